@@ -1,0 +1,48 @@
+#include "cli/batch.h"
+
+#include "convert/convert_file.h"
+#include "platform/platform.h"
+#include "support/checked_math.h"
+#include "support/number_format.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::size_t ReplacedSuffixLength = 4;
+
+// The name without its last four characters, followed by ".bmp".
+std::string TargetNameFor(const std::string& bareName) {
+  const std::size_t kept =
+      bareName.size() > ReplacedSuffixLength ? bareName.size() - ReplacedSuffixLength : 0;
+  return bareName.substr(0, kept) + ".bmp";
+}
+
+}  // namespace
+
+void RunBatch(Console& console, const std::string& pattern) {
+  // The matches are taken before the first conversion, so targets the run
+  // creates are not converted again in the same run.
+  std::vector<platform::DirectoryEntry> matches = platform::FindFiles(pattern);
+  std::erase_if(matches, [](const platform::DirectoryEntry& entry) { return entry.IsDirectory; });
+  if (matches.empty()) {
+    console.WriteLine("No files found!");
+    return;
+  }
+  // Each match is opened where the search found it.
+  const std::string directory = platform::DirectoryPart(pattern);
+  std::int32_t count = 0;
+  bool first = true;
+  for (const platform::DirectoryEntry& match : matches) {
+    if (!first) console.WriteLine("");
+    first = false;
+    const std::string source = directory + match.Name;
+    const std::string target = TargetNameFor(match.Name);
+    console.WriteLine(source + " -> " + target);
+    if (ConvertFile(console, source, target)) count = CheckedAdd(count, 1);
+  }
+  console.WriteLine("");
+  console.WriteLine(FormatDecimal(count) + " files converted.");
+}
+
+}  // namespace corvane

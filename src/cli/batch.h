@@ -1,0 +1,14 @@
+// The wildcard batch mode.
+#pragma once
+
+#include <string>
+
+#include "support/console.h"
+
+namespace corvane {
+
+// Converts every file the pattern matches into a BMP file in the working
+// directory and reports how many conversions succeeded.
+void RunBatch(Console& console, const std::string& pattern);
+
+}  // namespace corvane

@@ -1,0 +1,18 @@
+#include <string>
+#include <vector>
+
+#include "cli/program.h"
+#include "platform/platform.h"
+#include "support/standard_output_console.h"
+
+int main(int argc, char** argv) {
+  platform::PrepareProcess();
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '\0') arguments.emplace_back(argv[i]);
+  }
+  corvane::StandardOutputConsole console;
+  const int exitCode = corvane::RunProgram(console, arguments, platform::OwnProgramName());
+  console.Flush();
+  return exitCode;
+}

@@ -1,0 +1,19 @@
+// The program's top: banner, choice of mode, and the report of an error
+// that ends the run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/console.h"
+
+namespace corvane {
+
+inline constexpr const char* VersionText = "0.3.2c";
+
+// Runs the program on its arguments (empty ones already left out) and
+// returns the exit code: 0 after a normal run, 1 after the FatalReport.
+int RunProgram(Console& console, const std::vector<std::string>& arguments,
+               const std::string& moduleName);
+
+}  // namespace corvane

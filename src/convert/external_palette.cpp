@@ -1,0 +1,63 @@
+#include "convert/external_palette.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "support/checked_math.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr ChunkId CmapId = MakeChunkId("CMAP");
+constexpr std::string_view PaletteExtension = ".pal";
+constexpr std::string_view PaletteDirectory = "pal\\";
+
+// A base name that could lead out of the working directory and pal.
+bool HoldsSeparator(const std::string& name) {
+  return name.find_first_of("/\\") != std::string::npos;
+}
+
+}  // namespace
+
+std::string PaletteName::Text() const {
+  return std::string(Field_.begin(), std::find(Field_.begin(), Field_.end(), '\0'));
+}
+
+void PaletteName::Store(std::string_view text) {
+  Field_.fill('\0');
+  std::copy_n(text.begin(), std::min(text.size(), Capacity), Field_.begin());
+}
+
+bool LocateExternalPalette(Console& console, const std::string& sourceName,
+                           const ChunkInfo& nameEntry, ExternalPalette& found) {
+  PaletteName name;
+  IffReadBlock(sourceName, CheckedAdd(nameEntry.Offset, 8), name.Field(),
+               std::min<std::int32_t>(nameEntry.Size, PaletteName::Capacity));
+  const bool safeName = !HoldsSeparator(name.Text());
+
+  name.Store(name.Text() + std::string(PaletteExtension));
+  std::string path = safeName ? platform::LocateFile(name.Text()) : std::string();
+  if (path.empty()) {
+    name.Store(std::string(PaletteDirectory) + name.Text());
+    if (safeName) path = platform::LocateFile(name.Text());
+  }
+  if (path.empty()) {
+    console.WriteLine("Can't find file " + name.Text() + " !");
+    return false;
+  }
+
+  found.Candidate = name.Text();
+  found.Path = path;
+  const std::int32_t handle = IffOpen(path);
+  IffRewind(handle);
+  const bool hasCmap = IffFindChunk(handle, found.Cmap, CmapId);
+  IffClose(handle);
+  if (!hasCmap) {
+    console.WriteLine("No CMAP entry in palette file " + found.Candidate + " !");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,14 @@
+// The palette of a BMP file from the red, green, blue triplets of an IFF
+// palette entry.
+#pragma once
+
+#include "iffreader/iffreader.h"
+#include "support/checked_file.h"
+
+namespace corvane {
+
+// Writes one blue, green, red, 0 entry to Target for each of the Size div 3
+// triplets of Entry's data in the open file From.
+void WritePaletteEntries(CheckedFile& from, const ChunkInfo& entry, CheckedFile& target);
+
+}  // namespace corvane

@@ -1,0 +1,163 @@
+#include "iffreader/iffreader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "support/checked_file.h"
+#include "support/checked_math.h"
+#include "support/errors.h"
+#include "support/number_format.h"
+
+namespace corvane {
+
+namespace {
+
+struct IffFileSlot {
+  std::string FileName;
+  bool Bound = false;  // a name has been given to the slot at least once
+  bool Free = true;
+  std::int32_t Offset = 0;
+  bool WalkEnded = false;  // a negative chunk length stopped the walk
+};
+
+std::array<IffFileSlot, MaxIffFiles> Slots;
+
+constexpr ChunkId FormTag = MakeChunkId("FORM");
+
+IffFileSlot& SlotOf(std::int32_t handle) {
+  if (handle < 1 || handle > MaxIffFiles) throw ERangeError();
+  return Slots[static_cast<std::size_t>(handle - 1)];
+}
+
+std::int32_t SwapLong(const unsigned char (&bytes)[4]) {
+  const std::uint32_t value = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+                              (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+  return static_cast<std::int32_t>(value);
+}
+
+// Odd positive lengths are padded to even; a negative one stays as it is.
+std::int32_t MadeEven(std::int32_t length) {
+  return length % 2 == 1 ? CheckedAdd(length, 1) : length;
+}
+
+ChunkId ToChunkId(const char* bytes) {
+  ChunkId id;
+  std::memcpy(id.data(), bytes, id.size());
+  return id;
+}
+
+}  // namespace
+
+std::string ChunkIdText(const ChunkId& id) {
+  const auto end = std::find(id.begin(), id.end(), '\0');
+  return std::string(id.begin(), end);
+}
+
+void IffInit() { Slots.fill(IffFileSlot{}); }
+
+std::int32_t IffOpen(const std::string& fileName) {
+  for (std::size_t index = 0; index < Slots.size(); ++index) {
+    IffFileSlot& slot = Slots[index];
+    if (!slot.Free) continue;
+    slot = IffFileSlot{fileName, true, false, 0, false};
+    return static_cast<std::int32_t>(index + 1);
+  }
+  throw EIffReader_NoFreeFileHandles(fileName);
+}
+
+void IffClose(std::int32_t handle) {
+  IffFileSlot& slot = SlotOf(handle);
+  slot.Free = true;
+  slot.Offset = 0;
+  slot.WalkEnded = false;
+}
+
+bool IffRewind(std::int32_t handle) {
+  IffFileSlot& slot = SlotOf(handle);
+  slot.Offset = 0;
+  slot.WalkEnded = false;
+  return true;
+}
+
+bool IffNextChunk(std::int32_t handle, ChunkInfo& info) {
+  IffFileSlot& slot = SlotOf(handle);
+  if (slot.WalkEnded) return false;
+  std::int32_t pos = slot.Offset;
+  ChunkInfo working{ChunkId{}, 0, 0, info.HeaderSize};
+  bool ended = false;
+
+  CheckedFile file;
+  if (slot.Bound) file.Bind(slot.FileName);
+  file.Open();
+  file.Seek(pos);
+
+  char tag[4];
+  if (file.ReadUpTo(tag, 4) < 4) {
+    file.Close();
+    return false;
+  }
+  bool result = true;
+  working.Offset = pos;
+  pos = CheckedAdd(pos, 4);
+
+  if (ToChunkId(tag) == FormTag) {
+    unsigned char length[4];
+    file.ReadExact(length, 4);
+    working.Size = MadeEven(SwapLong(length));
+    char type[4] = {};
+    const std::int32_t got = file.ReadUpTo(type, 4);
+    working.ID = ToChunkId(type);
+    if (got < 4) {
+      throw EIffReader_ErrorInForm(ChunkIdText(working.ID), FormatHex(working.Offset));
+    }
+    working.HeaderSize = 12;
+    pos = CheckedAdd(pos, 8);
+  } else {
+    working.ID = ToChunkId(tag);
+    if (tag[0] == '\0') {
+      result = false;
+    } else {
+      unsigned char length[4];
+      if (file.ReadUpTo(length, 4) < 4) {
+        throw EIffReader_ErrorInChunk(ChunkIdText(working.ID), FormatHex(working.Offset));
+      }
+      working.Size = MadeEven(SwapLong(length));
+      working.HeaderSize = 8;
+      if (working.Size < 0) {
+        ended = true;
+      } else {
+        pos = CheckedAdd(pos, CheckedAdd(working.Size, 4));
+      }
+    }
+  }
+
+  file.Close();
+  info = working;
+  slot.Offset = pos;
+  slot.WalkEnded = ended;
+  return result;
+}
+
+bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id) {
+  SlotOf(handle);
+  while (IffNextChunk(handle, info)) {
+    if (info.ID == id) return true;
+  }
+  info.Offset = -1;
+  info.Size = -1;
+  return false;
+}
+
+std::int32_t IffReadBlock(const std::string& fileName, std::int32_t position,
+                          std::span<char> buffer, std::int32_t count) {
+  const auto capacity = static_cast<std::int32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));
+  count = std::clamp(count, std::int32_t{0}, capacity);
+  CheckedFile file(fileName);
+  file.Open();
+  file.Seek(position);
+  const std::int32_t got = file.ReadUpTo(buffer.data(), count);
+  file.Close();
+  return got;
+}
+
+}  // namespace corvane

@@ -1,0 +1,65 @@
+// IffReader: walks the entries of an IFF file one by one.
+//
+// Layout understood (lengths big-endian, signed 32-bit):
+//
+//   offset  width  field
+//   ------  -----  -----------------------------------------------
+//   FORM    0      4  "FORM"
+//           4      4  length
+//           8      4  type: reported as the entry's ID; the walk then
+//                     goes on with the first entry inside the FORM
+//   chunk   0      4  identifier (any other four bytes)
+//           4      4  length of the data, odd lengths padded to even
+//           8      n  data: skipped whole by the walk
+//
+// The walk is flat and in file order, and a FORM's length bounds nothing.
+// Four NUL bytes where an identifier is expected, or fewer than four bytes
+// left, end the walk. A chunk whose length has its top bit set is reported
+// with its negative Size and ends the walk too, so a walk never loops.
+//
+// The module holds MaxIffFiles slots, handles 1..MaxIffFiles. A slot binds a
+// file name to a read cursor; the file is opened and closed inside each step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+using ChunkId = std::array<char, 4>;
+
+struct ChunkInfo {
+  ChunkId ID{};                 // chunk identifier, or a FORM's type
+  std::int32_t Offset = 0;      // position of the entry's first byte
+  std::int32_t Size = 0;        // length field, odd positive lengths made even
+  std::int32_t HeaderSize = 0;  // 12 for a FORM, 8 for a chunk
+};
+
+inline constexpr int MaxIffFiles = 32;
+
+// The identifier from its four characters, "PAL " for instance.
+constexpr ChunkId MakeChunkId(const char (&text)[5]) {
+  return {text[0], text[1], text[2], text[3]};
+}
+
+// An identifier as text: its bytes up to the first NUL, at most four.
+std::string ChunkIdText(const ChunkId& id);
+
+// Start-up: every slot free, every cursor 0, no name bound.
+void IffInit();
+
+std::int32_t IffOpen(const std::string& fileName);
+void IffClose(std::int32_t handle);
+bool IffRewind(std::int32_t handle);
+bool IffNextChunk(std::int32_t handle, ChunkInfo& info);
+bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id);
+
+// Reads up to Count bytes of the named file at Position into Buffer and
+// returns how many arrived. Count is held to 0..Buffer's size.
+std::int32_t IffReadBlock(const std::string& fileName, std::int32_t position,
+                          std::span<char> buffer, std::int32_t count);
+
+}  // namespace corvane

@@ -1,0 +1,15 @@
+// Turns errno values into the program's error numbering.
+#pragma once
+
+#include <string>
+
+namespace platform::posix {
+
+// Name is the path the failed call was given: ENOENT becomes "path not
+// found" when a directory on that path is missing.
+int MapErrno(int errorNumber, const std::string& name);
+
+// True when the name holds a wildcard character, which no file name may.
+bool HoldsWildcard(const std::string& name);
+
+}  // namespace platform::posix

@@ -1,0 +1,115 @@
+// The directory search, the existence test and the lookup of names that
+// ignores letter case, all on one directory scan.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/posix/error_mapping.h"
+#include "platform/posix/wildcard_match.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char Separator = '/';
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+enum class EntryKind { Missing, File, Directory };
+
+EntryKind KindOf(const std::string& path) {
+  // Links are followed; one that leads nowhere is no entry.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return EntryKind::Missing;
+  return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+}
+
+// Entries of Directory ("" for the working one) whose names Accept takes,
+// sorted by their bytes.
+std::vector<DirectoryEntry> ScanDirectory(const std::string& directory,
+                                          const std::function<bool(const std::string&)>& accept) {
+  std::vector<DirectoryEntry> found;
+  std::unique_ptr<DIR, DirectoryCloser> stream(
+      ::opendir(directory.empty() ? "." : directory.c_str()));
+  if (!stream) return found;
+  while (const dirent* entry = ::readdir(stream.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || !accept(name)) continue;
+    const EntryKind kind = KindOf(directory + name);
+    if (kind != EntryKind::Missing) found.push_back({name, kind == EntryKind::Directory});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.Name < b.Name; });
+  return found;
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return posix::FoldCase(x) == posix::FoldCase(y); });
+}
+
+// Depth-first over the spellings of each path component: Prefix is the
+// part already found, Rest what is still to be found below it.
+std::string LocateBelow(const std::string& prefix, const std::string& rest) {
+  const std::size_t separator = rest.find(Separator);
+  const bool last = separator == std::string::npos;
+  const std::string component = rest.substr(0, separator);
+  const std::string remainder = last ? std::string() : rest.substr(separator + 1);
+  const EntryKind wanted = last ? EntryKind::File : EntryKind::Directory;
+
+  std::vector<std::string> spellings;
+  if (KindOf(prefix + component) == wanted) spellings.push_back(component);
+  for (const DirectoryEntry& entry : ScanDirectory(prefix, [&](const std::string& name) {
+         return name != component && EqualIgnoringCase(name, component);
+       })) {
+    if (entry.IsDirectory == !last) spellings.push_back(entry.Name);
+  }
+  for (const std::string& spelling : spellings) {
+    if (last) return prefix + spelling;
+    std::string found = LocateBelow(prefix + spelling + Separator, remainder);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string DirectoryPart(const std::string& pattern) {
+  const std::size_t last = pattern.rfind(Separator);
+  return last == std::string::npos ? std::string() : pattern.substr(0, last + 1);
+}
+
+std::vector<DirectoryEntry> FindFiles(const std::string& pattern) {
+  const std::string directory = DirectoryPart(pattern);
+  const std::string namePattern = pattern.substr(directory.size());
+  if (namePattern.empty()) return {};
+  if (!posix::HoldsWildcard(namePattern)) {
+    const EntryKind kind = KindOf(pattern);
+    if (kind != EntryKind::Missing) return {{namePattern, kind == EntryKind::Directory}};
+  }
+  return ScanDirectory(
+      directory, [&](const std::string& name) { return posix::WildcardMatch(namePattern, name); });
+}
+
+bool FileExists(const std::string& name) {
+  if (!posix::HoldsWildcard(name)) return KindOf(name) == EntryKind::File;
+  const std::vector<DirectoryEntry> found = FindFiles(name);
+  return !found.empty() && !found.front().IsDirectory;
+}
+
+std::string LocateFile(const std::string& name) {
+  std::string path = name;
+  std::replace(path.begin(), path.end(), '\\', Separator);
+  if (FileExists(path)) return path;
+  if (path.empty() || posix::HoldsWildcard(path)) return {};
+  if (path.front() == Separator) return LocateBelow(std::string(1, Separator), path.substr(1));
+  return LocateBelow("", path);
+}
+
+}  // namespace platform

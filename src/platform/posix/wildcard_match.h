@@ -1,0 +1,19 @@
+// Matching a file name against a search pattern the way the file search of
+// the program's home platform does.
+#pragma once
+
+#include <string_view>
+
+namespace platform::posix {
+
+// The ASCII letter in lower case; every other byte as it is.
+inline char FoldCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// '*' matches any run of characters, also none; '?' exactly one character;
+// letters match whatever their ASCII case. A pattern ending in ".*" also
+// matches names without that extension, so "*.*" matches every name.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace platform::posix

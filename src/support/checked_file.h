@@ -1,0 +1,57 @@
+// A file addressed in bytes whose every failure raises EInOutError.
+//
+// It keeps no buffer of its own: each read and write goes straight to the
+// system, so after an error a file holds exactly what was written before.
+// A file is bound to a name first and opened later; the name reaches the
+// system whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace corvane {
+
+class CheckedFile {
+ public:
+  CheckedFile() = default;
+  explicit CheckedFile(std::string name) : Name_(std::move(name)), Bound_(true) {}
+  CheckedFile(const CheckedFile&) = delete;
+  CheckedFile& operator=(const CheckedFile&) = delete;
+  // A file still open when its owner is left (an error passing through)
+  // is given back to the system; its content stays as written.
+  ~CheckedFile();
+
+  void Bind(std::string name);
+  const std::string& Name() const { return Name_; }
+  bool IsOpen() const { return File_ != platform::NoFile; }
+
+  // Opens an existing file for reading, at position 0.
+  void Open();
+  // Creates the file, or truncates an existing one, for reading and
+  // writing, at position 0.
+  void Create();
+  // Reads exactly Count bytes; fewer raises code 100.
+  void ReadExact(void* buffer, std::int32_t count);
+  // Reads up to Count bytes and returns how many arrived.
+  std::int32_t ReadUpTo(void* buffer, std::int32_t count);
+  // Writes Count bytes; a write the system completes only in part raises
+  // code 101, one it refuses outright the system's number.
+  void Write(const void* buffer, std::int32_t count);
+  void Seek(std::int32_t position);
+  std::int32_t Size();
+  void Close();
+  // Deletes the closed file of the bound name.
+  void Erase();
+
+ private:
+  void RequireOpen() const;
+  void RequireBound() const;
+
+  std::string Name_;
+  bool Bound_ = false;
+  platform::NativeFile File_ = platform::NoFile;
+};
+
+}  // namespace corvane

@@ -1,0 +1,27 @@
+// Runs the built program in a working directory and collects what it
+// writes to standard output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct RunResult {
+  int ExitCode = -1;
+  std::string Output;  // standard output, byte for byte
+};
+
+RunResult RunProgram(const std::string& workingDirectory,
+                     const std::vector<std::string>& arguments);
+
+// The lines joined, each ended by carriage return and line feed.
+std::string Lines(const std::vector<std::string>& lines);
+// The banner every run begins with.
+std::string Banner();
+
+// The report that ends a run, as RunResult::Output holds it: its code
+// address, which any run may show differently, reads XXXXXXXX.
+std::string Report(const std::string& kind, const std::string& message);
+
+}  // namespace testing_support

@@ -1,0 +1,146 @@
+#include "support/checked_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/temp_dir.h"
+#include "unit/error_code.h"
+
+namespace corvane {
+namespace {
+
+using matgen::Bytes;
+using testing_support::TempDir;
+
+class CheckedFileTest : public ::testing::Test {
+ protected:
+  TempDir Dir;
+};
+
+TEST_F(CheckedFileTest, OperationsOnAFileThatIsNotOpenAreCode103) {
+  CheckedFile file(Dir / "a");
+  char byte = 0;
+  EXPECT_EQ(InOutCodeOf([&] { file.ReadExact(&byte, 1); }), 103);
+  EXPECT_EQ(InOutCodeOf([&] { file.ReadUpTo(&byte, 1); }), 103);
+  EXPECT_EQ(InOutCodeOf([&] { file.Write(&byte, 1); }), 103);
+  EXPECT_EQ(InOutCodeOf([&] { file.Seek(0); }), 103);
+  EXPECT_EQ(InOutCodeOf([&] { file.Size(); }), 103);
+  EXPECT_EQ(InOutCodeOf([&] { file.Close(); }), 103);
+}
+
+TEST_F(CheckedFileTest, OpenFailuresCarryTheirNumbers) {
+  Dir.Write("present", Bytes{1});
+  Dir.MakeDirectory("folder");
+  const struct {
+    std::string Name;
+    std::int32_t Code;
+  } cases[] = {
+      {Dir / "missing", 2},
+      {Dir / "nodir/missing", 3},
+      {Dir / "present/below", 3},
+      {Dir / "folder", 5},
+      {Dir / "pre*", 123},
+      {Dir / "pres?nt", 123},
+      {Dir / std::string(300, 'n'), 3},
+  };
+  for (const auto& c : cases) {
+    CheckedFile file(c.Name);
+    EXPECT_EQ(InOutCodeOf([&] { file.Open(); }), c.Code) << c.Name;
+  }
+  CheckedFile unbound;
+  EXPECT_EQ(InOutCodeOf([&] { unbound.Open(); }), 102);
+  CheckedFile wildcardTarget(Dir / "out*.bmp");
+  EXPECT_EQ(InOutCodeOf([&] { wildcardTarget.Create(); }), 123);
+  EXPECT_FALSE(Dir.Exists("out*.bmp"));
+}
+
+TEST_F(CheckedFileTest, ExactAndCountedReads) {
+  Dir.Write("five", Bytes{1, 2, 3, 4, 5});
+  CheckedFile file(Dir / "five");
+  file.Open();
+  EXPECT_EQ(file.Size(), 5);
+  unsigned char buffer[8] = {};
+  file.ReadExact(buffer, 2);
+  EXPECT_EQ(buffer[1], 2);
+  EXPECT_EQ(file.ReadUpTo(buffer, 8), 3);
+  EXPECT_EQ(buffer[0], 3);
+  EXPECT_EQ(file.ReadUpTo(buffer, 8), 0);
+  file.Seek(1);
+  EXPECT_EQ(InOutCodeOf([&] { file.ReadExact(buffer, 5); }), 100);
+  file.Seek(1000);  // past the end: no error until an exact read
+  EXPECT_EQ(InOutCodeOf([&] { file.ReadExact(buffer, 1); }), 100);
+  EXPECT_EQ(InOutCodeOf([&] { file.Seek(-1); }), 131);
+  file.Close();
+}
+
+TEST_F(CheckedFileTest, CreateTruncatesAndWritesStraightThrough) {
+  Dir.Write("t", Bytes(100, 7));
+  CheckedFile file(Dir / "t");
+  file.Create();
+  EXPECT_EQ(file.Size(), 0);
+  file.Write("abc", 3);
+  EXPECT_EQ(Dir.Read("t"), (Bytes{'a', 'b', 'c'}));  // no buffer between file and disk
+  file.Seek(1);
+  file.Write("X", 1);
+  file.Close();
+  EXPECT_EQ(Dir.Read("t"), (Bytes{'a', 'X', 'c'}));
+  file.Erase();
+  EXPECT_FALSE(Dir.Exists("t"));
+  EXPECT_EQ(InOutCodeOf([&] { file.Erase(); }), 2);
+}
+
+TEST_F(CheckedFileTest, AReadOnlyFileOpensForReading) {
+  Dir.Write("ro", Bytes{9});
+  ASSERT_EQ(::chmod((Dir / "ro").c_str(), 0444), 0);
+  CheckedFile file(Dir / "ro");
+  file.Open();
+  unsigned char byte = 0;
+  file.ReadExact(&byte, 1);
+  EXPECT_EQ(byte, 9);
+}
+
+TEST_F(CheckedFileTest, AFileBeingWrittenIsNotOpenedAgain) {
+  Dir.Write("shared", Bytes{1, 2, 3});
+  CheckedFile reader(Dir / "shared");
+  CheckedFile secondReader(Dir / "shared");
+  reader.Open();
+  secondReader.Open();  // readers share
+  CheckedFile writer(Dir / "shared");
+  EXPECT_EQ(InOutCodeOf([&] { writer.Create(); }), 32);
+  EXPECT_EQ(Dir.Read("shared").size(), 3u);  // refused before anything was truncated
+  reader.Close();
+  secondReader.Close();
+
+  writer.Create();
+  writer.Write("w", 1);
+  CheckedFile otherWriter(Dir / "shared");
+  EXPECT_EQ(InOutCodeOf([&] { otherWriter.Create(); }), 32);
+  EXPECT_EQ(InOutCodeOf([&] { reader.Open(); }), 32);
+  EXPECT_EQ(Dir.Read("shared"), Bytes{'w'});
+}
+
+// A write the system completes only in part is "Disk full" (101); one it
+// refuses outright carries the system's number. A file-size limit shows both.
+TEST_F(CheckedFileTest, ShortWriteIsDiskFullAndRefusedWriteKeepsItsNumber) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::PrepareProcess();
+    const rlimit limit{4, 4};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    CheckedFile file(Dir / "limited");
+    file.Create();
+    const std::int32_t partial = InOutCodeOf([&] { file.Write("123456", 6); });
+    const std::int32_t refused = InOutCodeOf([&] { file.Write("7", 1); });
+    ::_exit(partial == 101 && refused == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Dir.Read("limited"), (Bytes{'1', '2', '3', '4'}));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,228 @@
+#include "iffreader/iffreader.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "support/errors.h"
+#include "support/temp_dir.h"
+#include "unit/error_code.h"
+
+namespace corvane {
+namespace {
+
+using matgen::BigEndian32;
+using matgen::Bytes;
+using matgen::Chunk;
+using matgen::ChunkWithLength;
+using matgen::Form;
+using matgen::Text;
+using matgen::operator+;
+using testing_support::TempDir;
+
+class IffReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { IffInit(); }
+
+  // A handle on a file of the given bytes.
+  std::int32_t OpenBytes(const Bytes& content) {
+    Dir.Write("f.iff", content);
+    return IffOpen(Dir / "f.iff");
+  }
+
+  std::string Message(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const Exception& error) {
+      return std::string(error.KindName()) + ": " + error.Message();
+    }
+    return "no error";
+  }
+
+  TempDir Dir;
+};
+
+const Bytes MatLike =
+    Form("BITM", Chunk("INFO", Bytes(8, 1)) + Form("PAL ", Chunk("CMAP", Bytes(6, 2))) +
+                     Chunk("PXLS", Bytes(3, 3)));
+
+TEST_F(IffReaderTest, WalkIsFlatAndInFileOrder) {
+  const std::int32_t handle = OpenBytes(MatLike);
+  ASSERT_TRUE(IffRewind(handle));
+  const struct {
+    const char* Id;
+    std::int32_t Offset;
+    std::int32_t Size;
+    std::int32_t HeaderSize;
+  } expected[] = {{"BITM", 0, static_cast<std::int32_t>(MatLike.size() - 8), 12},
+                  {"INFO", 12, 8, 8},
+                  {"PAL ", 28, 18, 12},
+                  {"CMAP", 40, 6, 8},
+                  {"PXLS", 54, 4, 8}};
+  ChunkInfo info;
+  for (const auto& e : expected) {
+    ASSERT_TRUE(IffNextChunk(handle, info)) << e.Id;
+    EXPECT_EQ(ChunkIdText(info.ID), e.Id);
+    EXPECT_EQ(info.Offset, e.Offset) << e.Id;
+    EXPECT_EQ(info.Size, e.Size) << e.Id;
+    EXPECT_EQ(info.HeaderSize, e.HeaderSize) << e.Id;
+  }
+  EXPECT_FALSE(IffNextChunk(handle, info));
+  EXPECT_EQ(ChunkIdText(info.ID), "PXLS");  // unchanged at the end of the walk
+}
+
+TEST_F(IffReaderTest, FindReportsFormsUnderTheirTypeAndGoesOnFromTheCursor) {
+  const std::int32_t handle = OpenBytes(MatLike);
+  ChunkInfo info;
+  ASSERT_TRUE(IffFindChunk(handle, info, MakeChunkId("BITM")));
+  EXPECT_EQ(info.Offset, 0);
+  EXPECT_EQ(info.HeaderSize, 12);
+  ASSERT_TRUE(IffNextChunk(handle, info));
+  EXPECT_EQ(info.Offset, 12);  // the cursor stood just inside the FORM
+  EXPECT_FALSE(IffFindChunk(handle, info, MakeChunkId("INFO")));  // no rewind of its own
+  EXPECT_EQ(info.Offset, -1);
+  EXPECT_EQ(info.Size, -1);
+  IffRewind(handle);
+  EXPECT_FALSE(IffFindChunk(handle, info, MakeChunkId("FORM")));
+  IffRewind(handle);
+  EXPECT_TRUE(IffFindChunk(handle, info, MakeChunkId("CMAP")));
+}
+
+TEST_F(IffReaderTest, EmptyFileEndsTheWalkAtOnce) {
+  const std::int32_t handle = OpenBytes({});
+  ChunkInfo info;
+  info.ID = MakeChunkId("KEEP");
+  EXPECT_FALSE(IffNextChunk(handle, info));
+  EXPECT_FALSE(IffFindChunk(handle, info, MakeChunkId("BITM")));
+  EXPECT_EQ(ChunkIdText(info.ID), "KEEP");
+  EXPECT_EQ(info.Offset, -1);
+  EXPECT_EQ(info.Size, -1);
+}
+
+TEST_F(IffReaderTest, OddLengthsArePaddedToEven) {
+  const std::int32_t handle =
+      OpenBytes(ChunkWithLength("ODD ", 765, Bytes(766, 0)) + Chunk("NEXT", {}));
+  ChunkInfo info;
+  ASSERT_TRUE(IffNextChunk(handle, info));
+  EXPECT_EQ(info.Size, 766);
+  ASSERT_TRUE(IffNextChunk(handle, info));
+  EXPECT_EQ(ChunkIdText(info.ID), "NEXT");
+  EXPECT_EQ(info.Offset, 774);
+}
+
+TEST_F(IffReaderTest, NulIdentifierEndsTheWalkAndMovesTheCursorOnByFour) {
+  const std::int32_t handle = OpenBytes(Bytes(4, 0) + Chunk("NEXT", {}));
+  ChunkInfo info;
+  EXPECT_FALSE(IffNextChunk(handle, info));
+  EXPECT_EQ(info.Offset, 0);
+  EXPECT_EQ(info.Size, 0);
+  ASSERT_TRUE(IffNextChunk(handle, info));
+  EXPECT_EQ(info.Offset, 4);
+}
+
+TEST_F(IffReaderTest, IdentifierCutShortEndsTheWalkQuietly) {
+  const std::int32_t handle = OpenBytes(Chunk("ONE ", {}) + Text("TWO"));
+  ChunkInfo info;
+  ASSERT_TRUE(IffNextChunk(handle, info));
+  EXPECT_FALSE(IffNextChunk(handle, info));
+  EXPECT_EQ(ChunkIdText(info.ID), "ONE ");
+  EXPECT_FALSE(IffNextChunk(handle, info));  // the cursor did not move
+}
+
+TEST_F(IffReaderTest, CutShortHeadersAreReaderErrors) {
+  const Bytes chunkCut = Chunk("PAD ", Bytes(18, 0)) + Text("ABCD") + Bytes{0, 0};
+  std::int32_t handle = OpenBytes(chunkCut);
+  ChunkInfo info;
+  ASSERT_TRUE(IffNextChunk(handle, info));
+  const ChunkInfo before = info;
+  EXPECT_EQ(
+      Message([&] { IffNextChunk(handle, info); }),
+      "EIffReader_ErrorInChunk: EIffReader_ErrorInChunk: Error in Chunk \"ABCD\" at offset 1A");
+  EXPECT_EQ(info.Offset, before.Offset);  // Info as it was before the failed step
+
+  handle = OpenBytes(Text("FORM") + BigEndian32(20) + Text("BI"));
+  EXPECT_EQ(Message([&] { IffNextChunk(handle, info); }),
+            "EIffReader_ErrorInForm: EIffReader_ErrorInForm: Error in Form \"BI\" at offset 0");
+  handle = OpenBytes(Text("FORM") + Bytes{0, 0});
+  EXPECT_EQ(InOutCodeOf([&] { IffNextChunk(handle, info); }), 100);
+}
+
+TEST_F(IffReaderTest, LengthThatCannotBeMadeEvenOverflows) {
+  for (const char* tag : {"FORM", "DATA"}) {
+    const std::int32_t handle = OpenBytes(ChunkWithLength(tag, INT32_MAX, Text("BITM")));
+    ChunkInfo info;
+    EXPECT_THROW(IffNextChunk(handle, info), EIntOverflow) << tag;
+  }
+}
+
+TEST_F(IffReaderTest, NegativeChunkLengthIsReportedAndEndsTheWalk) {
+  const std::int32_t handle = OpenBytes(
+      Form("BITM", ChunkWithLength("BAD ", 0xFFFFFFF0u, {}) + Chunk("PXLS", Bytes(2, 0))));
+  ChunkInfo info;
+  ASSERT_TRUE(IffNextChunk(handle, info));
+  ASSERT_TRUE(IffNextChunk(handle, info));
+  EXPECT_EQ(ChunkIdText(info.ID), "BAD ");
+  EXPECT_EQ(info.Size, -16);
+  EXPECT_FALSE(IffNextChunk(handle, info));
+  EXPECT_FALSE(IffNextChunk(handle, info));
+  IffRewind(handle);
+  EXPECT_FALSE(IffFindChunk(handle, info, MakeChunkId("PXLS")));
+
+  IffRewind(handle);  // a FORM's length bounds nothing, negative or not
+  const std::int32_t formHandle =
+      OpenBytes(ChunkWithLength("FORM", 0xFFFFFFFFu, Text("BITM")) + Chunk("PXLS", {}));
+  ASSERT_TRUE(IffNextChunk(formHandle, info));
+  EXPECT_EQ(info.Size, -1);
+  EXPECT_TRUE(IffFindChunk(formHandle, info, MakeChunkId("PXLS")));
+}
+
+TEST_F(IffReaderTest, MissingFileIsNoticedByTheFirstStep) {
+  const std::int32_t handle = IffOpen(Dir / "absent.mat");
+  ChunkInfo info;
+  EXPECT_EQ(InOutCodeOf([&] { IffNextChunk(handle, info); }), 2);
+  // A slot that never had a name bound to it cannot be walked.
+  EXPECT_EQ(InOutCodeOf([&] { IffNextChunk(MaxIffFiles, info); }), 102);
+}
+
+TEST_F(IffReaderTest, ThirtyTwoHandlesAndTheLowestFreeSlotIsReused) {
+  for (std::int32_t expected = 1; expected <= MaxIffFiles; ++expected) {
+    EXPECT_EQ(IffOpen("name" + std::to_string(expected)), expected);
+  }
+  EXPECT_EQ(Message([] { IffOpen("extra.mat"); }),
+            "EIffReader_NoFreeFileHandles: EIffReader_NoFreeFileHandles: No free file handles! "
+            "Cannot open file extra.mat");
+  IffClose(5);
+  IffClose(5);  // releasing a free slot is harmless
+  EXPECT_EQ(IffOpen("again"), 5);
+}
+
+TEST_F(IffReaderTest, HandlesOutsideTheTableAreRangeErrors) {
+  ChunkInfo info;
+  for (const std::int32_t handle : {0, -1, MaxIffFiles + 1}) {
+    EXPECT_THROW(IffClose(handle), ERangeError);
+    EXPECT_THROW(IffRewind(handle), ERangeError);
+    EXPECT_THROW(IffNextChunk(handle, info), ERangeError);
+    EXPECT_THROW(IffFindChunk(handle, info, MakeChunkId("BITM")), ERangeError);
+  }
+}
+
+TEST_F(IffReaderTest, ReadBlockHoldsCountWithinTheBuffer) {
+  Dir.Write("block", Text("0123456789ABCDEFGHIJ"));
+  std::array<char, 8> guarded{};  // the first four are the buffer, the rest must stay untouched
+  std::span<char> buffer(guarded.data(), 4);
+  const struct {
+    std::int32_t Position;
+    std::int32_t Count;
+    std::int32_t Read;
+    const char* Held;
+  } cases[] = {
+      {2, 3, 3, "234"}, {0, 100, 4, "0123"}, {18, 4, 2, "IJ"}, {50, 4, 0, ""}, {0, -5, 0, ""}};
+  for (const auto& c : cases) {
+    guarded.fill('\0');
+    EXPECT_EQ(IffReadBlock(Dir / "block", c.Position, buffer, c.Count), c.Read) << c.Position;
+    EXPECT_EQ(std::string(guarded.data()), c.Held) << c.Position;
+  }
+}
+
+}  // namespace
+}  // namespace corvane
