@@ -1,1 +1,288 @@
+// One conversion from MAT file to BMP file, run through the program: the
+// progress lines, the bytes written, and what failures leave behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "e2e/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace testing_support {
+namespace {
+
+using matgen::BigEndian32;
+using matgen::Bytes;
+using matgen::Chunk;
+using matgen::ChunkWithLength;
+using matgen::Form;
+using matgen::LittleEndian32;
+using matgen::MatImage;
+using matgen::Text;
+using matgen::operator+;
+
+const std::string PaletteLine = "Writing PAL: internal pal...";
+const std::string PixelsLine = "Writing Pixels...";
+const std::string HeaderLine = "Writing BMP Header...";
+const std::string UnknownError = "Unknown Error in MAT file!";
+
+std::string DoneLine(std::size_t size) {
+  return "Done, " + std::to_string(size) + " bytes written";
+}
+
+std::string ConvertedOutput(std::size_t size) {
+  return Banner() + Lines({PaletteLine, PixelsLine, HeaderLine, DoneLine(size)});
+}
+
+MatImage Image(std::uint32_t width, std::uint32_t height, std::uint32_t colours) {
+  MatImage image;
+  image.Width = width;
+  image.Height = height;
+  image.Palette = matgen::SamplePalette(colours);
+  image.Pixels = matgen::SamplePixels(width, height, colours);
+  return image;
+}
+
+std::uint32_t LittleEndianAt(const Bytes& bytes, std::size_t position) {
+  return bytes[position] | (bytes[position + 1] << 8) | (bytes[position + 2] << 16) |
+         (static_cast<std::uint32_t>(bytes[position + 3]) << 24);
+}
+
+class Conversion : public ::testing::Test {
+ protected:
+  RunResult Convert(const Bytes& source) {
+    Dir.Write("in.mat", source);
+    return RunProgram(Dir.Path(), {"in.mat", "out.bmp"});
+  }
+
+  TempDir Dir;
+};
+
+TEST_F(Conversion, FullPaletteAndSixtyFourKilobytesOfPixels) {
+  const MatImage image = Image(256, 256, 256);
+  const RunResult run = Convert(matgen::MakeMat(image));
+  const Bytes bmp = Dir.Read("out.bmp");
+  ASSERT_EQ(bmp.size(), 54u + 1024u + 65536u);
+  EXPECT_EQ(run.Output, ConvertedOutput(bmp.size()));
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(bmp, matgen::ExpectedBmp(image, image.Palette));
+  EXPECT_EQ(LittleEndianAt(bmp, 10), 54u + 1024u);  // pixel offset
+  EXPECT_EQ(LittleEndianAt(bmp, 2), 0u);            // file size field stays 0
+}
+
+TEST_F(Conversion, PaletteEntriesAreTheWholeTripletsInBlueGreenRedOrder) {
+  const struct {
+    std::uint32_t Length;
+    std::size_t Entries;
+  } cases[] = {{9, 3}, {10, 3}, {767, 256}, {0, 0}, {2, 0}};
+  for (const auto& c : cases) {
+    Bytes triplets(c.Length);
+    for (std::size_t i = 0; i < triplets.size(); ++i)
+      triplets[i] = static_cast<unsigned char>(10 + 10 * i);
+    const Bytes source =
+        Form("BITM", Chunk("INFO", LittleEndian32(2) + LittleEndian32(1)) +
+                         Form("PAL ", Chunk("CMAP", triplets)) + Chunk("PXLS", {5, 6}));
+    const RunResult run = Convert(source);
+    const Bytes bmp = Dir.Read("out.bmp");
+    ASSERT_EQ(bmp.size(), 54 + 4 * c.Entries + 2) << c.Length;
+    EXPECT_EQ(run.Output, ConvertedOutput(bmp.size()));
+    EXPECT_EQ(LittleEndianAt(bmp, 10), 54 + 4 * c.Entries);
+    if (c.Entries > 0) {
+      EXPECT_EQ(Bytes(bmp.begin() + 54, bmp.begin() + 58), (Bytes{30, 20, 10, 0}));
+    }
+  }
+}
+
+TEST_F(Conversion, InfoBytesAreCopiedAsTheyStand) {
+  const Bytes source =
+      Form("BITM", Chunk("INFO", Bytes{0, 1, 0, 0, 0x80, 0, 0, 0}) +
+                       Form("PAL ", Chunk("CMAP", Bytes(3, 1))) + Chunk("PXLS", {1}));
+  Convert(source);
+  const Bytes bmp = Dir.Read("out.bmp");
+  EXPECT_EQ(LittleEndianAt(bmp, 18), 256u);
+  EXPECT_EQ(LittleEndianAt(bmp, 22), 128u);
+
+  // A four-byte INFO: the height is whatever follows its data.
+  Convert(Form("BITM", Chunk("INFO", LittleEndian32(7)) + Chunk("PXLS", {1}) +
+                           Form("PAL ", Chunk("CMAP", Bytes(3, 1)))));
+  const Bytes shortInfo = Dir.Read("out.bmp");
+  EXPECT_EQ(LittleEndianAt(shortInfo, 18), 7u);
+  EXPECT_EQ(Bytes(shortInfo.begin() + 22, shortInfo.begin() + 26), Text("PXLS"));
+}
+
+TEST_F(Conversion, PixelLengthIsExactAndTheEntriesMayComeInAnyOrder) {
+  const Bytes source =
+      Form("BITM", Chunk("PXLS", {1, 2, 3}) + Form("PAL ", Chunk("CMAP", Bytes(6, 9))) +
+                       Chunk("INFO", LittleEndian32(3) + LittleEndian32(1)));
+  const RunResult run = Convert(source);
+  const Bytes bmp = Dir.Read("out.bmp");
+  ASSERT_EQ(bmp.size(), 54u + 8u + 3u);
+  EXPECT_EQ(Bytes(bmp.end() - 3, bmp.end()), (Bytes{1, 2, 3}));
+  EXPECT_EQ(run.Output, ConvertedOutput(bmp.size()));
+}
+
+TEST_F(Conversion, PixelLengthUpToTheLimitIsCopiedAndAboveItRemovesTheTarget) {
+  MatImage image = Image(1, 1, 2);
+  image.Pixels = Bytes(10'000'000, 1);
+  RunResult run = Convert(matgen::MakeMat(image));
+  EXPECT_EQ(run.Output, ConvertedOutput(54 + 8 + 10'000'000));
+  EXPECT_EQ(Dir.Read("out.bmp").size(), 54u + 8u + 10'000'000u);
+
+  // The length alone decides: the data need not be there.
+  const Bytes tooLong =
+      Form("BITM", Chunk("INFO", Bytes(8, 1)) + Form("PAL ", Chunk("CMAP", Bytes(6, 9))) +
+                       ChunkWithLength("PXLS", 10'000'001, {}));
+  run = Convert(tooLong);  // out.bmp exists from the run before
+  EXPECT_EQ(run.Output, Banner() + Lines({PaletteLine, PixelsLine, UnknownError}));
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_FALSE(Dir.Exists("out.bmp"));
+}
+
+TEST_F(Conversion, NoBitmEntryIsNotAMatFileAndTouchesNoTarget) {
+  const Bytes bmp = Text("BM") + Bytes(60, 0);
+  for (const Bytes& source :
+       {bmp, Bytes{}, Form("ILBM", Chunk("BMHD", Bytes(20, 0))), Bytes(12, 0)}) {
+    Dir.Write("out.bmp", Text("keep"));
+    const RunResult run = Convert(source);
+    EXPECT_EQ(run.Output, Banner() + Lines({"not a MAT file or wrong type of MAT"}));
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(Dir.Read("out.bmp"), Text("keep"));
+  }
+}
+
+TEST_F(Conversion, AMissingEntryIsAnUnknownErrorBeforeAnyTargetExists) {
+  const Bytes info = Chunk("INFO", Bytes(8, 1));
+  const Bytes palette = Form("PAL ", Chunk("CMAP", Bytes(6, 9)));
+  const Bytes pixels = Chunk("PXLS", {1, 2});
+  const struct {
+    const char* Rule;
+    Bytes Source;
+  } cases[] = {
+      {"no PAL", Form("BITM", info + Chunk("CMAP", Bytes(6, 9)) + pixels)},
+      {"PAL is the last entry", Form("BITM", info + pixels + Chunk("PAL ", {}))},
+      {"NUL identifier after PAL", Form("BITM", info + pixels + Chunk("PAL ", {}) + Bytes(8, 0))},
+      {"no PXLS", Form("BITM", info + palette)},
+      {"no INFO", Form("BITM", palette + pixels)},
+      {"PXLS behind a negative length",
+       Form("BITM", info + palette + ChunkWithLength("JUNK", 0x80000000u, {}) + pixels)},
+  };
+  for (const auto& c : cases) {
+    for (const bool targetExists : {false, true}) {
+      std::error_code ignored;
+      std::filesystem::remove(Dir / "out.bmp", ignored);
+      if (targetExists) Dir.Write("out.bmp", Text("keep"));
+      const RunResult run = Convert(c.Source);
+      EXPECT_EQ(run.Output, Banner() + Lines({UnknownError})) << c.Rule;
+      EXPECT_EQ(run.ExitCode, 0);
+      if (targetExists) {
+        EXPECT_EQ(Dir.Read("out.bmp"), Text("keep")) << c.Rule;
+      } else {
+        EXPECT_FALSE(Dir.Exists("out.bmp")) << c.Rule;
+      }
+    }
+  }
+}
+
+TEST_F(Conversion, ErrorsEndTheRunWithTheReportAndLeaveTheTargetAsFarAsWritten) {
+  const Bytes info = Chunk("INFO", LittleEndian32(2) + LittleEndian32(2));
+  const Bytes palette = Form("PAL ", Chunk("CMAP", Bytes(3, 7)));
+  const Bytes reserved(54, 0);
+  const Bytes entry{7, 7, 7, 0};
+  const struct {
+    const char* Rule;
+    Bytes Source;
+    std::vector<std::string> Lines;
+    std::string Kind;
+    std::string Message;
+    Bytes Target;  // empty: no target file
+  } cases[] = {
+      {"palette triplet cut short",
+       Form("BITM",
+            info + Chunk("PXLS", {1}) + Form("PAL ", ChunkWithLength("CMAP", 6, Bytes(3, 7)))),
+       {PaletteLine},
+       "EInOutError",
+       "Read beyond end of file.",
+       reserved + entry},
+      {"pixel data cut short",
+       Form("BITM", info + palette) + ChunkWithLength("PXLS", 5, {1, 2}),
+       {PaletteLine, PixelsLine},
+       "EInOutError",
+       "Read beyond end of file.",
+       reserved + entry + Bytes{1, 2}},
+      {"pixel length with its top bit set",
+       Form("BITM", info + palette) + ChunkWithLength("PXLS", 0x80000000u, {}),
+       {PaletteLine, PixelsLine},
+       "EIntOverflow",
+       "Integer overflow.",
+       reserved + entry},
+      {"height cut short",
+       Form("BITM", palette + Chunk("PXLS", {1, 2})) + ChunkWithLength("INFO", 8, {1, 2, 3, 4, 5}),
+       {PaletteLine, PixelsLine, HeaderLine},
+       "EInOutError",
+       "Read beyond end of file.",
+       reserved + entry + Bytes{1, 2}},
+      {"chunk length cut short",
+       Form("BITM", info + Chunk("PAD ", Bytes(2, 0))) + Text("ABCD") + Bytes{0, 0},
+       {},
+       "EIffReader_ErrorInChunk",
+       "EIffReader_ErrorInChunk: Error in Chunk \"ABCD\" at offset 26.",
+       {}},
+      {"FORM type cut short",
+       Text("FORM") + BigEndian32(4) + Text("BI"),
+       {},
+       "EIffReader_ErrorInForm",
+       "EIffReader_ErrorInForm: Error in Form \"BI\" at offset 0.",
+       {}},
+      {"odd length that overflows",
+       ChunkWithLength("DATA", 0x7FFFFFFF, {}),
+       {},
+       "EIntOverflow",
+       "Integer overflow.",
+       {}},
+  };
+  for (const auto& c : cases) {
+    std::error_code ignored;
+    std::filesystem::remove(Dir / "out.bmp", ignored);
+    const RunResult run = Convert(c.Source);
+    EXPECT_EQ(run.Output, Banner() + Lines(c.Lines) + Report(c.Kind, c.Message)) << c.Rule;
+    EXPECT_EQ(run.ExitCode, 1) << c.Rule;
+    if (c.Target.empty()) {
+      EXPECT_FALSE(Dir.Exists("out.bmp")) << c.Rule;
+    } else {
+      EXPECT_EQ(Dir.Read("out.bmp"), c.Target) << c.Rule;
+    }
+  }
+}
+
+TEST_F(Conversion, ATargetThatIsTheSourceIsRefusedHoweverItIsSpelled) {
+  const Bytes source = matgen::MakeMat(Image(4, 4, 4));
+  Dir.Write("in.mat", source);
+  Dir.MakeDirectory("sub");
+  ASSERT_EQ(::symlink("in.mat", (Dir / "soft.bmp").c_str()), 0);
+  ASSERT_EQ(::link((Dir / "in.mat").c_str(), (Dir / "hard.bmp").c_str()), 0);
+  for (const std::string target : {"in.mat", "./in.mat", "sub/../in.mat", "soft.bmp", "hard.bmp"}) {
+    const RunResult run = RunProgram(Dir.Path(), {"in.mat", target});
+    EXPECT_EQ(run.Output, Banner() + Lines({"Target file " + target +
+                                            " is the source file, not overwritten!"}));
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(Dir.Read("in.mat"), source) << target;
+  }
+}
+
+TEST_F(Conversion, AnExistingMatFileIsNeverOverwritten) {
+  const Bytes source = matgen::MakeMat(Image(4, 4, 4));
+  const Bytes other = matgen::MakeMat(Image(2, 2, 2));
+  Dir.Write("in.mat", source);
+  Dir.Write("other.mat", other);
+  const RunResult run = RunProgram(Dir.Path(), {"in.mat", "other.mat"});
+  EXPECT_EQ(run.Output,
+            Banner() + Lines({"Target file other.mat is a MAT file, not overwritten!"}));
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(Dir.Read("other.mat"), other);
+
+  // Anything else that begins with FORM is replaced as usual.
+  Dir.Write("anim.bmp", Form("ANIM", {}));
+  EXPECT_EQ(RunProgram(Dir.Path(), {"in.mat", "anim.bmp"}).ExitCode, 0);
+  EXPECT_EQ(Dir.Read("anim.bmp").size(), 54u + 16u + 16u);
+}
+
+}  // namespace
+}  // namespace testing_support

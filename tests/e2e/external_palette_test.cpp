@@ -1,1 +1,190 @@
+// MAT files whose palette lies in a separate palette file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "e2e/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace testing_support {
+namespace {
+
+using matgen::Bytes;
+using matgen::Chunk;
+using matgen::ChunkWithLength;
+using matgen::Form;
+using matgen::LittleEndian32;
+using matgen::MatImage;
+using matgen::Text;
+using matgen::operator+;
+
+MatImage NamedPaletteImage(const std::string& paletteName) {
+  MatImage image;
+  image.Width = 8;
+  image.Height = 4;
+  image.PaletteName = paletteName;
+  image.Pixels = matgen::SamplePixels(8, 4, 16);
+  return image;
+}
+
+std::string ConvertedOutput(const std::string& paletteText, std::size_t size) {
+  return Banner() +
+         Lines({"Writing PAL: " + paletteText + "...", "Writing Pixels...", "Writing BMP Header...",
+                "Done, " + std::to_string(size) + " bytes written"});
+}
+
+class ExternalPalette : public ::testing::Test {
+ protected:
+  RunResult Convert(const MatImage& image) {
+    Dir.Write("tex.mat", matgen::MakeMat(image));
+    return RunProgram(Dir.Path(), {"tex.mat", "tex.bmp"});
+  }
+
+  // A palette file of Count entries, distinct for each Seed.
+  Bytes WritePalette(const std::string& path, std::uint32_t count, unsigned char seed = 0) {
+    Bytes triplets = matgen::SamplePalette(count);
+    for (unsigned char& byte : triplets) byte = static_cast<unsigned char>(byte + seed);
+    Dir.Write(path, matgen::MakePaletteFile(triplets));
+    return triplets;
+  }
+
+  TempDir Dir;
+};
+
+TEST_F(ExternalPalette, FoundInTheWorkingDirectoryFirstThenInPal) {
+  const MatImage image = NamedPaletteImage("wood");
+  Dir.MakeDirectory("pal");
+  const Bytes inPal = WritePalette("pal/wood.pal", 256, 1);
+  RunResult run = Convert(image);
+  Bytes expected = matgen::ExpectedBmp(image, inPal);
+  EXPECT_EQ(run.Output, ConvertedOutput("pal\\wood.pal", expected.size()));
+  EXPECT_EQ(Dir.Read("tex.bmp"), expected);
+
+  const Bytes here = WritePalette("wood.pal", 16, 2);
+  run = Convert(image);
+  expected = matgen::ExpectedBmp(image, here);
+  EXPECT_EQ(run.Output, ConvertedOutput("wood.pal", expected.size()));
+  EXPECT_EQ(Dir.Read("tex.bmp"), expected);
+  EXPECT_EQ(run.ExitCode, 0);
+}
+
+TEST_F(ExternalPalette, MissingPaletteFileSkipsTheConversionAndTouchesNoTarget) {
+  for (const bool targetExists : {false, true}) {
+    if (targetExists) Dir.Write("tex.bmp", Text("keep"));
+    const RunResult run = Convert(NamedPaletteImage("wood"));
+    EXPECT_EQ(run.Output, Banner() + Lines({"Can't find file pal\\wood.pal !"}));
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(Dir.Exists("tex.bmp"), targetExists);
+    if (targetExists) {
+      EXPECT_EQ(Dir.Read("tex.bmp"), Text("keep"));
+    }
+  }
+}
+
+TEST_F(ExternalPalette, CandidatesAreCutToSixteenCharacters) {
+  // Sixteen characters without NUL: the first candidate is the bare name.
+  const MatImage sixteen = NamedPaletteImage("abcdefghijklmnop");
+  const Bytes triplets = WritePalette("abcdefghijklmnop", 4);
+  RunResult run = Convert(sixteen);
+  EXPECT_EQ(run.Output,
+            ConvertedOutput("abcdefghijklmnop", matgen::ExpectedBmp(sixteen, triplets).size()));
+
+  // Nine characters, only in pal: "pal\ninechars.pal" is cut and not found.
+  Dir.MakeDirectory("pal");
+  WritePalette("pal/ninechars.pal", 4);
+  run = Convert(NamedPaletteImage("ninechars"));
+  EXPECT_EQ(run.Output, Banner() + Lines({"Can't find file pal\\ninechars.pa !"}));
+
+  // Eight characters still fit in pal.
+  WritePalette("pal/eightchr.pal", 4);
+  run = Convert(NamedPaletteImage("eightchr"));
+  EXPECT_EQ(run.Output.find("Writing PAL: pal\\eightchr.pal...\r\n"), Banner().size());
+}
+
+TEST_F(ExternalPalette, NamesMatchWhateverTheirCaseButTheExactSpellingWins) {
+  const MatImage image = NamedPaletteImage("wood");
+  Dir.MakeDirectory("Pal");
+  Dir.MakeDirectory("PAL");
+  const Bytes upper = WritePalette("Pal/WOOD.PAL", 8, 3);
+  RunResult run = Convert(image);
+  EXPECT_EQ(run.Output, ConvertedOutput("pal\\wood.pal", matgen::ExpectedBmp(image, upper).size()));
+  EXPECT_EQ(Dir.Read("tex.bmp"), matgen::ExpectedBmp(image, upper));
+
+  const Bytes mixed = WritePalette("Wood.pal", 8, 4);
+  run = Convert(image);
+  EXPECT_EQ(run.Output, ConvertedOutput("wood.pal", matgen::ExpectedBmp(image, mixed).size()));
+  EXPECT_EQ(Dir.Read("tex.bmp"), matgen::ExpectedBmp(image, mixed));
+
+  const Bytes exact = WritePalette("wood.pal", 8, 5);
+  Convert(image);
+  EXPECT_EQ(Dir.Read("tex.bmp"), matgen::ExpectedBmp(image, exact));
+}
+
+TEST_F(ExternalPalette, ANameWithASeparatorIsNeverLookedUp) {
+  Dir.MakeDirectory("pal/sub");
+  WritePalette("pal/sub/x.pal", 4);
+  WritePalette("outside.pal", 4);
+  const std::vector<std::string> names{"sub/x", "../outside", (Dir.Path() / "outside").string(),
+                                       "sub\\x"};
+  for (const std::string& name : names) {
+    const RunResult run = Convert(NamedPaletteImage(name));
+    const std::string first = (name + ".pal").substr(0, 16);
+    EXPECT_EQ(run.Output,
+              Banner() + Lines({"Can't find file " + ("pal\\" + first).substr(0, 16) + " !"}))
+        << name;
+    EXPECT_FALSE(Dir.Exists("tex.bmp"));
+  }
+}
+
+TEST_F(ExternalPalette, NameChunkWithoutNulOrWithANegativeLength) {
+  const Bytes pixels = Chunk("PXLS", {1, 2});
+  const Bytes info = Chunk("INFO", LittleEndian32(2) + LittleEndian32(1));
+  const Bytes wood = WritePalette("wood.pal", 2, 6);
+  RunResult run = Convert(NamedPaletteImage("x"));  // makes tex.mat; replaced below
+  Dir.Write("tex.mat", Form("BITM", info + Form("PAL ", Chunk("NAME", Text("wood"))) + pixels));
+  run = RunProgram(Dir.Path(), {"tex.mat", "tex.bmp"});
+  EXPECT_EQ(run.Output, ConvertedOutput("wood.pal", 54 + 8 + 2));
+
+  // A negative length reads nothing: the candidate is ".pal".
+  WritePalette(".pal", 2);
+  Dir.Write("tex.mat",
+            Form("BITM",
+                 info + pixels + Form("PAL ", ChunkWithLength("NAME", 0xFFFFFFFEu, Text("wood")))));
+  run = RunProgram(Dir.Path(), {"tex.mat", "tex.bmp"});
+  EXPECT_EQ(run.Output, ConvertedOutput(".pal", 54 + 8 + 2));
+}
+
+TEST_F(ExternalPalette, ThePaletteFileIsOnlyReadAndNeverOverwritten) {
+  const MatImage image = NamedPaletteImage("wood");
+  const Bytes triplets = WritePalette("wood.pal", 4);
+  const Bytes paletteFile = Dir.Read("wood.pal");
+  ASSERT_EQ(::chmod((Dir / "wood.pal").c_str(), 0444), 0);
+  RunResult run = Convert(image);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(Dir.Read("tex.bmp"), matgen::ExpectedBmp(image, triplets));
+
+  ASSERT_EQ(::chmod((Dir / "wood.pal").c_str(), 0644), 0);
+  run = RunProgram(Dir.Path(), {"tex.mat", "./wood.pal"});
+  EXPECT_EQ(run.Output,
+            Banner() + Lines({"Target file ./wood.pal is the palette file, not overwritten!"}));
+  EXPECT_EQ(Dir.Read("wood.pal"), paletteFile);
+}
+
+TEST_F(ExternalPalette, APaletteFileWithoutCmapConvertsNothing) {
+  Dir.Write("wood.pal", Form("PAL ", Chunk("DATA", Bytes(6, 1))));
+  Dir.Write("tex.bmp", Text("keep"));
+  const RunResult run = Convert(NamedPaletteImage("wood"));
+  EXPECT_EQ(run.Output, Banner() + Lines({"No CMAP entry in palette file wood.pal !"}));
+  EXPECT_EQ(Dir.Read("tex.bmp"), Text("keep"));
+}
+
+TEST_F(ExternalPalette, APaletteCutShortEndsTheRunWithTheEntriesBeforeIt) {
+  Dir.Write("wood.pal", Form("PAL ", ChunkWithLength("CMAP", 9, Bytes{1, 2, 3, 4, 5, 6, 7})));
+  const RunResult run = Convert(NamedPaletteImage("wood"));
+  EXPECT_EQ(run.Output, Banner() + Lines({"Writing PAL: wood.pal..."}) +
+                            Report("EInOutError", "Read beyond end of file."));
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(Dir.Read("tex.bmp"), Bytes(54, 0) + Bytes({3, 2, 1, 0, 6, 5, 4, 0}));
+}
+
+}  // namespace
+}  // namespace testing_support
