@@ -1,6 +1,8 @@
 // One conversion from MAT file to BMP file, run through the program: the
 // progress lines, the bytes written, and what failures leave behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "e2e/program_runner.h"
@@ -282,6 +284,18 @@ TEST_F(Conversion, AnExistingMatFileIsNeverOverwritten) {
   Dir.Write("anim.bmp", Form("ANIM", {}));
   EXPECT_EQ(RunProgram(Dir.Path(), {"in.mat", "anim.bmp"}).ExitCode, 0);
   EXPECT_EQ(Dir.Read("anim.bmp").size(), 54u + 16u + 16u);
+}
+
+TEST_F(Conversion, ATargetAnotherProgramIsWritingIsASharingConflict) {
+  Dir.Write("out.bmp", Text("being written"));
+  const int held = ::open((Dir / "out.bmp").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const RunResult run = Convert(matgen::MakeMat(Image(4, 4, 4)));
+  ::close(held);
+  EXPECT_EQ(run.Output, Banner() + Report("EInOutError", "I/O error 32."));
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(Dir.Read("out.bmp"), Text("being written"));
 }
 
 }  // namespace

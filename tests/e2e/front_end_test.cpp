@@ -44,7 +44,9 @@ TEST(FrontEnd, WrongNumberOfArgumentsPrintsTheUsage) {
 TEST(FrontEnd, MissingSourceOrDirectoryIsFileNotFound) {
   TempDir dir;
   dir.MakeDirectory("folder.mat");
-  for (const char* source : {"absent.mat", "folder.mat", "nodir/x.mat", "absent*.mat"}) {
+  const std::string longName(1000, 'x');  // longer than any file name may be
+  for (const std::string& source : std::vector<std::string>{
+           "absent.mat", "folder.mat", "nodir/x.mat", "absent*.mat", longName}) {
     const RunResult run = RunProgram(dir.Path(), {source, "out.bmp"});
     EXPECT_EQ(run.Output, Banner() + Lines({"File not found!"})) << source;
     EXPECT_EQ(run.ExitCode, 0);
@@ -103,6 +105,23 @@ TEST(FrontEnd, ATargetThatCannotBeWrittenEndsTheRunWithAccessDenied) {
   const RunResult run = RunProgram(dir.Path(), {"tex.mat", "out.bmp"});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Output, Banner() + Report("EInOutError", "File access denied."));
+}
+
+TEST(FrontEnd, FilesThatCannotBeReadOrWrittenAreAccessDenied) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  dir.Write("tex.mat", matgen::MakeMat(SmallImage()));
+  ASSERT_EQ(::chmod((dir / "tex.mat").c_str(), 0), 0);
+  RunResult run = RunProgramUnprivileged(dir.Path(), {"tex.mat", "out.bmp"});
+  EXPECT_EQ(run.Output, Banner() + Report("EInOutError", "File access denied."));
+  EXPECT_EQ(run.ExitCode, 1);
+
+  // A readable source, a folder no one may write to.
+  ASSERT_EQ(::chmod((dir / "tex.mat").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+  run = RunProgramUnprivileged(dir.Path(), {"tex.mat", "tex.bmp"});
+  EXPECT_EQ(run.Output, Banner() + Report("EInOutError", "File access denied."));
+  EXPECT_FALSE(dir.Exists("tex.bmp"));
 }
 
 }  // namespace

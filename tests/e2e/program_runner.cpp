@@ -1,10 +1,14 @@
 #include "e2e/program_runner.h"
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
 #include <stdexcept>
+
+#include "support/temp_dir.h"
 
 namespace testing_support {
 
@@ -13,13 +17,13 @@ namespace {
 // The program's own file name, as the report names it.
 const std::string ProgramModuleName = "corvane";
 
-}  // namespace
+constexpr uid_t NobodyId = 65534;
 
-RunResult RunProgram(const std::string& workingDirectory,
-                     const std::vector<std::string>& arguments) {
+RunResult Run(const std::string& program, const std::string& workingDirectory,
+              const std::vector<std::string>& arguments, bool dropPrivileges) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv{CORVANE_PROGRAM};
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> pointers;
   for (std::string& argument : argv) pointers.push_back(argument.data());
@@ -31,6 +35,10 @@ RunResult RunProgram(const std::string& workingDirectory,
     ::dup2(pipeEnds[1], STDOUT_FILENO);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
+    if (dropPrivileges && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)) {
+      ::_exit(125);
+    }
     if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
     ::execv(pointers[0], pointers.data());
     ::_exit(127);
@@ -49,6 +57,24 @@ RunResult RunProgram(const std::string& workingDirectory,
   result.Output = std::regex_replace(result.Output, address, "$1XXXXXXXX.\n");
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& workingDirectory,
+                     const std::vector<std::string>& arguments) {
+  return Run(CORVANE_PROGRAM, workingDirectory, arguments, false);
+}
+
+RunResult RunProgramUnprivileged(const std::string& workingDirectory,
+                                 const std::vector<std::string>& arguments) {
+  // The build folder may lie where that user cannot go: the program runs
+  // from a copy in a folder of its own.
+  const TempDir programDir;
+  ::chmod(programDir.Path().c_str(), 0755);
+  const std::string program = programDir / "corvane";
+  std::filesystem::copy_file(CORVANE_PROGRAM, program);
+  return Run(program, workingDirectory, arguments, true);
 }
 
 std::string Lines(const std::vector<std::string>& lines) {

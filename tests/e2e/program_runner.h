@@ -9,11 +9,16 @@ namespace testing_support {
 
 struct RunResult {
   int ExitCode = -1;
-  std::string Output;  // standard output, byte for byte
+  std::string Output;  // standard output, byte for byte, code address masked
 };
 
 RunResult RunProgram(const std::string& workingDirectory,
                      const std::vector<std::string>& arguments);
+
+// The same as a user without privileges, whom file permissions hold back
+// (when the tests run as root, the program runs as user and group 65534).
+RunResult RunProgramUnprivileged(const std::string& workingDirectory,
+                                 const std::vector<std::string>& arguments);
 
 // The lines joined, each ended by carriage return and line feed.
 std::string Lines(const std::vector<std::string>& lines);

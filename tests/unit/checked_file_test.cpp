@@ -142,5 +142,22 @@ TEST_F(CheckedFileTest, ShortWriteIsDiskFullAndRefusedWriteKeepsItsNumber) {
   EXPECT_EQ(Dir.Read("limited"), (Bytes{'1', '2', '3', '4'}));
 }
 
+TEST_F(CheckedFileTest, RunningOutOfFileDescriptorsIsTooManyOpenFiles) {
+  Dir.Write("any", Bytes{1});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    const rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    CheckedFile file(Dir / "any");
+    ::_exit(InOutCodeOf([&] { file.Open(); }) == 4 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 }  // namespace
 }  // namespace corvane
