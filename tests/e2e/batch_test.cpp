@@ -13,23 +13,16 @@ using matgen::Text;
 using matgen::operator+;
 
 MatImage Image(std::uint32_t width, std::uint32_t height, const std::string& paletteName = "") {
-  MatImage image;
-  image.Width = width;
-  image.Height = height;
-  if (paletteName.empty()) {
-    image.Palette = matgen::SamplePalette(16);
-  } else {
-    image.PaletteName = paletteName;
-  }
-  image.Pixels = matgen::SamplePixels(width, height, 16);
-  return image;
+  return matgen::SampleImage(width, height, 16, paletteName);
 }
 
 // The lines of one converted file's block.
 std::vector<std::string> Block(const std::string& arrow, std::size_t size,
                                const std::string& palette = "internal pal...") {
-  return {arrow, "Writing PAL: " + palette, "Writing Pixels...", "Writing BMP Header...",
-          "Done, " + std::to_string(size) + " bytes written"};
+  std::vector<std::string> lines{arrow};
+  const std::vector<std::string> progress = ProgressLines(palette, size);
+  lines.insert(lines.end(), progress.begin(), progress.end());
+  return lines;
 }
 
 std::vector<std::string> Join(std::vector<std::vector<std::string>> blocks,

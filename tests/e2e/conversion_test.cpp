@@ -26,21 +26,12 @@ const std::string PixelsLine = "Writing Pixels...";
 const std::string HeaderLine = "Writing BMP Header...";
 const std::string UnknownError = "Unknown Error in MAT file!";
 
-std::string DoneLine(std::size_t size) {
-  return "Done, " + std::to_string(size) + " bytes written";
-}
-
 std::string ConvertedOutput(std::size_t size) {
-  return Banner() + Lines({PaletteLine, PixelsLine, HeaderLine, DoneLine(size)});
+  return Banner() + Lines(ProgressLines("internal pal...", size));
 }
 
 MatImage Image(std::uint32_t width, std::uint32_t height, std::uint32_t colours) {
-  MatImage image;
-  image.Width = width;
-  image.Height = height;
-  image.Palette = matgen::SamplePalette(colours);
-  image.Pixels = matgen::SamplePixels(width, height, colours);
-  return image;
+  return matgen::SampleImage(width, height, colours);
 }
 
 std::uint32_t LittleEndianAt(const Bytes& bytes, std::size_t position) {

@@ -18,18 +18,11 @@ using matgen::Text;
 using matgen::operator+;
 
 MatImage NamedPaletteImage(const std::string& paletteName) {
-  MatImage image;
-  image.Width = 8;
-  image.Height = 4;
-  image.PaletteName = paletteName;
-  image.Pixels = matgen::SamplePixels(8, 4, 16);
-  return image;
+  return matgen::SampleImage(8, 4, 16, paletteName);
 }
 
 std::string ConvertedOutput(const std::string& paletteText, std::size_t size) {
-  return Banner() +
-         Lines({"Writing PAL: " + paletteText + "...", "Writing Pixels...", "Writing BMP Header...",
-                "Done, " + std::to_string(size) + " bytes written"});
+  return Banner() + Lines(ProgressLines(paletteText + "...", size));
 }
 
 class ExternalPalette : public ::testing::Test {

@@ -17,18 +17,10 @@ const std::string Usage =
            "    or Corvane <.mat file> filename can contain wildcard characters",
            "PAL files must be located in the same directory or a sub-directory Pal\\"});
 
-matgen::MatImage SmallImage() {
-  matgen::MatImage image;
-  image.Width = 4;
-  image.Height = 2;
-  image.Palette = matgen::SamplePalette(4);
-  image.Pixels = matgen::SamplePixels(4, 2, 4);
-  return image;
-}
+matgen::MatImage SmallImage() { return matgen::SampleImage(4, 2, 4); }
 
 std::string ConversionLines(std::size_t bmpSize) {
-  return Lines({"Writing PAL: internal pal...", "Writing Pixels...", "Writing BMP Header...",
-                "Done, " + std::to_string(bmpSize) + " bytes written"});
+  return Lines(ProgressLines("internal pal...", bmpSize));
 }
 
 TEST(FrontEnd, WrongNumberOfArgumentsPrintsTheUsage) {

@@ -88,6 +88,11 @@ std::string Banner() {
                 "Made by the Corvane developers, MIT licence", ""});
 }
 
+std::vector<std::string> ProgressLines(const std::string& palette, std::size_t size) {
+  return {"Writing PAL: " + palette, "Writing Pixels...", "Writing BMP Header...",
+          "Done, " + std::to_string(size) + " bytes written"};
+}
+
 std::string Report(const std::string& kind, const std::string& message) {
   return "Exception " + kind + " in module " + ProgramModuleName + " at XXXXXXXX.\n" + message +
          "\r\n";

@@ -25,6 +25,10 @@ std::string Lines(const std::vector<std::string>& lines);
 // The banner every run begins with.
 std::string Banner();
 
+// The four progress lines of a conversion, for the palette text shown
+// ("internal pal..." or "wood.pal...") and the size of the BMP file.
+std::vector<std::string> ProgressLines(const std::string& palette, std::size_t size);
+
 // The report that ends a run, as RunResult::Output holds it: its code
 // address, which any run may show differently, reads XXXXXXXX.
 std::string Report(const std::string& kind, const std::string& message);

@@ -75,6 +75,17 @@ Bytes SamplePixels(std::uint32_t width, std::uint32_t height, std::uint32_t colo
   return pixels;
 }
 
+MatImage SampleImage(std::uint32_t width, std::uint32_t height, std::uint32_t colours,
+                     const std::string& paletteName) {
+  MatImage image;
+  image.Width = width;
+  image.Height = height;
+  image.PaletteName = paletteName;
+  if (paletteName.empty()) image.Palette = SamplePalette(colours);
+  image.Pixels = SamplePixels(width, height, colours);
+  return image;
+}
+
 Bytes ExpectedBmp(const MatImage& image, const Bytes& paletteTriplets) {
   const std::uint32_t entries = static_cast<std::uint32_t>(paletteTriplets.size() / 3);
   Bytes bmp = Text("BM") + LittleEndian32(0) + LittleEndian32(0) +

@@ -44,6 +44,11 @@ Bytes MakePaletteFile(const Bytes& triplets);
 Bytes SamplePalette(std::uint32_t count);
 Bytes SamplePixels(std::uint32_t width, std::uint32_t height, std::uint32_t colours);
 
+// An image of the given size over SamplePalette(Colours): with that palette
+// inside, or naming the palette file PaletteName.
+MatImage SampleImage(std::uint32_t width, std::uint32_t height, std::uint32_t colours,
+                     const std::string& paletteName = "");
+
 // The BMP file the converter writes for the image and its palette triplets.
 Bytes ExpectedBmp(const MatImage& image, const Bytes& paletteTriplets);
 

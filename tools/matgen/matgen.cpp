@@ -30,16 +30,8 @@ int main(int argc, char** argv) {
   try {
     const std::string kind = argc > 1 ? argv[1] : "";
     if (kind == "mat" && (argc == 6 || argc == 7)) {
-      matgen::MatImage image;
-      image.Width = Number(argv[3]);
-      image.Height = Number(argv[4]);
-      const std::uint32_t colours = Number(argv[5]);
-      image.Pixels = matgen::SamplePixels(image.Width, image.Height, colours);
-      if (argc == 7) {
-        image.PaletteName = argv[6];
-      } else {
-        image.Palette = matgen::SamplePalette(colours);
-      }
+      const matgen::MatImage image = matgen::SampleImage(Number(argv[3]), Number(argv[4]),
+                                                         Number(argv[5]), argc == 7 ? argv[6] : "");
       matgen::WriteFile(argv[2], matgen::MakeMat(image));
       return 0;
     }
