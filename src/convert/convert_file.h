@@ -9,6 +9,7 @@
 //   "INFO"  width and height, four bytes each
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "support/console.h"

@@ -90,31 +90,5 @@ TEST(FrontEnd, AReadOnlySourceConverts) {
   EXPECT_EQ(dir.Read("ro.bmp"), matgen::ExpectedBmp(image, image.Palette));
 }
 
-TEST(FrontEnd, ATargetThatCannotBeWrittenEndsTheRunWithAccessDenied) {
-  TempDir dir;
-  dir.Write("tex.mat", matgen::MakeMat(SmallImage()));
-  dir.MakeDirectory("out.bmp");
-  const RunResult run = RunProgram(dir.Path(), {"tex.mat", "out.bmp"});
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Output, Banner() + Report("EInOutError", "File access denied."));
-}
-
-TEST(FrontEnd, FilesThatCannotBeReadOrWrittenAreAccessDenied) {
-  TempDir dir;
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-  dir.Write("tex.mat", matgen::MakeMat(SmallImage()));
-  ASSERT_EQ(::chmod((dir / "tex.mat").c_str(), 0), 0);
-  RunResult run = RunProgramUnprivileged(dir.Path(), {"tex.mat", "out.bmp"});
-  EXPECT_EQ(run.Output, Banner() + Report("EInOutError", "File access denied."));
-  EXPECT_EQ(run.ExitCode, 1);
-
-  // A readable source, a folder no one may write to.
-  ASSERT_EQ(::chmod((dir / "tex.mat").c_str(), 0444), 0);
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-  run = RunProgramUnprivileged(dir.Path(), {"tex.mat", "tex.bmp"});
-  EXPECT_EQ(run.Output, Banner() + Report("EInOutError", "File access denied."));
-  EXPECT_FALSE(dir.Exists("tex.bmp"));
-}
-
 }  // namespace
 }  // namespace testing_support

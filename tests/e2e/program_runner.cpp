@@ -1,14 +1,15 @@
 #include "e2e/program_runner.h"
 
 #include <grp.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <stdexcept>
-
-#include "support/temp_dir.h"
 
 namespace testing_support {
 
@@ -19,62 +20,83 @@ const std::string ProgramModuleName = "corvane";
 
 constexpr uid_t NobodyId = 65534;
 
-RunResult Run(const std::string& program, const std::string& workingDirectory,
-              const std::vector<std::string>& arguments, bool dropPrivileges) {
+// The build folder may lie where an unprivileged user cannot go: such a
+// run starts a copy of the program from a folder of its own.
+std::string CopyProgramForAnyone(std::string& copyDirectory) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-bin-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  ::chmod(pattern.c_str(), 0755);
+  copyDirectory = pattern;
+  const std::string program = pattern + "/" + ProgramModuleName;
+  std::filesystem::copy_file(CORVANE_PROGRAM, program);
+  return program;
+}
+
+}  // namespace
+
+RunningProgram::RunningProgram(const std::string& workingDirectory,
+                               const std::vector<std::string>& arguments,
+                               const RunOptions& options) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv{program};
+  std::vector<std::string> argv{options.Unprivileged ? CopyProgramForAnyone(ProgramCopyDirectory_)
+                                                     : std::string(CORVANE_PROGRAM)};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> pointers;
   for (std::string& argument : argv) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
 
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
+  Child_ = ::fork();
+  if (Child_ < 0) throw std::runtime_error("fork failed");
+  if (Child_ == 0) {
     ::dup2(pipeEnds[1], STDOUT_FILENO);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
-    if (dropPrivileges && ::geteuid() == 0 &&
+    if (options.Unprivileged && ::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)) {
       ::_exit(125);
+    }
+    if (options.FileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.FileSizeLimit),
+                         static_cast<rlim_t>(options.FileSizeLimit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
     }
     if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
     ::execv(pointers[0], pointers.data());
     ::_exit(127);
   }
   ::close(pipeEnds[1]);
+  Output_ = pipeEnds[0];
+}
+
+RunningProgram::~RunningProgram() {
+  if (Child_ > 0) Wait();
+  if (!ProgramCopyDirectory_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(ProgramCopyDirectory_, ignored);
+  }
+}
+
+RunResult RunningProgram::Wait() {
   RunResult result;
   char buffer[4096];
   ssize_t got;
-  while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+  while ((got = ::read(Output_, buffer, sizeof buffer)) > 0) {
     result.Output.append(buffer, static_cast<std::size_t>(got));
   }
-  ::close(pipeEnds[0]);
+  ::close(Output_);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  ::waitpid(Child_, &status, 0);
+  Child_ = -1;
   static const std::regex address("( in module [^\r\n]* at )[0-9A-F]{8}\\.\n");
   result.Output = std::regex_replace(result.Output, address, "$1XXXXXXXX.\n");
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
 
-}  // namespace
-
-RunResult RunProgram(const std::string& workingDirectory,
-                     const std::vector<std::string>& arguments) {
-  return Run(CORVANE_PROGRAM, workingDirectory, arguments, false);
-}
-
-RunResult RunProgramUnprivileged(const std::string& workingDirectory,
-                                 const std::vector<std::string>& arguments) {
-  // The build folder may lie where that user cannot go: the program runs
-  // from a copy in a folder of its own.
-  const TempDir programDir;
-  ::chmod(programDir.Path().c_str(), 0755);
-  const std::string program = programDir / "corvane";
-  std::filesystem::copy_file(CORVANE_PROGRAM, program);
-  return Run(program, workingDirectory, arguments, true);
+RunResult RunProgram(const std::string& workingDirectory, const std::vector<std::string>& arguments,
+                     const RunOptions& options) {
+  return RunningProgram(workingDirectory, arguments, options).Wait();
 }
 
 std::string Lines(const std::vector<std::string>& lines) {

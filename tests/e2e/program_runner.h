@@ -2,6 +2,8 @@
 // writes to standard output.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -12,13 +14,32 @@ struct RunResult {
   std::string Output;  // standard output, byte for byte, code address masked
 };
 
-RunResult RunProgram(const std::string& workingDirectory,
-                     const std::vector<std::string>& arguments);
+struct RunOptions {
+  // Run as a user whom file permissions hold back (when the tests run as
+  // root, the program runs as user and group 65534).
+  bool Unprivileged = false;
+  // The largest file the program may write, in bytes; negative: no limit.
+  long FileSizeLimit = -1;
+};
 
-// The same as a user without privileges, whom file permissions hold back
-// (when the tests run as root, the program runs as user and group 65534).
-RunResult RunProgramUnprivileged(const std::string& workingDirectory,
-                                 const std::vector<std::string>& arguments);
+// A program started and not yet waited for.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& workingDirectory, const std::vector<std::string>& arguments,
+                 const RunOptions& options = {});
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  ~RunningProgram();
+  RunResult Wait();
+
+ private:
+  std::string ProgramCopyDirectory_;
+  pid_t Child_ = -1;
+  int Output_ = -1;
+};
+
+RunResult RunProgram(const std::string& workingDirectory, const std::vector<std::string>& arguments,
+                     const RunOptions& options = {});
 
 // The lines joined, each ended by carriage return and line feed.
 std::string Lines(const std::vector<std::string>& lines);

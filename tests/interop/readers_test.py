@@ -21,9 +21,21 @@ CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert
 IDENTIFY = "/usr/bin/identify" if os.path.exists("/usr/bin/identify") else "identify"
 
 # (width, height, colours, palette file or None)
+# Widths are multiples of four: rows are written unpadded, which is what
+# readers expect only then. Colours used is written 0, which tells a reader
+# that 256 palette entries follow the headers; ImageMagick then reads 1,024
+# bytes of palette and refuses a file shorter than 54 + 1,024 bytes, so the
+# cases with fewer entries are at least that long.
 CASES = [
     (64, 64, 256, None),
     (64, 64, 16, "stone"),
+    (4, 1, 256, None),
+    (32, 32, 2, None),
+    (40, 30, 5, "tiny"),
+    (100, 60, 200, None),
+    (320, 200, 256, "wide"),
+    (256, 256, 256, None),
+    (12, 300, 17, None),
 ]
 
 

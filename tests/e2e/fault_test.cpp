@@ -1,0 +1,127 @@
+// Permission and disk faults, and two writers on one target: each ends in
+// the specified error and leaves the files in the documented state.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "e2e/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace testing_support {
+namespace {
+
+using matgen::Bytes;
+using matgen::operator+;
+
+const std::string AccessDenied = Report("EInOutError", "File access denied.");
+
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::chmod(Dir.Path().c_str(), 0755), 0);  // open to the unprivileged runs
+    Image = matgen::SampleImage(4, 2, 4);
+    Dir.Write("tex.mat", matgen::MakeMat(Image));
+  }
+
+  TempDir Dir;
+  matgen::MatImage Image;
+};
+
+TEST_F(Faults, ASourceThatCannotBeReadIsAccessDenied) {
+  ASSERT_EQ(::chmod((Dir / "tex.mat").c_str(), 0), 0);
+  const RunResult run = RunProgram(Dir.Path(), {"tex.mat", "out.bmp"}, {.Unprivileged = true});
+  EXPECT_EQ(run.Output, Banner() + AccessDenied);
+  EXPECT_EQ(run.ExitCode, 1);
+}
+
+TEST_F(Faults, ATargetThatCannotBeWrittenIsAccessDenied) {
+  Dir.MakeDirectory("readonly");
+  Dir.Write("readonly/old.bmp", matgen::Text("old"));
+  ASSERT_EQ(::chmod((Dir / "readonly/old.bmp").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod((Dir / "readonly").c_str(), 0555), 0);
+  Dir.MakeDirectory("folder.bmp");
+  const struct {
+    const char* Target;
+    bool Unprivileged;
+  } cases[] = {{"readonly/new.bmp", true}, {"readonly/old.bmp", true}, {"folder.bmp", false}};
+  for (const auto& c : cases) {
+    const RunResult run =
+        RunProgram(Dir.Path(), {"tex.mat", c.Target}, {.Unprivileged = c.Unprivileged});
+    EXPECT_EQ(run.Output, Banner() + AccessDenied) << c.Target;
+    EXPECT_EQ(run.ExitCode, 1);
+  }
+  EXPECT_FALSE(Dir.Exists("readonly/new.bmp"));
+  EXPECT_EQ(Dir.Read("readonly/old.bmp"), matgen::Text("old"));
+  EXPECT_TRUE(std::filesystem::is_directory(Dir / "folder.bmp"));
+}
+
+// The disk filling up: the file-size limit stops the target part way.
+TEST_F(Faults, RunningOutOfSpaceKeepsWhatWasWritten) {
+  const Bytes bmp = matgen::ExpectedBmp(Image, Image.Palette);
+  const Bytes reserved(54, 0);
+  const struct {
+    long Limit;
+    std::vector<std::string> Lines;
+    std::string Report;
+    Bytes Target;
+  } cases[] = {
+      // A palette entry written in part: the system took only some bytes.
+      {56,
+       {"Writing PAL: internal pal..."},
+       Report("EInOutError", "Disk full."),
+       reserved + Bytes(bmp.begin() + 54, bmp.begin() + 56)},
+      // The pixels refused outright: the system's own error number.
+      {70,
+       {"Writing PAL: internal pal...", "Writing Pixels..."},
+       Report("EInOutError", "I/O error 27."),
+       reserved + Bytes(bmp.begin() + 54, bmp.begin() + 70)},
+  };
+  for (const auto& c : cases) {
+    const RunResult run =
+        RunProgram(Dir.Path(), {"tex.mat", "out.bmp"}, {.FileSizeLimit = c.Limit});
+    EXPECT_EQ(run.Output, Banner() + Lines(c.Lines) + c.Report) << c.Limit;
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(Dir.Read("out.bmp"), c.Target) << c.Limit;
+  }
+}
+
+// Two programs converting into one target at once: one of them may meet
+// the sharing conflict, and the target is always one whole BMP file.
+TEST_F(Faults, TwoWritersNeverInterleaveTheirBytes) {
+  matgen::MatImage first = matgen::SampleImage(2000, 2500, 256);
+  matgen::MatImage second = first;
+  for (unsigned char& pixel : second.Pixels) pixel = static_cast<unsigned char>(255 - pixel);
+  Dir.Write("first.mat", matgen::MakeMat(first));
+  Dir.Write("second.mat", matgen::MakeMat(second));
+  const Bytes firstBmp = matgen::ExpectedBmp(first, first.Palette);
+  const Bytes secondBmp = matgen::ExpectedBmp(second, second.Palette);
+  const std::string done = Banner() + Lines(ProgressLines("internal pal...", firstBmp.size()));
+  const std::string sharing = Report("EInOutError", "I/O error 32.");
+
+  int conflicts = 0;
+  for (int round = 0; round < 30 && conflicts < 3; ++round) {
+    RunningProgram a(Dir.Path(), {"first.mat", "out.bmp"});
+    RunningProgram b(Dir.Path(), {"second.mat", "out.bmp"});
+    const RunResult resultA = a.Wait();
+    const RunResult resultB = b.Wait();
+    const Bytes target = Dir.Read("out.bmp");
+    for (const RunResult* result : {&resultA, &resultB}) {
+      const bool refused = result->ExitCode == 1 && result->Output.ends_with(sharing);
+      EXPECT_TRUE(result->Output == done || refused) << result->Output;
+      conflicts += refused ? 1 : 0;
+    }
+    if (resultA.ExitCode == 1) {
+      EXPECT_EQ(target, secondBmp);
+    } else if (resultB.ExitCode == 1) {
+      EXPECT_EQ(target, firstBmp);
+    } else {
+      EXPECT_TRUE(target == firstBmp || target == secondBmp);
+    }
+    EXPECT_FALSE(resultA.ExitCode == 1 && resultB.ExitCode == 1);
+  }
+  EXPECT_GT(conflicts, 0) << "the two writers never met";
+}
+
+}  // namespace
+}  // namespace testing_support

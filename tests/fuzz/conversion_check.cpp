@@ -1,0 +1,223 @@
+#include "fuzz/conversion_check.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "convert/convert_file.h"
+#include "fuzz/fuzz_input.h"
+#include "iffreader/iffreader.h"
+#include "support/errors.h"
+
+namespace fuzzing {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+const char* const SourceName = "in.mat";
+const char* const TargetName = "out.bmp";
+const std::string PaletteFileName = std::string(PaletteBaseName) + ".pal";
+
+void Require(bool holds, const char* rule) {
+  if (holds) return;
+  std::fprintf(stderr, "conversion check failed: %s\n", rule);
+  std::abort();
+}
+
+class SilentConsole : public corvane::Console {
+ public:
+  void WriteLine(std::string_view text) override { Last = text; }
+  std::string Last;
+};
+
+// A private folder that holds only the working directory, made once.
+// The conversion runs with that directory as the working directory (palette
+// files are looked up there); the caller's is restored after each run, so
+// the fuzzer finds its own files.
+const fs::path& PrivateRoot() {
+  static const fs::path root = [] {
+    std::string pattern = (fs::temp_directory_path() / "corvane-fuzz-XXXXXX").string();
+    Require(::mkdtemp(pattern.data()) != nullptr, "private directory can be made");
+    fs::create_directory(fs::path(pattern) / "work");
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(PrivateRoot(), ignored);
+    });
+    return fs::path(pattern);
+  }();
+  return root;
+}
+
+Bytes ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const Bytes& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(content.data()),
+            static_cast<std::streamsize>(content.size()));
+  Require(static_cast<bool>(out.flush()), "input files can be written");
+}
+
+std::uint32_t LittleEndian(const Bytes& bytes, std::size_t at, std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) value |= std::uint32_t{bytes[at + i]} << (8 * i);
+  return value;
+}
+
+// The entry a lookup from the start finds, as the conversion sees it.
+bool Find(const std::string& file, const corvane::ChunkId& id, corvane::ChunkInfo& info) {
+  const std::int32_t handle = corvane::IffOpen(file);
+  corvane::IffRewind(handle);
+  const bool found = corvane::IffFindChunk(handle, info, id);
+  corvane::IffClose(handle);
+  return found;
+}
+
+// The palette triplets a complete conversion must have written.
+Bytes ExpectedTriplets(const Bytes& source, const Bytes& paletteFile) {
+  corvane::ChunkInfo entry;
+  const std::int32_t handle = corvane::IffOpen(SourceName);
+  corvane::IffRewind(handle);
+  Require(corvane::IffFindChunk(handle, entry, corvane::MakeChunkId("PAL ")) &&
+              corvane::IffNextChunk(handle, entry),
+          "a converted file has an entry after PAL");
+  corvane::IffClose(handle);
+  const Bytes* from = &source;
+  if (entry.ID == corvane::MakeChunkId("NAME")) {
+    Require(Find(PaletteFileName, corvane::MakeChunkId("CMAP"), entry),
+            "the palette file has CMAP");
+    from = &paletteFile;
+  }
+  const std::size_t begin = static_cast<std::size_t>(entry.Offset) + 8;
+  const std::size_t length = static_cast<std::size_t>(std::max(entry.Size, 0) / 3 * 3);
+  Require(begin + length <= from->size(), "palette triplets lie inside their file");
+  return Bytes(from->begin() + static_cast<std::ptrdiff_t>(begin),
+               from->begin() + static_cast<std::ptrdiff_t>(begin + length));
+}
+
+void CheckCompleteTarget(const Bytes& source, const Bytes& paletteFile,
+                         const std::string& doneLine) {
+  const Bytes bmp = ReadAll(TargetName);
+  Require(doneLine == "Done, " + std::to_string(bmp.size()) + " bytes written",
+          "Done line gives the size");
+  Require(bmp.size() >= 54, "target holds both headers");
+  const std::uint32_t pixelOffset = LittleEndian(bmp, 10, 4);
+  Require(bmp[0] == 'B' && bmp[1] == 'M' && LittleEndian(bmp, 2, 4) == 0 &&
+              LittleEndian(bmp, 6, 4) == 0,
+          "file header type, size 0, reserved 0");
+  Require(LittleEndian(bmp, 14, 4) == 40 && LittleEndian(bmp, 26, 2) == 1 &&
+              LittleEndian(bmp, 28, 2) == 8 && LittleEndian(bmp, 30, 4) == 0 &&
+              LittleEndian(bmp, 34, 4) == 0 && LittleEndian(bmp, 38, 4) == 255 &&
+              LittleEndian(bmp, 42, 4) == 255 && LittleEndian(bmp, 46, 4) == 0 &&
+              LittleEndian(bmp, 50, 4) == 0,
+          "info header fields as specified");
+
+  const Bytes triplets = ExpectedTriplets(source, paletteFile);
+  const std::size_t entries = triplets.size() / 3;
+  Require(pixelOffset == 54 + 4 * entries, "pixel offset is 54 + 4 x palette entries");
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::size_t at = 54 + 4 * i;
+    Require(bmp[at] == triplets[3 * i + 2] && bmp[at + 1] == triplets[3 * i + 1] &&
+                bmp[at + 2] == triplets[3 * i] && bmp[at + 3] == 0,
+            "palette entries are blue, green, red, 0");
+  }
+
+  corvane::ChunkInfo pxls;
+  corvane::ChunkInfo info;
+  Require(Find(SourceName, corvane::MakeChunkId("PXLS"), pxls) &&
+              Find(SourceName, corvane::MakeChunkId("INFO"), info),
+          "a converted file has PXLS and INFO");
+  const std::size_t lengthAt = static_cast<std::size_t>(pxls.Offset) + 4;
+  Require(lengthAt + 4 <= source.size(), "pixel length lies inside the source");
+  const std::size_t pixelCount = (std::size_t{source[lengthAt]} << 24) |
+                                 (std::size_t{source[lengthAt + 1]} << 16) |
+                                 (std::size_t{source[lengthAt + 2]} << 8) | source[lengthAt + 3];
+  Require(bmp.size() == 54 + 4 * entries + pixelCount, "size is 54 + 4 x entries + pixel length");
+  Require(std::equal(bmp.begin() + static_cast<std::ptrdiff_t>(pixelOffset), bmp.end(),
+                     source.begin() + static_cast<std::ptrdiff_t>(lengthAt + 4)),
+          "pixels are the PXLS bytes unchanged");
+  const std::size_t infoAt = static_cast<std::size_t>(info.Offset) + 8;
+  Require(infoAt + 8 <= source.size() &&
+              std::equal(bmp.begin() + 18, bmp.begin() + 26,
+                         source.begin() + static_cast<std::ptrdiff_t>(infoAt)),
+          "width and height are the INFO bytes");
+}
+
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const fs::path& path) : Saved_(fs::current_path()) {
+    fs::current_path(path);
+  }
+  ~WorkingDirectory() { fs::current_path(Saved_); }
+
+ private:
+  fs::path Saved_;
+};
+
+void CheckInWorkingDirectory(const std::uint8_t* data, std::size_t size, const fs::path& root) {
+  const Bytes input(data, data + size);
+  const auto marker =
+      std::search(input.begin(), input.end(), PaletteMarker.begin(), PaletteMarker.end());
+  const Bytes source(input.begin(), marker);
+  const Bytes paletteFile =
+      marker == input.end()
+          ? Bytes{}
+          : Bytes(marker + static_cast<std::ptrdiff_t>(PaletteMarker.size()), input.end());
+
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(fs::current_path()))
+    fs::remove_all(entry.path(), ignored);
+  WriteAll(SourceName, source);
+  if (marker != input.end()) WriteAll(PaletteFileName, paletteFile);
+
+  corvane::IffInit();
+  SilentConsole console;
+  bool converted = false;
+  bool raised = false;
+  try {
+    converted = corvane::ConvertFile(console, SourceName, TargetName);
+  } catch (const corvane::Exception&) {
+    raised = true;
+  }
+
+  Require(ReadAll(SourceName) == source, "the source is unchanged");
+  if (marker != input.end())
+    Require(ReadAll(PaletteFileName) == paletteFile, "the palette file is unchanged");
+  const std::set<std::string> allowed{SourceName, TargetName, PaletteFileName};
+  for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+    Require(allowed.count(entry.path().filename().string()) == 1,
+            "nothing but the target is created");
+  }
+  for (const auto& entry : fs::directory_iterator(root)) {
+    Require(entry.path().filename() == "work", "nothing is written outside the working directory");
+  }
+  if (raised) return;
+  if (converted) {
+    corvane::IffInit();
+    CheckCompleteTarget(source, paletteFile, console.Last);
+  } else {
+    Require(!fs::exists(TargetName), "a conversion that fails leaves no target");
+  }
+}
+
+}  // namespace
+
+void CheckOneConversion(const std::uint8_t* data, std::size_t size) {
+  const fs::path& root = PrivateRoot();
+  const WorkingDirectory inside(root / "work");
+  CheckInWorkingDirectory(data, size, root);
+}
+
+}  // namespace fuzzing

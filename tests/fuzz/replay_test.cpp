@@ -1,0 +1,34 @@
+// The normal test run replays every seed and every input that once broke
+// the program through the fuzzer's own check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fuzz/conversion_check.h"
+#include "fuzz/fuzz_input.h"
+
+namespace fuzzing {
+namespace {
+
+void Replay(const matgen::Bytes& input) { CheckOneConversion(input.data(), input.size()); }
+
+TEST(FuzzReplay, SeedsPassTheCheck) {
+  for (const auto& [name, content] : SeedInputs()) {
+    SCOPED_TRACE(name);
+    Replay(content);
+  }
+}
+
+TEST(FuzzReplay, KeptRegressionsPassTheCheck) {
+  for (const auto& entry : std::filesystem::directory_iterator(CORVANE_FUZZ_REGRESSIONS)) {
+    if (entry.path().filename() == "README") continue;
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    Replay(matgen::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+}
+
+}  // namespace
+}  // namespace fuzzing
