@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/bmp_header.h"
+#include "convert/entry_finder.h"
 #include "convert/external_palette.h"
 #include "convert/palette_entries.h"
 #include "iffreader/iffreader.h"
@@ -33,14 +34,6 @@ struct SourceEntries {
   ChunkInfo Info;
 };
 
-bool LookUp(const std::string& fileName, const ChunkId& id, ChunkInfo& info) {
-  const std::int32_t handle = IffOpen(fileName);
-  IffRewind(handle);
-  const bool found = IffFindChunk(handle, info, id);
-  IffClose(handle);
-  return found;
-}
-
 // The first twelve bytes of a MAT file: "FORM", a length, "BITM".
 bool IsMatFile(const std::string& name) {
   char head[12];
@@ -56,8 +49,8 @@ class Conversion {
   bool Run();
 
  private:
-  bool FindPaletteEntry(std::int32_t handle);
   bool TargetMayBeWritten(const std::string& paletteFile);
+  void OpenSource();
   void WriteInternalPalette();
   void WriteExternalPalette();
   bool CopyPixels();
@@ -72,16 +65,13 @@ class Conversion {
 };
 
 bool Conversion::Run() {
-  const std::int32_t handle = IffOpen(Source_.Name());
-  IffRewind(handle);
-  if (!IffFindChunk(handle, Entries_.Palette, BitmId)) {
+  EntryFinder entries(Source_.Name(), {BitmId, PalId, PxlsId, InfoId}, PalId);
+  ChunkInfo bitm;
+  if (!entries.Find(BitmId, bitm)) {
     Console_.WriteLine(NotAMatFile);
-    IffClose(handle);
     return false;
   }
-  const bool hasPalette = FindPaletteEntry(handle);
-  IffClose(handle);
-  if (!hasPalette) {
+  if (!entries.FindFollowing(Entries_.Palette)) {
     Console_.WriteLine(UnknownError);
     return false;
   }
@@ -90,8 +80,7 @@ bool Conversion::Run() {
   if (external && !LocateExternalPalette(Console_, Source_.Name(), Entries_.Palette, External_)) {
     return false;
   }
-  if (!LookUp(Source_.Name(), PxlsId, Entries_.Pixels) ||
-      !LookUp(Source_.Name(), InfoId, Entries_.Info)) {
+  if (!entries.Find(PxlsId, Entries_.Pixels) || !entries.Find(InfoId, Entries_.Info)) {
     Console_.WriteLine(UnknownError);
     return false;
   }
@@ -107,16 +96,11 @@ bool Conversion::Run() {
   return true;
 }
 
-// The entry after "PAL " in the walk; false when either is missing.
-bool Conversion::FindPaletteEntry(std::int32_t handle) {
-  IffRewind(handle);
-  return IffFindChunk(handle, Entries_.Palette, PalId) && IffNextChunk(handle, Entries_.Palette);
-}
-
 // Creating the target truncates it: it must be neither the source, nor the
 // palette file, nor another MAT file.
 bool Conversion::TargetMayBeWritten(const std::string& paletteFile) {
   const std::string& target = Target_.Name();
+  if (!platform::EntryExists(target)) return true;
   const char* conflict = nullptr;
   if (platform::SameFile(target, Source_.Name())) {
     conflict = " is the source file, not overwritten!";
@@ -130,14 +114,20 @@ bool Conversion::TargetMayBeWritten(const std::string& paletteFile) {
   return false;
 }
 
+// The source is opened where its data is first read and stays open for the
+// rest of the conversion: palette, pixels and header data are read through
+// one opening.
+void Conversion::OpenSource() {
+  if (!Source_.IsOpen()) Source_.Open();
+}
+
 void Conversion::WriteInternalPalette() {
   Target_.Create();
   const BmpHeaders reserved{};
   Target_.Write(reserved.data(), BmpHeadersSize);
   Console_.WriteLine("Writing PAL: internal pal...");
-  Source_.Open();
+  OpenSource();
   WritePaletteEntries(Source_, Entries_.Palette, Target_);
-  Source_.Close();
 }
 
 void Conversion::WriteExternalPalette() {
@@ -155,7 +145,7 @@ void Conversion::WriteExternalPalette() {
 // the target is then removed.
 bool Conversion::CopyPixels() {
   Console_.WriteLine("Writing Pixels...");
-  Source_.Open();
+  OpenSource();
   Source_.Seek(CheckedAdd(Entries_.Pixels.Offset, 4));
   unsigned char half[2];
   Source_.ReadExact(half, 2);
@@ -172,21 +162,16 @@ bool Conversion::CopyPixels() {
   }
 
   std::vector<char> buffer(CopyPieceSize);
-  std::int32_t remaining = PixelCount_;
-  do {
-    const std::int32_t got = Source_.ReadUpTo(buffer.data(), std::min(remaining, CopyPieceSize));
-    Target_.Write(buffer.data(), got);
-    remaining = CheckedSub(remaining, got);
-    if (got == 0 && remaining > 0) throw EInOutError(CodeReadBeyondEnd);
-  } while (remaining > 0);
-  Source_.Close();
+  if (Source_.CopyTo(Target_, PixelCount_, buffer) < PixelCount_) {
+    throw EInOutError(CodeReadBeyondEnd);
+  }
   return true;
 }
 
 void Conversion::WriteHeaders() {
   Console_.WriteLine("Writing BMP Header...");
   const std::int32_t pixelOffset = CheckedSub(Target_.Size(), PixelCount_);
-  Source_.Open();
+  OpenSource();
   Source_.Seek(CheckedAdd(Entries_.Info.Offset, 8));
   std::array<unsigned char, 4> width;
   std::array<unsigned char, 4> height;

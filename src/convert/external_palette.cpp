@@ -1,6 +1,7 @@
 #include "convert/external_palette.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/platform.h"
 #include "support/checked_math.h"
@@ -37,17 +38,17 @@ bool LocateExternalPalette(Console& console, const std::string& sourceName,
   const bool safeName = !HoldsSeparator(name.Text());
 
   name.Store(name.Text() + std::string(PaletteExtension));
-  std::string path = safeName ? platform::LocateFile(name.Text()) : std::string();
+  const std::string inWorkingDirectory = name.Text();
+  name.Store(std::string(PaletteDirectory) + inWorkingDirectory);
+  const std::vector<std::string> candidates{inWorkingDirectory, name.Text()};
+  std::size_t which = 0;
+  const std::string path = safeName ? platform::LocateFile(candidates, which) : std::string();
   if (path.empty()) {
-    name.Store(std::string(PaletteDirectory) + name.Text());
-    if (safeName) path = platform::LocateFile(name.Text());
-  }
-  if (path.empty()) {
-    console.WriteLine("Can't find file " + name.Text() + " !");
+    console.WriteLine("Can't find file " + candidates.back() + " !");
     return false;
   }
 
-  found.Candidate = name.Text();
+  found.Candidate = candidates[which];
   found.Path = path;
   const std::int32_t handle = IffOpen(path);
   IffRewind(handle);

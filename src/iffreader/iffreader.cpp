@@ -29,7 +29,7 @@ IffFileSlot& SlotOf(std::int32_t handle) {
   return Slots[static_cast<std::size_t>(handle - 1)];
 }
 
-std::int32_t SwapLong(const unsigned char (&bytes)[4]) {
+std::int32_t SwapLong(const unsigned char* bytes) {
   const std::uint32_t value = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
                               (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
   return static_cast<std::int32_t>(value);
@@ -40,7 +40,7 @@ std::int32_t MadeEven(std::int32_t length) {
   return length % 2 == 1 ? CheckedAdd(length, 1) : length;
 }
 
-ChunkId ToChunkId(const char* bytes) {
+ChunkId ToChunkId(const unsigned char* bytes) {
   ChunkId id;
   std::memcpy(id.data(), bytes, id.size());
   return id;
@@ -91,8 +91,11 @@ bool IffNextChunk(std::int32_t handle, ChunkInfo& info) {
   file.Open();
   file.Seek(pos);
 
-  char tag[4];
-  if (file.ReadUpTo(tag, 4) < 4) {
+  // The whole entry header in one read; what arrived decides as reading
+  // its fields one after the other would.
+  unsigned char header[12];
+  const std::int32_t got = file.ReadUpTo(header, sizeof header);
+  if (got < 4) {
     file.Close();
     return false;
   }
@@ -100,28 +103,24 @@ bool IffNextChunk(std::int32_t handle, ChunkInfo& info) {
   working.Offset = pos;
   pos = CheckedAdd(pos, 4);
 
-  if (ToChunkId(tag) == FormTag) {
-    unsigned char length[4];
-    file.ReadExact(length, 4);
-    working.Size = MadeEven(SwapLong(length));
-    char type[4] = {};
-    const std::int32_t got = file.ReadUpTo(type, 4);
-    working.ID = ToChunkId(type);
-    if (got < 4) {
+  if (ToChunkId(header) == FormTag) {
+    if (got < 8) throw EInOutError(CodeReadBeyondEnd);
+    working.Size = MadeEven(SwapLong(header + 4));
+    std::memcpy(working.ID.data(), header + 8, static_cast<std::size_t>(got - 8));
+    if (got < 12) {
       throw EIffReader_ErrorInForm(ChunkIdText(working.ID), FormatHex(working.Offset));
     }
     working.HeaderSize = 12;
     pos = CheckedAdd(pos, 8);
   } else {
-    working.ID = ToChunkId(tag);
-    if (tag[0] == '\0') {
+    working.ID = ToChunkId(header);
+    if (header[0] == '\0') {
       result = false;
     } else {
-      unsigned char length[4];
-      if (file.ReadUpTo(length, 4) < 4) {
+      if (got < 8) {
         throw EIffReader_ErrorInChunk(ChunkIdText(working.ID), FormatHex(working.Offset));
       }
-      working.Size = MadeEven(SwapLong(length));
+      working.Size = MadeEven(SwapLong(header + 4));
       working.HeaderSize = 8;
       if (working.Size < 0) {
         ended = true;

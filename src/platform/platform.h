@@ -25,6 +25,7 @@ inline constexpr int ErrorPathNotFound = 3;
 inline constexpr int ErrorTooManyOpenFiles = 4;
 inline constexpr int ErrorAccessDenied = 5;
 inline constexpr int ErrorSharingViolation = 32;
+inline constexpr int ErrorNotSupported = 50;
 inline constexpr int ErrorDiskFull = 112;
 inline constexpr int ErrorInvalidName = 123;
 inline constexpr int ErrorNegativeSeek = 131;
@@ -39,14 +40,28 @@ int OpenForReading(const std::string& name, NativeFile& file);
 // holding an exclusive lock on it. An existing file is truncated only once
 // the lock is held, so a file another writer holds is left as it is.
 int CreateForWriting(const std::string& name, NativeFile& file);
-// Reads until Count bytes have arrived or the file ends; Got tells how many.
-int ReadSome(NativeFile file, void* buffer, std::int32_t count, std::int32_t& got);
-// Writes until Count bytes are written or the system refuses more.
-int WriteAll(NativeFile file, const void* buffer, std::int32_t count, std::int32_t& written);
-int SeekTo(NativeFile file, std::int64_t position);
+// Files are read and written at positions the caller keeps: the system's
+// own file position is not used.
+//
+// Reads from Position until Count bytes have arrived or the file ends; Got
+// tells how many.
+int ReadSome(NativeFile file, std::int64_t position, void* buffer, std::int32_t count,
+             std::int32_t& got);
+// Writes at Position until Count bytes are written or the system refuses more.
+int WriteAll(NativeFile file, std::int64_t position, const void* buffer, std::int32_t count,
+             std::int32_t& written);
+// Copies up to Count bytes from From at FromPosition to To at ToPosition
+// inside the system, without passing them through the program; stops early
+// at the end of From. ErrorNotSupported, with nothing copied, when the system
+// cannot copy between these two files: the caller then moves the bytes itself.
+int CopyBetweenFiles(NativeFile from, std::int64_t fromPosition, NativeFile to,
+                     std::int64_t toPosition, std::int32_t count, std::int32_t& copied);
 int FileSize(NativeFile file, std::int64_t& size);
 int CloseFile(NativeFile file);
 int EraseFile(const std::string& name);
+
+// True when the name leads to anything at all (file, folder, device).
+bool EntryExists(const std::string& name);
 
 // True when both names lead to one file (same device and inode), however
 // they are spelled. False when either cannot be looked at.
@@ -76,10 +91,11 @@ std::string DirectoryPart(const std::string& pattern);
 // it is spelled, so a name found is a name that opens.
 bool FileExists(const std::string& name);
 
-// The path of the file that a name in the home platform's notation denotes:
-// '\' separates directories and letters match whatever their case, an exact
-// spelling winning over others. Empty when there is no such file.
-std::string LocateFile(const std::string& name);
+// The first of the names, in the home platform's notation ('\' separates
+// directories), that denotes a file: a name spelled exactly as on disk wins
+// over all the others, then letters match whatever their case. Returns the
+// path to open and sets Which to the name's index; empty when none exists.
+std::string LocateFile(const std::vector<std::string>& names, std::size_t& which);
 
 // File name of the running program, without its directory.
 std::string OwnProgramName();

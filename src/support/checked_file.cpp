@@ -1,5 +1,7 @@
 #include "support/checked_file.h"
 
+#include <algorithm>
+
 #include "support/checked_math.h"
 #include "support/errors.h"
 
@@ -34,12 +36,14 @@ void CheckedFile::Open() {
   RequireBound();
   if (IsOpen()) Close();
   Check(platform::OpenForReading(Name_, File_));
+  Position_ = 0;
 }
 
 void CheckedFile::Create() {
   RequireBound();
   if (IsOpen()) Close();
   Check(platform::CreateForWriting(Name_, File_));
+  Position_ = 0;
 }
 
 void CheckedFile::ReadExact(void* buffer, std::int32_t count) {
@@ -49,21 +53,58 @@ void CheckedFile::ReadExact(void* buffer, std::int32_t count) {
 std::int32_t CheckedFile::ReadUpTo(void* buffer, std::int32_t count) {
   RequireOpen();
   std::int32_t got = 0;
-  Check(platform::ReadSome(File_, buffer, count, got));
+  Check(platform::ReadSome(File_, Position_, buffer, count, got));
+  Position_ += got;
   return got;
 }
 
 void CheckedFile::Write(const void* buffer, std::int32_t count) {
   RequireOpen();
   std::int32_t written = 0;
-  const int error = platform::WriteAll(File_, buffer, count, written);
+  const int error = platform::WriteAll(File_, Position_, buffer, count, written);
+  Position_ += written;
   if (written < count && (written > 0 || error == 0)) throw EInOutError(CodeDiskFull);
   Check(error);
 }
 
+void CheckedFile::WriteRecords(const void* buffer, std::int32_t count, std::int32_t recordSize) {
+  RequireOpen();
+  std::int32_t written = 0;
+  const int error = platform::WriteAll(File_, Position_, buffer, count, written);
+  Position_ += written;
+  if (written == count) return;
+  if (written % recordSize != 0 || error == 0) throw EInOutError(CodeDiskFull);
+  Check(error);
+}
+
+std::int32_t CheckedFile::CopyTo(CheckedFile& target, std::int32_t count, std::span<char> buffer) {
+  RequireOpen();
+  target.RequireOpen();
+  const auto pieceSize = static_cast<std::int32_t>(buffer.size());
+  std::int32_t copied = 0;
+  const int error =
+      platform::CopyBetweenFiles(File_, Position_, target.File_, target.Position_, count, copied);
+  Position_ += copied;
+  target.Position_ += copied;
+  if (error == platform::ErrorNotSupported && copied == 0) {
+    std::int32_t moved = 0;
+    while (moved < count) {
+      const std::int32_t got = ReadUpTo(buffer.data(), std::min(count - moved, pieceSize));
+      target.Write(buffer.data(), got);
+      if (got == 0) break;
+      moved += got;
+    }
+    return moved;
+  }
+  if (error != 0 && copied % pieceSize != 0) throw EInOutError(CodeDiskFull);
+  Check(error);
+  return copied;
+}
+
 void CheckedFile::Seek(std::int32_t position) {
   RequireOpen();
-  Check(platform::SeekTo(File_, position));
+  if (position < 0) throw EInOutError(platform::ErrorNegativeSeek);
+  Position_ = position;
 }
 
 std::int32_t CheckedFile::Size() {

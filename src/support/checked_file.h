@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/platform.h"
@@ -39,6 +40,18 @@ class CheckedFile {
   // Writes Count bytes; a write the system completes only in part raises
   // code 101, one it refuses outright the system's number.
   void Write(const void* buffer, std::int32_t count);
+  // Writes Count bytes of whole records of RecordSize bytes in one piece and
+  // fails as writing them one record at a time would: a stop inside a record
+  // is code 101, a stop between records the system's number for the record
+  // it refused.
+  void WriteRecords(const void* buffer, std::int32_t count, std::int32_t recordSize);
+  // Copies Count bytes to Target as a loop would that reads up to
+  // Buffer's size (a piece) and writes what arrived, until Count bytes are
+  // moved or the file ends: a stop inside a piece is code 101, a stop
+  // between pieces the system's number. The system copies between the files
+  // in one go where it can; Buffer carries the pieces where it cannot.
+  // Returns the bytes moved, fewer than Count only at the end of the file.
+  std::int32_t CopyTo(CheckedFile& target, std::int32_t count, std::span<char> buffer);
   void Seek(std::int32_t position);
   std::int32_t Size();
   void Close();
@@ -52,6 +65,7 @@ class CheckedFile {
   std::string Name_;
   bool Bound_ = false;
   platform::NativeFile File_ = platform::NoFile;
+  std::int64_t Position_ = 0;  // where the next read or write takes place
 };
 
 }  // namespace corvane

@@ -107,6 +107,14 @@ TEST_F(ExternalPalette, NamesMatchWhateverTheirCaseButTheExactSpellingWins) {
   EXPECT_EQ(run.Output, ConvertedOutput("wood.pal", matgen::ExpectedBmp(image, mixed).size()));
   EXPECT_EQ(Dir.Read("tex.bmp"), matgen::ExpectedBmp(image, mixed));
 
+  // An exact spelling wins wherever it is found.
+  Dir.MakeDirectory("pal");
+  const Bytes exactInPal = WritePalette("pal/wood.pal", 8, 6);
+  run = Convert(image);
+  EXPECT_EQ(run.Output,
+            ConvertedOutput("pal\\wood.pal", matgen::ExpectedBmp(image, exactInPal).size()));
+  EXPECT_EQ(Dir.Read("tex.bmp"), matgen::ExpectedBmp(image, exactInPal));
+
   const Bytes exact = WritePalette("wood.pal", 8, 5);
   Convert(image);
   EXPECT_EQ(Dir.Read("tex.bmp"), matgen::ExpectedBmp(image, exact));

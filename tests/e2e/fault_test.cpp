@@ -71,11 +71,20 @@ TEST_F(Faults, RunningOutOfSpaceKeepsWhatWasWritten) {
        {"Writing PAL: internal pal..."},
        Report("EInOutError", "Disk full."),
        reserved + Bytes(bmp.begin() + 54, bmp.begin() + 56)},
-      // The pixels refused outright: the system's own error number.
+      // The second entry refused outright: the system's own error number.
+      {58,
+       {"Writing PAL: internal pal..."},
+       Report("EInOutError", "I/O error 27."),
+       reserved + Bytes(bmp.begin() + 54, bmp.begin() + 58)},
+      // The pixels refused outright, and taken in part.
       {70,
        {"Writing PAL: internal pal...", "Writing Pixels..."},
        Report("EInOutError", "I/O error 27."),
        reserved + Bytes(bmp.begin() + 54, bmp.begin() + 70)},
+      {72,
+       {"Writing PAL: internal pal...", "Writing Pixels..."},
+       Report("EInOutError", "Disk full."),
+       reserved + Bytes(bmp.begin() + 54, bmp.begin() + 72)},
   };
   for (const auto& c : cases) {
     const RunResult run =
@@ -84,6 +93,26 @@ TEST_F(Faults, RunningOutOfSpaceKeepsWhatWasWritten) {
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(Dir.Read("out.bmp"), c.Target) << c.Limit;
   }
+}
+
+// A source on another file system, where the system may not copy between
+// the files itself and the program moves the bytes: the same file, and the
+// same faults.
+TEST_F(Faults, ASourceOnAnotherFileSystemConvertsTheSame) {
+  if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+  const TempDir elsewhere("/dev/shm");
+  const matgen::MatImage image = matgen::SampleImage(300, 300, 256);  // more than one copy piece
+  elsewhere.Write("big.mat", matgen::MakeMat(image));
+  const Bytes bmp = matgen::ExpectedBmp(image, image.Palette);
+  RunResult run = RunProgram(Dir.Path(), {elsewhere / "big.mat", "out.bmp"});
+  EXPECT_EQ(run.Output, Banner() + Lines(ProgressLines("internal pal...", bmp.size())));
+  EXPECT_EQ(Dir.Read("out.bmp"), bmp);
+
+  const long limit = 54 + 1024 + 70'000;  // inside the second piece of pixels
+  run = RunProgram(Dir.Path(), {elsewhere / "big.mat", "out.bmp"}, {.FileSizeLimit = limit});
+  EXPECT_EQ(run.Output, Banner() + Lines({"Writing PAL: internal pal...", "Writing Pixels..."}) +
+                            Report("EInOutError", "Disk full."));
+  EXPECT_EQ(Dir.Read("out.bmp"), Bytes(54, 0) + Bytes(bmp.begin() + 54, bmp.begin() + limit));
 }
 
 // Two programs converting into one target at once: one of them may meet

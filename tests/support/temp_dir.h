@@ -10,7 +10,8 @@ namespace testing_support {
 
 class TempDir {
  public:
-  TempDir();
+  // Below the system's folder for temporary files, or below Base.
+  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path());
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -23,7 +23,7 @@ int Descriptor(NativeFile file) { return static_cast<int>(file); }
 // Opens with the given flags and takes the lock; on failure nothing stays open.
 // Only regular files are taken: the open does not wait (a FIFO without a
 // writer would block it), and a directory or device is refused as access
-// denied.
+// denied. On a regular file the non-blocking flag changes nothing.
 int OpenLocked(const std::string& name, int flags, int lockMode, NativeFile& file) {
   file = NoFile;
   if (HoldsWildcard(name)) return ErrorInvalidName;
@@ -33,8 +33,7 @@ int OpenLocked(const std::string& name, int flags, int lockMode, NativeFile& fil
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) return MapErrno(errno, name);
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-      ::fcntl(descriptor, F_SETFL, 0) != 0) {
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
     return ErrorAccessDenied;
   }
@@ -69,11 +68,13 @@ int CreateForWriting(const std::string& name, NativeFile& file) {
   return 0;
 }
 
-int ReadSome(NativeFile file, void* buffer, std::int32_t count, std::int32_t& got) {
+int ReadSome(NativeFile file, std::int64_t position, void* buffer, std::int32_t count,
+             std::int32_t& got) {
   got = 0;
   auto* bytes = static_cast<unsigned char*>(buffer);
   while (got < count) {
-    const ssize_t result = ::read(Descriptor(file), bytes + got, static_cast<size_t>(count - got));
+    const ssize_t result = ::pread(Descriptor(file), bytes + got, static_cast<size_t>(count - got),
+                                   static_cast<off_t>(position + got));
     if (result < 0) {
       if (errno == EINTR) continue;
       return MapErrno(errno, "");
@@ -84,12 +85,14 @@ int ReadSome(NativeFile file, void* buffer, std::int32_t count, std::int32_t& go
   return 0;
 }
 
-int WriteAll(NativeFile file, const void* buffer, std::int32_t count, std::int32_t& written) {
+int WriteAll(NativeFile file, std::int64_t position, const void* buffer, std::int32_t count,
+             std::int32_t& written) {
   written = 0;
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   while (written < count) {
     const ssize_t result =
-        ::write(Descriptor(file), bytes + written, static_cast<size_t>(count - written));
+        ::pwrite(Descriptor(file), bytes + written, static_cast<size_t>(count - written),
+                 static_cast<off_t>(position + written));
     if (result < 0) {
       if (errno == EINTR) continue;
       return MapErrno(errno, "");
@@ -100,10 +103,23 @@ int WriteAll(NativeFile file, const void* buffer, std::int32_t count, std::int32
   return 0;
 }
 
-int SeekTo(NativeFile file, std::int64_t position) {
-  if (position < 0) return ErrorNegativeSeek;
-  if (::lseek(Descriptor(file), static_cast<off_t>(position), SEEK_SET) < 0) {
-    return MapErrno(errno, "");
+int CopyBetweenFiles(NativeFile from, std::int64_t fromPosition, NativeFile to,
+                     std::int64_t toPosition, std::int32_t count, std::int32_t& copied) {
+  copied = 0;
+  auto fromOffset = static_cast<off_t>(fromPosition);
+  auto toOffset = static_cast<off_t>(toPosition);
+  while (copied < count) {
+    const ssize_t result = ::copy_file_range(Descriptor(from), &fromOffset, Descriptor(to),
+                                             &toOffset, static_cast<size_t>(count - copied), 0);
+    if (result < 0) {
+      if (errno == EINTR) continue;
+      const bool unsupported = errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+                               errno == EOPNOTSUPP || errno == EBADF;
+      if (unsupported && copied == 0) return ErrorNotSupported;
+      return MapErrno(errno, "");
+    }
+    if (result == 0) break;
+    copied += static_cast<std::int32_t>(result);
   }
   return 0;
 }
@@ -129,6 +145,11 @@ int EraseFile(const std::string& name) {
   return 0;
 }
 
+bool EntryExists(const std::string& name) {
+  struct stat status {};
+  return ::stat(name.c_str(), &status) == 0;
+}
+
 bool SameFile(const std::string& first, const std::string& second) {
   struct stat a {};
   struct stat b {};
@@ -140,7 +161,7 @@ std::int32_t ReadFileHead(const std::string& name, void* buffer, std::int32_t co
   NativeFile file = NoFile;
   if (OpenForReading(name, file) != 0) return 0;
   std::int32_t got = 0;
-  if (ReadSome(file, buffer, count, got) != 0) got = 0;
+  if (ReadSome(file, 0, buffer, count, got) != 0) got = 0;
   CloseFile(file);
   return got;
 }

@@ -41,7 +41,10 @@ std::vector<DirectoryEntry> ScanDirectory(const std::string& directory,
   while (const dirent* entry = ::readdir(stream.get())) {
     const std::string name = entry->d_name;
     if (name == "." || name == ".." || !accept(name)) continue;
-    const EntryKind kind = KindOf(directory + name);
+    // The entry's type where the directory tells it; links and the rest are looked at.
+    const EntryKind kind = entry->d_type == DT_REG   ? EntryKind::File
+                           : entry->d_type == DT_DIR ? EntryKind::Directory
+                                                     : KindOf(directory + name);
     if (kind != EntryKind::Missing) found.push_back({name, kind == EntryKind::Directory});
   }
   std::sort(found.begin(), found.end(),
@@ -103,13 +106,24 @@ bool FileExists(const std::string& name) {
   return !found.empty() && !found.front().IsDirectory;
 }
 
-std::string LocateFile(const std::string& name) {
-  std::string path = name;
-  std::replace(path.begin(), path.end(), '\\', Separator);
-  if (FileExists(path)) return path;
-  if (path.empty() || posix::HoldsWildcard(path)) return {};
-  if (path.front() == Separator) return LocateBelow(std::string(1, Separator), path.substr(1));
-  return LocateBelow("", path);
+std::string LocateFile(const std::vector<std::string>& names, std::size_t& which) {
+  std::vector<std::string> paths;
+  for (std::string path : names) {
+    std::replace(path.begin(), path.end(), '\\', Separator);
+    paths.push_back(std::move(path));
+  }
+  for (which = 0; which < paths.size(); ++which) {
+    if (FileExists(paths[which])) return paths[which];
+  }
+  for (which = 0; which < paths.size(); ++which) {
+    const std::string& path = paths[which];
+    if (path.empty() || posix::HoldsWildcard(path)) continue;
+    const std::string found = path.front() == Separator
+                                  ? LocateBelow(std::string(1, Separator), path.substr(1))
+                                  : LocateBelow("", path);
+    if (!found.empty()) return found;
+  }
+  return {};
 }
 
 }  // namespace platform
