@@ -1,6 +1,6 @@
 // peak_rss COMMAND...: runs the command and prints its peak resident memory
-// in KiB; the command's own output is dropped. A small process of its own starts the command, so the figure is the
-// command's, not that of whatever started the benchmark.
+// in KiB; the command's own output is dropped. A small process of its own starts the command, so
+// the figure is the command's, not that of whatever started the benchmark.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return 1;
   std::printf("%ld\n", usage.ru_maxrss);
   return 0;
 }

@@ -277,16 +277,16 @@ TEST_F(Conversion, AnExistingMatFileIsNeverOverwritten) {
   EXPECT_EQ(Dir.Read("anim.bmp").size(), 54u + 16u + 16u);
 }
 
-TEST_F(Conversion, ATargetAnotherProgramIsWritingIsASharingConflict) {
-  Dir.Write("out.bmp", Text("being written"));
-  const int held = ::open((Dir / "out.bmp").c_str(), O_RDWR);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  const RunResult run = Convert(matgen::MakeMat(Image(4, 4, 4)));
-  ::close(held);
+TEST_F(Conversion, ATargetAnotherProgramHoldsOpenIsASharingConflict) {
+  Dir.Write("out.bmp", Text("in use"));
+  RunResult run;
+  {
+    const FileHolder holder(Dir / "out.bmp");
+    run = Convert(matgen::MakeMat(Image(4, 4, 4)));
+  }
   EXPECT_EQ(run.Output, Banner() + Report("EInOutError", "I/O error 32."));
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(Dir.Read("out.bmp"), Text("being written"));
+  EXPECT_EQ(Dir.Read("out.bmp"), Text("in use"));
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(ExternalPalette, CandidatesAreCutToSixteenCharacters) {
 TEST_F(ExternalPalette, NamesMatchWhateverTheirCaseButTheExactSpellingWins) {
   const MatImage image = NamedPaletteImage("wood");
   Dir.MakeDirectory("Pal");
-  Dir.MakeDirectory("PAL");
+  if (Target().CaseSensitiveNames) Dir.MakeDirectory("PAL");  // a second spelling, empty
   const Bytes upper = WritePalette("Pal/WOOD.PAL", 8, 3);
   RunResult run = Convert(image);
   EXPECT_EQ(run.Output, ConvertedOutput("pal\\wood.pal", matgen::ExpectedBmp(image, upper).size()));
@@ -107,13 +107,16 @@ TEST_F(ExternalPalette, NamesMatchWhateverTheirCaseButTheExactSpellingWins) {
   EXPECT_EQ(run.Output, ConvertedOutput("wood.pal", matgen::ExpectedBmp(image, mixed).size()));
   EXPECT_EQ(Dir.Read("tex.bmp"), matgen::ExpectedBmp(image, mixed));
 
-  // An exact spelling wins wherever it is found.
+  // An exact spelling wins wherever it is found, where file names tell
+  // letter cases apart; where they do not, Wood.pal is the name asked for.
   Dir.MakeDirectory("pal");
   const Bytes exactInPal = WritePalette("pal/wood.pal", 8, 6);
   run = Convert(image);
-  EXPECT_EQ(run.Output,
-            ConvertedOutput("pal\\wood.pal", matgen::ExpectedBmp(image, exactInPal).size()));
-  EXPECT_EQ(Dir.Read("tex.bmp"), matgen::ExpectedBmp(image, exactInPal));
+  const bool inPal = Target().CaseSensitiveNames;
+  const Bytes& chosen = inPal ? exactInPal : mixed;
+  EXPECT_EQ(run.Output, ConvertedOutput(inPal ? "pal\\wood.pal" : "wood.pal",
+                                        matgen::ExpectedBmp(image, chosen).size()));
+  EXPECT_EQ(Dir.Read("tex.bmp"), matgen::ExpectedBmp(image, chosen));
 
   const Bytes exact = WritePalette("wood.pal", 8, 5);
   Convert(image);

@@ -60,6 +60,8 @@ TEST_F(Faults, ATargetThatCannotBeWrittenIsAccessDenied) {
 TEST_F(Faults, RunningOutOfSpaceKeepsWhatWasWritten) {
   const Bytes bmp = matgen::ExpectedBmp(Image, Image.Palette);
   const Bytes reserved(54, 0);
+  const std::string TooLarge =
+      Report("EInOutError", "I/O error " + std::to_string(Target().FileTooLargeError) + ".");
   const struct {
     long Limit;
     std::vector<std::string> Lines;
@@ -74,12 +76,12 @@ TEST_F(Faults, RunningOutOfSpaceKeepsWhatWasWritten) {
       // The second entry refused outright: the system's own error number.
       {58,
        {"Writing PAL: internal pal..."},
-       Report("EInOutError", "I/O error 27."),
+       TooLarge,
        reserved + Bytes(bmp.begin() + 54, bmp.begin() + 58)},
       // The pixels refused outright, and taken in part.
       {70,
        {"Writing PAL: internal pal...", "Writing Pixels..."},
-       Report("EInOutError", "I/O error 27."),
+       TooLarge,
        reserved + Bytes(bmp.begin() + 54, bmp.begin() + 70)},
       {72,
        {"Writing PAL: internal pal...", "Writing Pixels..."},

@@ -1,46 +1,93 @@
 #include "e2e/program_runner.h"
 
 #include <grp.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
 
 namespace {
 
-// The program's own file name, as the report names it.
-const std::string ProgramModuleName = "corvane";
-
 constexpr uid_t NobodyId = 65534;
 
-// The build folder may lie where an unprivileged user cannot go: such a
-// run starts a copy of the program from a folder of its own.
-std::string CopyProgramForAnyone(std::string& copyDirectory) {
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// The build folder may lie where an unprivileged user cannot go: such a run
+// starts a copy of the program from a folder of its own.
+std::string CopyForAnyone(const std::string& program, std::string& copyDirectory) {
   std::string pattern = (std::filesystem::temp_directory_path() / "corvane-bin-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   ::chmod(pattern.c_str(), 0755);
   copyDirectory = pattern;
-  const std::string program = pattern + "/" + ProgramModuleName;
-  std::filesystem::copy_file(CORVANE_PROGRAM, program);
-  return program;
+  const std::string copy = pattern + "/" + FileNameOf(program);
+  std::filesystem::copy_file(program, copy);
+  return copy;
+}
+
+// Wine keeps its state in a prefix that must belong to the user who runs
+// it: an unprivileged run gets one of its own beside the usual one.
+void UseWinePrefixOfNobody() {
+  const char* prefix = ::getenv("WINEPREFIX");
+  if (prefix == nullptr) return;
+  const std::string own = std::string(prefix) + "-nobody";
+  if (::mkdir(own.c_str(), 0755) == 0 && ::chown(own.c_str(), NobodyId, NobodyId) != 0) {
+    throw std::runtime_error("cannot hand " + own + " over");
+  }
+  ::setenv("WINEPREFIX", own.c_str(), 1);
+  ::setenv("HOME", own.c_str(), 1);
 }
 
 }  // namespace
 
+const TargetPlatform& Target() {
+  static const TargetPlatform target = [] {
+    TargetPlatform platform;
+    const char* command = ::getenv("CORVANE_TEST_COMMAND");
+    std::istringstream words(command != nullptr && *command != '\0' ? command : CORVANE_PROGRAM);
+    for (std::string word; words >> word;) platform.Command.push_back(word);
+    const std::string& program = platform.Command.back();
+    platform.ModuleName = FileNameOf(program);
+    platform.Windows = program.size() > 4 && program.ends_with(".exe");
+    platform.FileTooLargeError = platform.Windows ? 31 : EFBIG;
+    platform.CaseSensitiveNames = !platform.Windows;
+    return platform;
+  }();
+  return target;
+}
+
 RunningProgram::RunningProgram(const std::string& workingDirectory,
                                const std::vector<std::string>& arguments,
                                const RunOptions& options) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv{options.Unprivileged ? CopyProgramForAnyone(ProgramCopyDirectory_)
-                                                     : std::string(CORVANE_PROGRAM)};
+  Start(Target().Command, workingDirectory, arguments, options, false);
+}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& command,
+                               const std::string& workingDirectory,
+                               const std::vector<std::string>& arguments, const RunOptions& options,
+                               bool withInput) {
+  Start(command, workingDirectory, arguments, options, withInput);
+}
+
+void RunningProgram::Start(std::vector<std::string> command, const std::string& workingDirectory,
+                           const std::vector<std::string>& arguments, const RunOptions& options,
+                           bool withInput) {
+  int outputEnds[2];
+  int inputEnds[2] = {-1, -1};
+  if (::pipe(outputEnds) != 0 || (withInput && ::pipe(inputEnds) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
+  if (options.Unprivileged) command.back() = CopyForAnyone(command.back(), ProgramCopyDirectory_);
+  std::vector<std::string> argv = command;
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> pointers;
   for (std::string& argument : argv) pointers.push_back(argument.data());
@@ -49,24 +96,37 @@ RunningProgram::RunningProgram(const std::string& workingDirectory,
   Child_ = ::fork();
   if (Child_ < 0) throw std::runtime_error("fork failed");
   if (Child_ == 0) {
-    ::dup2(pipeEnds[1], STDOUT_FILENO);
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-    if (options.Unprivileged && ::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)) {
-      ::_exit(125);
+    ::dup2(outputEnds[1], STDOUT_FILENO);
+    ::close(outputEnds[0]);
+    ::close(outputEnds[1]);
+    if (withInput) {
+      ::dup2(inputEnds[0], STDIN_FILENO);
+      ::close(inputEnds[0]);
+      ::close(inputEnds[1]);
+    }
+    if (options.Unprivileged && ::geteuid() == 0) {
+      UseWinePrefixOfNobody();
+      if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0) {
+        ::_exit(125);
+      }
     }
     if (options.FileSizeLimit >= 0) {
+      // Past the limit a write fails instead of ending the process.
+      ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(options.FileSizeLimit),
                          static_cast<rlim_t>(options.FileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
     }
     if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
-    ::execv(pointers[0], pointers.data());
+    ::execvp(pointers[0], pointers.data());
     ::_exit(127);
   }
-  ::close(pipeEnds[1]);
-  Output_ = pipeEnds[0];
+  ::close(outputEnds[1]);
+  Output_ = outputEnds[0];
+  if (withInput) {
+    ::close(inputEnds[0]);
+    Input_ = inputEnds[1];
+  }
 }
 
 RunningProgram::~RunningProgram() {
@@ -78,6 +138,10 @@ RunningProgram::~RunningProgram() {
 }
 
 RunResult RunningProgram::Wait() {
+  if (Input_ >= 0) {
+    ::close(Input_);
+    Input_ = -1;
+  }
   RunResult result;
   char buffer[4096];
   ssize_t got;
@@ -99,6 +163,33 @@ RunResult RunProgram(const std::string& workingDirectory, const std::vector<std:
   return RunningProgram(workingDirectory, arguments, options).Wait();
 }
 
+namespace {
+
+// The holder lies beside the program, built for the same platform.
+std::vector<std::string> HolderCommand() {
+  std::vector<std::string> command = Target().Command;
+  std::string& program = command.back();
+  const std::size_t slash = program.find_last_of('/');
+  program = (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) +
+            "corvane-test-holder" + (Target().Windows ? ".exe" : "");
+  return command;
+}
+
+}  // namespace
+
+FileHolder::FileHolder(const std::string& path)
+    : RunningProgram(HolderCommand(), std::filesystem::current_path().string(), {path}, {}, true) {
+  char held[5] = {};
+  std::size_t got = 0;
+  while (got < 4) {
+    const ssize_t part = ::read(Output_, held + got, 4 - got);
+    if (part <= 0) throw std::runtime_error("the holder did not take " + path);
+    got += static_cast<std::size_t>(part);
+  }
+}
+
+FileHolder::~FileHolder() { Wait(); }
+
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -116,7 +207,7 @@ std::vector<std::string> ProgressLines(const std::string& palette, std::size_t s
 }
 
 std::string Report(const std::string& kind, const std::string& message) {
-  return "Exception " + kind + " in module " + ProgramModuleName + " at XXXXXXXX.\n" + message +
+  return "Exception " + kind + " in module " + Target().ModuleName + " at XXXXXXXX.\n" + message +
          "\r\n";
 }
 

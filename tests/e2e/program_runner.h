@@ -1,5 +1,9 @@
-// Runs the built program in a working directory and collects what it
+// Runs the program under test in a working directory and collects what it
 // writes to standard output.
+//
+// The program is the one this build made, or any other build given by
+// CORVANE_TEST_COMMAND (for instance "wine build-win32/corvane.exe"): the
+// words of the command come before the program's own arguments.
 #pragma once
 
 #include <sys/types.h>
@@ -8,6 +12,20 @@
 #include <vector>
 
 namespace testing_support {
+
+// What rightly differs between the program's platforms, in one place.
+struct TargetPlatform {
+  std::vector<std::string> Command;  // the runner's words, the program last
+  std::string ModuleName;            // the program's file name, as its report shows it
+  bool Windows = false;              // a Windows program (under Wine here)
+  // The number of the error for a write the file-size limit refuses: EFBIG
+  // on Linux; Wine reports it as error 31, a device that does not work.
+  int FileTooLargeError = 0;
+  // File names that differ only in letter case are different files: then a
+  // name spelled exactly as on disk wins over one in another case.
+  bool CaseSensitiveNames = true;
+};
+const TargetPlatform& Target();
 
 struct RunResult {
   int ExitCode = -1;
@@ -32,14 +50,31 @@ class RunningProgram {
   ~RunningProgram();
   RunResult Wait();
 
+ protected:
+  // Starts Command (first word: the program) with the arguments after it.
+  RunningProgram(const std::vector<std::string>& command, const std::string& workingDirectory,
+                 const std::vector<std::string>& arguments, const RunOptions& options,
+                 bool withInput);
+  int Input_ = -1;
+  int Output_ = -1;
+
  private:
+  void Start(std::vector<std::string> command, const std::string& workingDirectory,
+             const std::vector<std::string>& arguments, const RunOptions& options, bool withInput);
   std::string ProgramCopyDirectory_;
   pid_t Child_ = -1;
-  int Output_ = -1;
 };
 
 RunResult RunProgram(const std::string& workingDirectory, const std::vector<std::string>& arguments,
                      const RunOptions& options = {});
+
+// Holds a file open for reading, as another copy of the program would, from
+// construction until destruction.
+class FileHolder : private RunningProgram {
+ public:
+  explicit FileHolder(const std::string& path);
+  ~FileHolder();
+};
 
 // The lines joined, each ended by carriage return and line feed.
 std::string Lines(const std::vector<std::string>& lines);

@@ -1,0 +1,131 @@
+// Files on Windows. Share modes do what locks do elsewhere: while a file is
+// open, others may open it only for reading, and a file someone holds open
+// for writing cannot be opened again. Error numbers are the system's own.
+#include <windows.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+HANDLE Handle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
+
+int LastError() { return static_cast<int>(::GetLastError()); }
+
+int OpenWith(const std::string& name, DWORD access, DWORD disposition, NativeFile& file) {
+  file = NoFile;
+  const HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  file = reinterpret_cast<NativeFile>(handle);
+  return 0;
+}
+
+OVERLAPPED At(std::int64_t position) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+  overlapped.OffsetHigh = static_cast<DWORD>(position >> 32);
+  return overlapped;
+}
+
+}  // namespace
+
+int OpenForReading(const std::string& name, NativeFile& file) {
+  return OpenWith(name, GENERIC_READ, OPEN_EXISTING, file);
+}
+
+int CreateForWriting(const std::string& name, NativeFile& file) {
+  return OpenWith(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, file);
+}
+
+int ReadSome(NativeFile file, std::int64_t position, void* buffer, std::int32_t count,
+             std::int32_t& got) {
+  got = 0;
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  while (got < count) {
+    OVERLAPPED overlapped = At(position + got);
+    DWORD read = 0;
+    if (!::ReadFile(Handle(file), bytes + got, static_cast<DWORD>(count - got), &read,
+                    &overlapped)) {
+      const int error = LastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      return error;
+    }
+    if (read == 0) break;
+    got += static_cast<std::int32_t>(read);
+  }
+  return 0;
+}
+
+int WriteAll(NativeFile file, std::int64_t position, const void* buffer, std::int32_t count,
+             std::int32_t& written) {
+  written = 0;
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  while (written < count) {
+    OVERLAPPED overlapped = At(position + written);
+    DWORD done = 0;
+    if (!::WriteFile(Handle(file), bytes + written, static_cast<DWORD>(count - written), &done,
+                     &overlapped)) {
+      return LastError();
+    }
+    if (done == 0) break;
+    written += static_cast<std::int32_t>(done);
+  }
+  return 0;
+}
+
+int CopyBetweenFiles(NativeFile, std::int64_t, NativeFile, std::int64_t, std::int32_t,
+                     std::int32_t& copied) {
+  copied = 0;
+  return ErrorNotSupported;
+}
+
+int FileSize(NativeFile file, std::int64_t& size) {
+  LARGE_INTEGER value{};
+  if (!::GetFileSizeEx(Handle(file), &value)) return LastError();
+  size = value.QuadPart;
+  return 0;
+}
+
+int CloseFile(NativeFile file) { return ::CloseHandle(Handle(file)) ? 0 : LastError(); }
+
+int EraseFile(const std::string& name) { return ::DeleteFileA(name.c_str()) ? 0 : LastError(); }
+
+bool EntryExists(const std::string& name) {
+  return ::GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+namespace {
+
+// Volume and file index of a name; false when it cannot be looked at.
+bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& information) {
+  const HANDLE handle =
+      ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
+  ::CloseHandle(handle);
+  return known;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& first, const std::string& second) {
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  return IdentityOf(first, a) && IdentityOf(second, b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+std::int32_t ReadFileHead(const std::string& name, void* buffer, std::int32_t count) {
+  NativeFile file = NoFile;
+  if (OpenForReading(name, file) != 0) return 0;
+  std::int32_t got = 0;
+  if (ReadSome(file, 0, buffer, count, got) != 0) got = 0;
+  CloseFile(file);
+  return got;
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// The process around the program: its own name and standard output.
+#include <windows.h>
+
+#include "platform/platform.h"
+
+// The command line is taken as the system splits it; patterns reach the
+// program unexpanded.
+extern "C" {
+int _dowildcard = 0;
+}
+
+namespace platform {
+
+void PrepareProcess() {
+  // A drive without a disk is an error return, not a dialog box.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+std::string OwnProgramName() {
+  char path[MAX_PATH + 1] = {};
+  const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string full(path, length);
+  return full.substr(full.find_last_of('\\') + 1);
+}
+
+bool StandardOutputIsCharacterDevice() {
+  return ::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+  // Bytes as they are: no text mode adds a carriage return of its own.
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!::WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+}  // namespace platform
