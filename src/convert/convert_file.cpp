@@ -170,7 +170,9 @@ bool Conversion::CopyPixels() {
 
 void Conversion::WriteHeaders() {
   Console_.WriteLine("Writing BMP Header...");
-  const std::int32_t pixelOffset = CheckedSub(Target_.Size(), PixelCount_);
+  // Rewriting the headers leaves the size as it is after the pixels.
+  const std::int32_t size = Target_.Size();
+  const std::int32_t pixelOffset = CheckedSub(size, PixelCount_);
   OpenSource();
   Source_.Seek(CheckedAdd(Entries_.Info.Offset, 8));
   std::array<unsigned char, 4> width;
@@ -180,7 +182,7 @@ void Conversion::WriteHeaders() {
   const BmpHeaders headers = MakeBmpHeaders(pixelOffset, width, height);
   Target_.Seek(0);
   Target_.Write(headers.data(), BmpHeadersSize);
-  Console_.WriteLine("Done, " + FormatDecimal(Target_.Size()) + " bytes written");
+  Console_.WriteLine("Done, " + FormatDecimal(size) + " bytes written");
   Source_.Close();
   Target_.Close();
 }

@@ -97,6 +97,41 @@ TEST_F(Faults, RunningOutOfSpaceKeepsWhatWasWritten) {
   }
 }
 
+// Large pixel data is copied in one go, and still ends as the 64 KiB pieces
+// of a copy loop would: stopped inside a piece it is "Disk full", stopped
+// between two pieces it is the system's error, cut short it is a read past
+// the end, and the target holds every byte that arrived.
+TEST_F(Faults, ALargeCopyStopsAsItsPiecesWould) {
+  const matgen::MatImage image = matgen::SampleImage(1100, 1000, 256);
+  const Bytes bmp = matgen::ExpectedBmp(image, image.Palette);
+  const long pixelStart = 54 + 1024;
+  Bytes source = matgen::MakeMat(image);
+  Dir.Write("big.mat", source);
+  Dir.Write("cut.mat", Bytes(source.begin(), source.end() - 50'000));
+  const std::string pieces = "Writing PAL: internal pal...\r\nWriting Pixels...\r\n";
+  const struct {
+    const char* Source;
+    long Limit;
+    std::string Report;
+    std::size_t Kept;  // bytes of the expected BMP the target holds after its headers
+  } cases[] = {
+      {"big.mat", pixelStart + 3 * 65'536 + 100, Report("EInOutError", "Disk full."),
+       3 * 65'536 + 100 + 1024},
+      {"big.mat", pixelStart + 5 * 65'536,
+       Report("EInOutError", "I/O error " + std::to_string(Target().FileTooLargeError) + "."),
+       5 * 65'536 + 1024},
+      {"cut.mat", -1, Report("EInOutError", "Read beyond end of file."), 1024 + 1'100'000 - 50'000},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunProgram(Dir.Path(), {c.Source, "out.bmp"}, {.FileSizeLimit = c.Limit});
+    EXPECT_EQ(run.Output, Banner() + pieces + c.Report) << c.Limit;
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(Dir.Read("out.bmp"),
+              Bytes(54, 0) + Bytes(bmp.begin() + 54, bmp.begin() + 54 + c.Kept))
+        << c.Limit;
+  }
+}
+
 // A source on another file system, where the system may not copy between
 // the files itself and the program moves the bytes: the same file, and the
 // same faults.

@@ -37,13 +37,8 @@ TEST_F(CheckedFileTest, OpenFailuresCarryTheirNumbers) {
     std::string Name;
     std::int32_t Code;
   } cases[] = {
-      {Dir / "missing", 2},
-      {Dir / "nodir/missing", 3},
-      {Dir / "present/below", 3},
-      {Dir / "folder", 5},
-      {Dir / "pre*", 123},
-      {Dir / "pres?nt", 123},
-      {Dir / std::string(300, 'n'), 3},
+      {Dir / "missing", 2}, {Dir / "nodir/missing", 3}, {Dir / "present/below", 3},
+      {Dir / "pre*", 123},  {Dir / "pres?nt", 123},     {Dir / std::string(300, 'n'), 3},
   };
   for (const auto& c : cases) {
     CheckedFile file(c.Name);
@@ -51,6 +46,15 @@ TEST_F(CheckedFileTest, OpenFailuresCarryTheirNumbers) {
   }
   CheckedFile unbound;
   EXPECT_EQ(InOutCodeOf([&] { unbound.Open(); }), 102);
+  // A folder is no file to read or to create: access denied.
+  CheckedFile folder(Dir / "folder");
+  char byte = 0;
+  EXPECT_EQ(InOutCodeOf([&] {
+              folder.Open();
+              folder.ReadUpTo(&byte, 1);
+            }),
+            5);
+  EXPECT_EQ(InOutCodeOf([&] { folder.Create(); }), 5);
   CheckedFile wildcardTarget(Dir / "out*.bmp");
   EXPECT_EQ(InOutCodeOf([&] { wildcardTarget.Create(); }), 123);
   EXPECT_FALSE(Dir.Exists("out*.bmp"));

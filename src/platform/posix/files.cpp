@@ -21,10 +21,13 @@ using posix::MapErrno;
 int Descriptor(NativeFile file) { return static_cast<int>(file); }
 
 // Opens with the given flags and takes the lock; on failure nothing stays open.
-// Only regular files are taken: the open does not wait (a FIFO without a
-// writer would block it), and a directory or device is refused as access
-// denied. On a regular file the non-blocking flag changes nothing.
-int OpenLocked(const std::string& name, int flags, int lockMode, NativeFile& file) {
+// The open does not wait (a FIFO without a writer would block it); on a
+// regular file the non-blocking flag changes nothing. RegularOnly refuses
+// anything else as access denied. Without it, a directory fails its first
+// read with that same number, and a FIFO or device its first positioned
+// read or does no harm.
+int OpenLocked(const std::string& name, int flags, int lockMode, bool regularOnly,
+               NativeFile& file) {
   file = NoFile;
   if (HoldsWildcard(name)) return ErrorInvalidName;
   int descriptor;
@@ -33,7 +36,7 @@ int OpenLocked(const std::string& name, int flags, int lockMode, NativeFile& fil
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) return MapErrno(errno, name);
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (regularOnly && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
     ::close(descriptor);
     return ErrorAccessDenied;
   }
@@ -53,12 +56,17 @@ int OpenLocked(const std::string& name, int flags, int lockMode, NativeFile& fil
 }  // namespace
 
 int OpenForReading(const std::string& name, NativeFile& file) {
-  return OpenLocked(name, O_RDONLY, LOCK_SH, file);
+  return OpenLocked(name, O_RDONLY, LOCK_SH, false, file);
 }
 
 int CreateForWriting(const std::string& name, NativeFile& file) {
-  const int error = OpenLocked(name, O_RDWR | O_CREAT, LOCK_EX, file);
+  const int error = OpenLocked(name, O_RDWR | O_CREAT, LOCK_EX, true, file);
   if (error != 0) return error;
+  // A new file is empty already. Truncating it anyway would also make ext4
+  // push the file to the disk when it is closed, as it does for a file
+  // rewritten after truncation, at a high price in a batch.
+  std::int64_t size = 0;
+  if (FileSize(file, size) == 0 && size == 0) return 0;
   if (::ftruncate(Descriptor(file), 0) != 0) {
     const int truncateError = MapErrno(errno, name);
     ::close(Descriptor(file));
@@ -103,19 +111,71 @@ int WriteAll(NativeFile file, std::int64_t position, const void* buffer, std::in
   return 0;
 }
 
+namespace {
+
+// Copies of this size or more go through a pipe with room for all of it at
+// once: the pixel data lies at other offsets within a page in the two files,
+// and the system then copies far faster in large pieces than
+// copy_file_range does with its own small ones. The pipe holds references
+// to the file's pages, no memory of the program's.
+constexpr std::int32_t PipedCopyMinimum = 1 << 20;
+constexpr int PipeSize = 1 << 20;
+
+bool CopyUnsupported(int error) {
+  return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
+         error == EBADF;
+}
+
+int CopyThroughPipe(int from, off_t fromOffset, int to, off_t toOffset, std::int32_t count,
+                    std::int32_t& copied) {
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return ErrorNotSupported;
+  ::fcntl(pipeEnds[1], F_SETPIPE_SZ, PipeSize);  // a smaller pipe works too, only slower
+  int error = 0;
+  while (copied < count && error == 0) {
+    const ssize_t filled = ::splice(from, &fromOffset, pipeEnds[1], nullptr,
+                                    static_cast<size_t>(count - copied), SPLICE_F_MOVE);
+    if (filled < 0) {
+      if (errno == EINTR) continue;
+      error = copied == 0 && CopyUnsupported(errno) ? ErrorNotSupported : MapErrno(errno, "");
+      break;
+    }
+    if (filled == 0) break;  // the end of the source
+    for (ssize_t left = filled; left > 0;) {
+      const ssize_t drained =
+          ::splice(pipeEnds[0], nullptr, to, &toOffset, static_cast<size_t>(left), SPLICE_F_MOVE);
+      if (drained < 0 && errno == EINTR) continue;
+      if (drained <= 0) {
+        error = drained < 0 ? MapErrno(errno, "") : ErrorDiskFull;
+        break;
+      }
+      left -= drained;
+      copied += static_cast<std::int32_t>(drained);
+    }
+  }
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  return error;
+}
+
+}  // namespace
+
 int CopyBetweenFiles(NativeFile from, std::int64_t fromPosition, NativeFile to,
                      std::int64_t toPosition, std::int32_t count, std::int32_t& copied) {
   copied = 0;
   auto fromOffset = static_cast<off_t>(fromPosition);
   auto toOffset = static_cast<off_t>(toPosition);
+  if (count >= PipedCopyMinimum) {
+    const int error =
+        CopyThroughPipe(Descriptor(from), fromOffset, Descriptor(to), toOffset, count, copied);
+    if (error != ErrorNotSupported || copied != 0) return error;
+  }
   while (copied < count) {
     const ssize_t result = ::copy_file_range(Descriptor(from), &fromOffset, Descriptor(to),
                                              &toOffset, static_cast<size_t>(count - copied), 0);
     if (result < 0) {
       if (errno == EINTR) continue;
-      const bool unsupported = errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
-                               errno == EOPNOTSUPP || errno == EBADF;
-      if (unsupported && copied == 0) return ErrorNotSupported;
+      if (copied == 0 && CopyUnsupported(errno)) return ErrorNotSupported;
       return MapErrno(errno, "");
     }
     if (result == 0) break;
