@@ -155,7 +155,7 @@ TEST_F(Faults, ASourceOnAnotherFileSystemConvertsTheSame) {
 // Two programs converting into one target at once: one of them may meet
 // the sharing conflict, and the target is always one whole BMP file.
 TEST_F(Faults, TwoWritersNeverInterleaveTheirBytes) {
-  matgen::MatImage first = matgen::SampleImage(2000, 2500, 256);
+  matgen::MatImage first = matgen::SampleImage(3000, 3000, 256);
   matgen::MatImage second = first;
   for (unsigned char& pixel : second.Pixels) pixel = static_cast<unsigned char>(255 - pixel);
   Dir.Write("first.mat", matgen::MakeMat(first));
@@ -166,7 +166,7 @@ TEST_F(Faults, TwoWritersNeverInterleaveTheirBytes) {
   const std::string sharing = Report("EInOutError", "I/O error 32.");
 
   int conflicts = 0;
-  for (int round = 0; round < 30 && conflicts < 3; ++round) {
+  for (int round = 0; round < 60 && conflicts < 3; ++round) {
     RunningProgram a(Dir.Path(), {"first.mat", "out.bmp"});
     RunningProgram b(Dir.Path(), {"second.mat", "out.bmp"});
     const RunResult resultA = a.Wait();

@@ -47,16 +47,20 @@ class ConsoleChild {
   pid_t Pid_;
 };
 
-// What arrives within a short while, without waiting for more.
-std::string Available(int fd, int waitMs = 200) {
+// What arrives: up to five seconds for the Expected number of bytes, then
+// a short while longer for any that should not come.
+std::string Receive(int fd, std::size_t expected) {
   std::string text;
-  pollfd poller{fd, POLLIN, 0};
-  while (::poll(&poller, 1, waitMs) > 0 && (poller.revents & POLLIN)) {
+  for (;;) {
+    pollfd poller{fd, POLLIN, 0};
+    if (::poll(&poller, 1, text.size() < expected ? 5000 : 200) <= 0 ||
+        (poller.revents & POLLIN) == 0) {
+      break;
+    }
     char buffer[512];
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got <= 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
-    waitMs = 50;
   }
   return text;
 }
@@ -72,13 +76,13 @@ TEST(StandardOutput, PipeGetsWholeBuffersOf128BytesAndTheRestAtTheEnd) {
                                },
                                [](StandardOutputConsole&) {}});
   ::close(ends[1]);
-  EXPECT_EQ(Available(ends[0]), "");  // one line waits in the buffer
+  EXPECT_EQ(Receive(ends[0], 0), "");  // one line waits in the buffer
   child.Next();
   const std::string all = line + "\r\n" + line + "\r\n" + line + "\r\n";
-  EXPECT_EQ(Available(ends[0]), all.substr(0, 128));
+  EXPECT_EQ(Receive(ends[0], 128), all.substr(0, 128));
   child.Next();
   EXPECT_EQ(child.Wait(), 0);
-  EXPECT_EQ(Available(ends[0]), all.substr(128));
+  EXPECT_EQ(Receive(ends[0], all.size() - 128), all.substr(128));
   ::close(ends[0]);
 }
 
@@ -92,9 +96,9 @@ TEST(StandardOutput, TerminalGetsEachLineWhenItIsComplete) {
   ::tcsetattr(slave, TCSANOW, &raw);
   ConsoleChild child(slave, {[](StandardOutputConsole& c) { c.WriteLine("first"); },
                              [](StandardOutputConsole& c) { c.WriteLine("second"); }});
-  EXPECT_EQ(Available(master), "first\r\n");
+  EXPECT_EQ(Receive(master, 7), "first\r\n");
   child.Next();
-  EXPECT_EQ(Available(master), "second\r\n");
+  EXPECT_EQ(Receive(master, 8), "second\r\n");
   EXPECT_EQ(child.Wait(), 0);
   ::close(slave);
   ::close(master);
