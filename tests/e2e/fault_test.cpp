@@ -1,5 +1,5 @@
 // Permission and disk faults, and two writers on one target: each ends in
-// the specified error and leaves the files in the documented state.
+// the error it must and leaves the files in the documented state.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

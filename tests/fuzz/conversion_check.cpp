@@ -122,7 +122,7 @@ void CheckCompleteTarget(const Bytes& source, const Bytes& paletteFile,
               LittleEndian(bmp, 34, 4) == 0 && LittleEndian(bmp, 38, 4) == 255 &&
               LittleEndian(bmp, 42, 4) == 255 && LittleEndian(bmp, 46, 4) == 0 &&
               LittleEndian(bmp, 50, 4) == 0,
-          "info header fields as specified");
+          "info header fields as the format has them");
 
   const Bytes triplets = ExpectedTriplets(source, paletteFile);
   const std::size_t entries = triplets.size() / 3;

@@ -23,7 +23,7 @@ const ChunkId Pal = MakeChunkId("PAL ");
 const ChunkId Pxls = MakeChunkId("PXLS");
 const ChunkId Info = MakeChunkId("INFO");
 
-// The lookup of the specification: a walk of its own from the start.
+// A lookup on its own: a walk from the start of the file for one entry.
 bool LookUpAlone(const std::string& file, const ChunkId& id, ChunkInfo& info) {
   const std::int32_t handle = IffOpen(file);
   IffRewind(handle);
