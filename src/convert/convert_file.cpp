@@ -51,6 +51,7 @@ class Conversion {
  private:
   bool TargetMayBeWritten(const std::string& paletteFile);
   void OpenSource();
+  void ReserveHeaders();
   void WriteInternalPalette();
   void WriteExternalPalette();
   bool CopyPixels();
@@ -121,10 +122,15 @@ void Conversion::OpenSource() {
   if (!Source_.IsOpen()) Source_.Open();
 }
 
-void Conversion::WriteInternalPalette() {
-  Target_.Create();
+// The header space, filled in once the pixels are written.
+void Conversion::ReserveHeaders() {
   const BmpHeaders reserved{};
   Target_.Write(reserved.data(), BmpHeadersSize);
+}
+
+void Conversion::WriteInternalPalette() {
+  Target_.Create();
+  ReserveHeaders();
   Console_.WriteLine("Writing PAL: internal pal...");
   OpenSource();
   WritePaletteEntries(Source_, Entries_.Palette, Target_);
@@ -135,8 +141,7 @@ void Conversion::WriteExternalPalette() {
   Console_.WriteLine("Writing PAL: " + External_.Candidate + "...");
   CheckedFile palette(External_.Path);
   palette.Open();
-  const BmpHeaders reserved{};
-  Target_.Write(reserved.data(), BmpHeadersSize);
+  ReserveHeaders();
   WritePaletteEntries(palette, External_.Cmap, Target_);
   palette.Close();
 }

@@ -138,7 +138,6 @@ bool IffNextChunk(std::int32_t handle, ChunkInfo& info) {
 }
 
 bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id) {
-  SlotOf(handle);
   while (IffNextChunk(handle, info)) {
     if (info.ID == id) return true;
   }

@@ -13,6 +13,14 @@ void Check(int error) {
   if (error != 0) throw EInOutError(error);
 }
 
+// A transfer that stopped after Done bytes with Error, as pieces of
+// PieceSize moved one at a time would fail: inside a piece, code 101 (the
+// system took it in part); between pieces, the system's own number.
+void CheckStop(int error, std::int32_t done, std::int32_t pieceSize) {
+  if (done % pieceSize != 0 || error == 0) throw EInOutError(CodeDiskFull);
+  Check(error);
+}
+
 }  // namespace
 
 CheckedFile::~CheckedFile() {
@@ -59,12 +67,7 @@ std::int32_t CheckedFile::ReadUpTo(void* buffer, std::int32_t count) {
 }
 
 void CheckedFile::Write(const void* buffer, std::int32_t count) {
-  RequireOpen();
-  std::int32_t written = 0;
-  const int error = platform::WriteAll(File_, Position_, buffer, count, written);
-  Position_ += written;
-  if (written < count && (written > 0 || error == 0)) throw EInOutError(CodeDiskFull);
-  Check(error);
+  WriteRecords(buffer, count, count);
 }
 
 void CheckedFile::WriteRecords(const void* buffer, std::int32_t count, std::int32_t recordSize) {
@@ -72,9 +75,7 @@ void CheckedFile::WriteRecords(const void* buffer, std::int32_t count, std::int3
   std::int32_t written = 0;
   const int error = platform::WriteAll(File_, Position_, buffer, count, written);
   Position_ += written;
-  if (written == count) return;
-  if (written % recordSize != 0 || error == 0) throw EInOutError(CodeDiskFull);
-  Check(error);
+  if (written != count) CheckStop(error, written, recordSize);
 }
 
 std::int32_t CheckedFile::CopyTo(CheckedFile& target, std::int32_t count, std::span<char> buffer) {
@@ -96,8 +97,8 @@ std::int32_t CheckedFile::CopyTo(CheckedFile& target, std::int32_t count, std::s
     }
     return moved;
   }
-  if (error != 0 && copied % pieceSize != 0) throw EInOutError(CodeDiskFull);
-  Check(error);
+  // Copied short of Count without an error: the source has ended.
+  if (error != 0) CheckStop(error, copied, pieceSize);
   return copied;
 }
 
