@@ -49,6 +49,7 @@ class Conversion {
   bool Run();
 
  private:
+  bool LocateEntries();
   bool TargetMayBeWritten(const std::string& paletteFile);
   void OpenSource();
   void ReserveHeaders();
@@ -66,6 +67,23 @@ class Conversion {
 };
 
 bool Conversion::Run() {
+  if (!LocateEntries()) return false;
+  const bool external = Entries_.Palette.ID == NameId;
+  if (!TargetMayBeWritten(external ? External_.Path : std::string())) return false;
+
+  if (external) {
+    WriteExternalPalette();
+  } else {
+    WriteInternalPalette();
+  }
+  if (!CopyPixels()) return false;
+  WriteHeaders();
+  return true;
+}
+
+// Every lookup in the source and the palette file, before any target is
+// touched; the walk's file is given back before the target is created.
+bool Conversion::LocateEntries() {
   EntryFinder entries(Source_.Name(), {BitmId, PalId, PxlsId, InfoId}, PalId);
   ChunkInfo bitm;
   if (!entries.Find(BitmId, bitm)) {
@@ -85,15 +103,6 @@ bool Conversion::Run() {
     Console_.WriteLine(UnknownError);
     return false;
   }
-  if (!TargetMayBeWritten(external ? External_.Path : std::string())) return false;
-
-  if (external) {
-    WriteExternalPalette();
-  } else {
-    WriteInternalPalette();
-  }
-  if (!CopyPixels()) return false;
-  WriteHeaders();
   return true;
 }
 

@@ -20,16 +20,16 @@ bool EntryFinder::Step() {
     return false;
   }
   if (FollowedSeen_ && !Following_) Following_ = info;
-  if (info.ID == Followed_) FollowedSeen_ = true;
+  if (SameId(info.ID, Followed_)) FollowedSeen_ = true;
   for (Wanted& wanted : Wanted_) {
-    if (wanted.ID == info.ID && !wanted.First) wanted.First = info;
+    if (!wanted.First && SameId(wanted.ID, info.ID)) wanted.First = info;
   }
   return true;
 }
 
 bool EntryFinder::Find(const ChunkId& id, ChunkInfo& info) {
   for (Wanted& wanted : Wanted_) {
-    if (wanted.ID != id) continue;
+    if (!SameId(wanted.ID, id)) continue;
     while (!wanted.First && Step()) {
     }
     if (!wanted.First) return false;

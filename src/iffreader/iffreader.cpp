@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "support/checked_file.h"
 #include "support/checked_math.h"
@@ -12,12 +14,24 @@ namespace corvane {
 
 namespace {
 
+// A walk reads its file in pieces of this size and takes the entry headers
+// from the piece, instead of one read of the system per entry.
+constexpr std::int32_t PieceSize = 65'536;
+constexpr std::int32_t EntryHeaderSize = 12;
+
 struct IffFileSlot {
   std::string FileName;
   bool Bound = false;  // a name has been given to the slot at least once
   bool Free = true;
   std::int32_t Offset = 0;
   bool WalkEnded = false;  // a negative chunk length stopped the walk
+  // Open from the first step of a walk until its end or IffClose. The piece
+  // is valid only while the file that filled it stays open.
+  std::optional<CheckedFile> File;
+  std::vector<unsigned char> Piece;
+  std::int32_t PieceStart = 0;
+  std::int32_t PieceLength = 0;
+  bool PieceReachesEnd = false;  // the piece holds everything up to the end of the file
 };
 
 std::array<IffFileSlot, MaxIffFiles> Slots;
@@ -46,6 +60,51 @@ ChunkId ToChunkId(const unsigned char* bytes) {
   return id;
 }
 
+void CloseSlotFile(IffFileSlot& slot) {
+  slot.File.reset();
+  slot.PieceLength = 0;
+  slot.PieceReachesEnd = false;
+}
+
+// Opens the slot's file where the walk does not hold it open yet: a missing
+// file, or a slot never bound, fails here as it would on every step.
+CheckedFile& SlotFile(IffFileSlot& slot) {
+  if (!slot.File || !slot.File->IsOpen()) {
+    CloseSlotFile(slot);
+    slot.File.emplace();
+    if (slot.Bound) slot.File->Bind(slot.FileName);
+    slot.File->Open();
+    slot.Piece.resize(PieceSize);
+  }
+  return *slot.File;
+}
+
+// Up to twelve bytes at Position, as one read of the file there would give
+// them; the piece is read anew when it does not hold them. Header points at
+// them: into the piece, or into Tail near the end of the file.
+std::int32_t EntryHeaderAt(IffFileSlot& slot, std::int32_t position,
+                           unsigned char (&tail)[EntryHeaderSize], const unsigned char*& header) {
+  CheckedFile& file = SlotFile(slot);
+  const std::int64_t pieceEnd = std::int64_t{slot.PieceStart} + slot.PieceLength;
+  const bool inPiece = position >= slot.PieceStart;
+  if (inPiece && position + std::int64_t{EntryHeaderSize} <= pieceEnd) {
+    header = slot.Piece.data() + (position - slot.PieceStart);
+    return EntryHeaderSize;
+  }
+  if (!(inPiece && slot.PieceReachesEnd && position <= pieceEnd)) {
+    file.Seek(position);
+    slot.PieceStart = position;
+    slot.PieceLength = file.ReadUpTo(slot.Piece.data(), PieceSize);
+    slot.PieceReachesEnd = slot.PieceLength < PieceSize;
+  }
+  const auto got = static_cast<std::int32_t>(
+      std::min<std::int64_t>(EntryHeaderSize, slot.PieceStart + slot.PieceLength - position));
+  std::memcpy(tail, slot.Piece.data() + (position - slot.PieceStart),
+              static_cast<std::size_t>(got));
+  header = tail;
+  return got;
+}
+
 }  // namespace
 
 std::string ChunkIdText(const ChunkId& id) {
@@ -53,13 +112,27 @@ std::string ChunkIdText(const ChunkId& id) {
   return std::string(id.begin(), end);
 }
 
-void IffInit() { Slots.fill(IffFileSlot{}); }
+void IffInit() {
+  for (IffFileSlot& slot : Slots) {
+    CloseSlotFile(slot);
+    slot.FileName.clear();
+    slot.Bound = false;
+    slot.Free = true;
+    slot.Offset = 0;
+    slot.WalkEnded = false;
+  }
+}
 
 std::int32_t IffOpen(const std::string& fileName) {
   for (std::size_t index = 0; index < Slots.size(); ++index) {
     IffFileSlot& slot = Slots[index];
     if (!slot.Free) continue;
-    slot = IffFileSlot{fileName, true, false, 0, false};
+    CloseSlotFile(slot);
+    slot.FileName = fileName;
+    slot.Bound = true;
+    slot.Free = false;
+    slot.Offset = 0;
+    slot.WalkEnded = false;
     return static_cast<std::int32_t>(index + 1);
   }
   throw EIffReader_NoFreeFileHandles(fileName);
@@ -70,6 +143,7 @@ void IffClose(std::int32_t handle) {
   slot.Free = true;
   slot.Offset = 0;
   slot.WalkEnded = false;
+  CloseSlotFile(slot);
 }
 
 bool IffRewind(std::int32_t handle) {
@@ -86,24 +160,20 @@ bool IffNextChunk(std::int32_t handle, ChunkInfo& info) {
   ChunkInfo working{ChunkId{}, 0, 0, info.HeaderSize};
   bool ended = false;
 
-  CheckedFile file;
-  if (slot.Bound) file.Bind(slot.FileName);
-  file.Open();
-  file.Seek(pos);
-
-  // The whole entry header in one read; what arrived decides as reading
-  // its fields one after the other would.
-  unsigned char header[12];
-  const std::int32_t got = file.ReadUpTo(header, sizeof header);
+  // The whole entry header at once; what arrived decides as reading its
+  // fields one after the other would.
+  unsigned char tail[EntryHeaderSize];
+  const unsigned char* header = nullptr;
+  const std::int32_t got = EntryHeaderAt(slot, pos, tail, header);
   if (got < 4) {
-    file.Close();
+    CloseSlotFile(slot);
     return false;
   }
   bool result = true;
   working.Offset = pos;
   pos = CheckedAdd(pos, 4);
 
-  if (ToChunkId(header) == FormTag) {
+  if (SameId(ToChunkId(header), FormTag)) {
     if (got < 8) throw EInOutError(CodeReadBeyondEnd);
     working.Size = MadeEven(SwapLong(header + 4));
     std::memcpy(working.ID.data(), header + 8, static_cast<std::size_t>(got - 8));
@@ -130,16 +200,16 @@ bool IffNextChunk(std::int32_t handle, ChunkInfo& info) {
     }
   }
 
-  file.Close();
   info = working;
   slot.Offset = pos;
   slot.WalkEnded = ended;
+  if (!result || ended) CloseSlotFile(slot);
   return result;
 }
 
 bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id) {
   while (IffNextChunk(handle, info)) {
-    if (info.ID == id) return true;
+    if (SameId(info.ID, id)) return true;
   }
   info.Offset = -1;
   info.Size = -1;

@@ -18,11 +18,14 @@
 // with its negative Size and ends the walk too, so a walk never loops.
 //
 // The module holds MaxIffFiles slots, handles 1..MaxIffFiles. A slot binds a
-// file name to a read cursor; the file is opened and closed inside each step.
+// file name to a read cursor. A walk opens its file at its first step and
+// keeps it open until the walk ends (a step returns false) or IffClose; it
+// reads the file ahead in pieces and takes the entry headers from them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +46,16 @@ inline constexpr int MaxIffFiles = 32;
 // The identifier from its four characters, "PAL " for instance.
 constexpr ChunkId MakeChunkId(const char (&text)[5]) {
   return {text[0], text[1], text[2], text[3]};
+}
+
+// Identifiers compared as four bytes, exactly, in one comparison: a walk
+// makes several for each entry, and the array's own comparison is a call.
+inline bool SameId(const ChunkId& a, const ChunkId& b) {
+  std::uint32_t x;
+  std::uint32_t y;
+  std::memcpy(&x, a.data(), sizeof x);
+  std::memcpy(&y, b.data(), sizeof y);
+  return x == y;
 }
 
 // An identifier as text: its bytes up to the first NUL, at most four.

@@ -190,5 +190,58 @@ TEST_F(ExternalPalette, APaletteCutShortEndsTheRunWithTheEntriesBeforeIt) {
   EXPECT_EQ(Dir.Read("tex.bmp"), Bytes(54, 0) + Bytes({3, 2, 1, 0, 6, 5, 4, 0}));
 }
 
+// One batch whose palette names are spelled in other cases than the files:
+// every lookup after the first is answered from what the run already knows
+// of the directories, and must give what a fresh look at them gives, also
+// for a file the batch itself has just written.
+TEST_F(ExternalPalette, LookupsThroughoutABatchFindWhatAFreshLookFinds) {
+  if (!Target().CaseSensitiveNames) GTEST_SKIP() << "names match whatever their case anyway";
+  Dir.MakeDirectory("PAL");
+  Dir.MakeDirectory("pal");
+  const Bytes upperHere = WritePalette("WOOD.pal", 4, 1);
+  const Bytes folderInOtherCase = WritePalette("PAL/Moss.pal", 5, 2);
+  WritePalette("STONE.pal", 6, 3);
+  const Bytes exactInPal = WritePalette("pal/stone.pal", 7, 4);
+  const Bytes firstInByteOrder = WritePalette("ROCK.pal", 8, 5);
+  WritePalette("Rock.pal", 9, 6);
+  WritePalette("rOCK.pal", 10, 7);
+  const struct {
+    const char* Source;
+    const char* PaletteName;
+    std::vector<std::string> Lines;
+    Bytes Palette;
+  } cases[] = {
+      {"1wood.mat", "wood", {"Writing PAL: wood.pal..."}, upperHere},
+      {"2moss.mat", "moss", {"Writing PAL: pal\\moss.pal..."}, folderInOtherCase},
+      {"3stone.mat", "stone", {"Writing PAL: pal\\stone.pal..."}, exactInPal},
+      {"4rock.mat", "rock", {"Writing PAL: rock.pal..."}, firstInByteOrder},
+      {"abcdefghijkl.mat", "", {"Writing PAL: internal pal..."}, {}},
+      // Its first candidate, cut to 16 characters, is the target just written.
+      {"zz.mat", "ABCDEFGHIJKL.BMP", {"No CMAP entry in palette file ABCDEFGHIJKL.BMP !"}, {}},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    const MatImage image = NamedPaletteImage(c.PaletteName);  // "": the palette inside
+    Dir.Write(c.Source, matgen::MakeMat(image));
+    const std::string source = c.Source;
+    const std::string target = source.substr(0, source.size() - 4) + ".bmp";
+    if (!expected.empty()) expected.push_back("");
+    expected.push_back(source + " -> " + target);
+    expected.insert(expected.end(), c.Lines.begin(), c.Lines.end());
+    if (c.Lines.size() == 1 && c.Lines[0].starts_with("Writing")) {
+      const Bytes bmp = matgen::ExpectedBmp(image, c.Palette.empty() ? image.Palette : c.Palette);
+      const std::vector<std::string> progress = ProgressLines("", bmp.size());
+      expected.insert(expected.end(), progress.begin() + 1, progress.end());
+    }
+  }
+  expected.insert(expected.end(), {"", "5 files converted."});
+  const RunResult run = RunProgram(Dir.Path(), {"*.mat"});
+  EXPECT_EQ(run.Output, Banner() + Lines(expected));
+  EXPECT_EQ(Dir.Read("1wood.bmp"), matgen::ExpectedBmp(NamedPaletteImage("wood"), upperHere));
+  EXPECT_EQ(Dir.Read("4rock.bmp"),
+            matgen::ExpectedBmp(NamedPaletteImage("rock"), firstInByteOrder));
+  EXPECT_FALSE(Dir.Exists("zz.bmp"));
+}
+
 }  // namespace
 }  // namespace testing_support

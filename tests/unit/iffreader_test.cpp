@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "support/errors.h"
 #include "support/temp_dir.h"
@@ -222,6 +223,52 @@ TEST_F(IffReaderTest, ReadBlockHoldsCountWithinTheBuffer) {
     EXPECT_EQ(IffReadBlock(Dir / "block", c.Position, buffer, c.Count), c.Read) << c.Position;
     EXPECT_EQ(std::string(guarded.data()), c.Held) << c.Position;
   }
+}
+
+// Many chunks of many sizes, so that entry headers fall across the pieces in
+// which a walk reads its file, and chunks longer than a piece are skipped.
+TEST_F(IffReaderTest, AWalkOverManyChunksReportsEachInOrder) {
+  Bytes content;
+  std::vector<std::pair<std::int32_t, std::int32_t>> expected;  // offset, size
+  for (std::uint32_t i = 0; i < 4000; ++i) {
+    const std::uint32_t length = i % 500 == 7 ? 70'001 : (i * 7) % 61;
+    expected.emplace_back(static_cast<std::int32_t>(content.size()),
+                          static_cast<std::int32_t>(length + length % 2));
+    content = content + Chunk(std::to_string(1000 + i % 1000), Bytes(length, 0x41));
+  }
+  const std::int32_t handle = OpenBytes(content + Text("ABCD") + Bytes{0, 0});
+  ChunkInfo info;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_TRUE(IffNextChunk(handle, info)) << i;
+    ASSERT_EQ(ChunkIdText(info.ID), std::to_string(1000 + i % 1000)) << i;
+    ASSERT_EQ(info.Offset, expected[i].first) << i;
+    ASSERT_EQ(info.Size, expected[i].second) << i;
+  }
+  EXPECT_THROW(IffNextChunk(handle, info), EIffReader_ErrorInChunk);
+}
+
+// The file is opened by the first step and held until the walk ends or the
+// slot is released: taking the file away after the first step does not
+// disturb the walk, and after its end the next step looks for it again.
+TEST_F(IffReaderTest, AWalkOpensItsFileOnceAndGivesItBackAtItsEnd) {
+  Bytes content;
+  for (int i = 0; i < 5000; ++i) content = content + Chunk("JUNK", {});
+  std::int32_t handle = OpenBytes(content);
+  ChunkInfo info;
+  ASSERT_TRUE(IffNextChunk(handle, info));
+  std::filesystem::remove(Dir / "f.iff");
+  int steps = 1;
+  while (IffNextChunk(handle, info)) ++steps;
+  EXPECT_EQ(steps, 5000);
+  EXPECT_EQ(info.Offset, 8 * 4999);
+  IffRewind(handle);
+  EXPECT_EQ(InOutCodeOf([&] { IffNextChunk(handle, info); }), 2);
+
+  handle = OpenBytes(content);
+  ASSERT_TRUE(IffNextChunk(handle, info));
+  IffClose(handle);
+  std::filesystem::remove(Dir / "f.iff");
+  EXPECT_EQ(InOutCodeOf([&] { IffNextChunk(handle, info); }), 2);
 }
 
 }  // namespace

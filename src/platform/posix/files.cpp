@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/platform.h"
+#include "platform/posix/directory_index.h"
 #include "platform/posix/error_mapping.h"
 
 namespace platform {
@@ -62,6 +63,7 @@ int OpenForReading(const std::string& name, NativeFile& file) {
 int CreateForWriting(const std::string& name, NativeFile& file) {
   const int error = OpenLocked(name, O_RDWR | O_CREAT, LOCK_EX, true, file);
   if (error != 0) return error;
+  posix::NoteCreated(name);
   // A new file is empty already. Truncating it anyway would also make ext4
   // push the file to the disk when it is closed, as it does for a file
   // rewritten after truncation, at a high price in a batch.
@@ -202,6 +204,7 @@ int EraseFile(const std::string& name) {
   struct stat status {};
   if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return ErrorAccessDenied;
   if (::unlink(name.c_str()) != 0) return MapErrno(errno, name);
+  posix::NoteErased(name);
   return 0;
 }
 

@@ -1,5 +1,5 @@
 // The directory search, the existence test and the lookup of names that
-// ignores letter case, all on one directory scan.
+// ignores letter case.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/posix/directory_index.h"
 #include "platform/posix/error_mapping.h"
 #include "platform/posix/wildcard_match.h"
 
@@ -52,11 +53,6 @@ std::vector<DirectoryEntry> ScanDirectory(const std::string& directory,
   return found;
 }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return posix::FoldCase(x) == posix::FoldCase(y); });
-}
-
 // Depth-first over the spellings of each path component: Prefix is the
 // part already found, Rest what is still to be found below it.
 std::string LocateBelow(const std::string& prefix, const std::string& rest) {
@@ -66,12 +62,11 @@ std::string LocateBelow(const std::string& prefix, const std::string& rest) {
   const std::string remainder = last ? std::string() : rest.substr(separator + 1);
   const EntryKind wanted = last ? EntryKind::File : EntryKind::Directory;
 
+  // The exact spelling first, then the others in byte order.
   std::vector<std::string> spellings;
   if (KindOf(prefix + component) == wanted) spellings.push_back(component);
-  for (const DirectoryEntry& entry : ScanDirectory(prefix, [&](const std::string& name) {
-         return name != component && EqualIgnoringCase(name, component);
-       })) {
-    if (entry.IsDirectory == !last) spellings.push_back(entry.Name);
+  for (const std::string& name : posix::NamesIgnoringCase(prefix, component)) {
+    if (name != component && KindOf(prefix + name) == wanted) spellings.push_back(name);
   }
   for (const std::string& spelling : spellings) {
     if (last) return prefix + spelling;

@@ -1,0 +1,23 @@
+// The names of directories, read once per run for the lookups that ignore
+// letter case: a batch that looks up a palette name spelled in another case
+// for each of its files reads the working directory once, not once a file.
+// Names the program itself creates or erases are added and removed as it
+// does so, so an answer is that of a fresh read as far as the program's own
+// actions go.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform::posix {
+
+// The names in Directory ("" for the working one; otherwise ending in a
+// separator) that equal Name when ASCII case is ignored, sorted by bytes.
+// Empty when the directory cannot be read.
+std::vector<std::string> NamesIgnoringCase(const std::string& directory, const std::string& name);
+
+// The program created or erased the file of this path.
+void NoteCreated(const std::string& path);
+void NoteErased(const std::string& path);
+
+}  // namespace platform::posix
