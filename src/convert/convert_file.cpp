@@ -8,8 +8,8 @@
 #include "convert/entry_finder.h"
 #include "convert/external_palette.h"
 #include "convert/palette_entries.h"
+#include "convert/target_guard.h"
 #include "iffreader/iffreader.h"
-#include "platform/platform.h"
 #include "support/checked_file.h"
 #include "support/checked_math.h"
 #include "support/number_format.h"
@@ -34,11 +34,31 @@ struct SourceEntries {
   ChunkInfo Info;
 };
 
-// The first twelve bytes of a MAT file: "FORM", a length, "BITM".
-bool IsMatFile(const std::string& name) {
-  char head[12];
-  return platform::ReadFileHead(name, head, sizeof head) == sizeof head &&
-         std::memcmp(head, "FORM", 4) == 0 && std::memcmp(head + 8, "BITM", 4) == 0;
+// The pixel length as the length field gives it, in two 16-bit halves: the
+// upper half is multiplied out first, so a field with its top bit set
+// overflows before the lower half is read.
+std::int32_t ReadPixelLength(CheckedFile& source, const ChunkInfo& pixels) {
+  source.Seek(CheckedAdd(pixels.Offset, 4));
+  unsigned char half[2];
+  source.ReadExact(half, 2);
+  const std::int32_t high = CheckedMul((half[0] << 8) | half[1], 65'536);
+  source.ReadExact(half, 2);
+  return CheckedAdd(high, (half[0] << 8) | half[1]);
+}
+
+// True when the length field of the pixel entry can be read whole and holds
+// more than a BMP of this program may: known before any target is touched.
+// A field with its top bit set, or cut short, fails later where the pixels
+// are copied.
+bool PixelDataTooLong(const std::string& sourceName, const ChunkInfo& pixels) {
+  CheckedFile source(sourceName);
+  source.Open();
+  source.Seek(CheckedAdd(pixels.Offset, 4));
+  unsigned char field[4];
+  const bool whole = source.ReadUpTo(field, 4) == 4;
+  source.Close();
+  return whole && field[0] < 0x80 &&
+         ((field[0] << 24) | (field[1] << 16) | (field[2] << 8) | field[3]) > MaxPixelBytes;
 }
 
 class Conversion {
@@ -50,12 +70,12 @@ class Conversion {
 
  private:
   bool LocateEntries();
-  bool TargetMayBeWritten(const std::string& paletteFile);
+  bool OpenTarget(const std::string& paletteFile);
   void OpenSource();
   void ReserveHeaders();
   void WriteInternalPalette();
   void WriteExternalPalette();
-  bool CopyPixels();
+  void CopyPixels();
   void WriteHeaders();
 
   Console& Console_;
@@ -69,14 +89,14 @@ class Conversion {
 bool Conversion::Run() {
   if (!LocateEntries()) return false;
   const bool external = Entries_.Palette.ID == NameId;
-  if (!TargetMayBeWritten(external ? External_.Path : std::string())) return false;
+  if (!OpenTarget(external ? External_.Path : std::string())) return false;
 
   if (external) {
     WriteExternalPalette();
   } else {
     WriteInternalPalette();
   }
-  if (!CopyPixels()) return false;
+  CopyPixels();
   WriteHeaders();
   return true;
 }
@@ -99,28 +119,36 @@ bool Conversion::LocateEntries() {
   if (external && !LocateExternalPalette(Console_, Source_.Name(), Entries_.Palette, External_)) {
     return false;
   }
-  if (!entries.Find(PxlsId, Entries_.Pixels) || !entries.Find(InfoId, Entries_.Info)) {
+  if (!entries.Find(PxlsId, Entries_.Pixels) || !entries.Find(InfoId, Entries_.Info) ||
+      PixelDataTooLong(Source_.Name(), Entries_.Pixels)) {
     Console_.WriteLine(UnknownError);
     return false;
   }
   return true;
 }
 
-// Creating the target truncates it: it must be neither the source, nor the
-// palette file, nor another MAT file.
-bool Conversion::TargetMayBeWritten(const std::string& paletteFile) {
-  const std::string& target = Target_.Name();
-  if (!platform::EntryExists(target)) return true;
-  const char* conflict = nullptr;
-  if (platform::SameFile(target, Source_.Name())) {
-    conflict = " is the source file, not overwritten!";
-  } else if (!paletteFile.empty() && platform::SameFile(target, paletteFile)) {
-    conflict = " is the palette file, not overwritten!";
-  } else if (IsMatFile(target)) {
-    conflict = " is a MAT file, not overwritten!";
+// Opens the target, creating it when missing, and truncates it only once
+// it is known to be neither the source, nor the palette file, nor another
+// MAT file; such a target is closed again untouched.
+bool Conversion::OpenTarget(const std::string& paletteFile) {
+  Target_.OpenForReplacing();
+  const char* refusal = nullptr;
+  switch (CheckOpenTarget(Target_, Source_.Name(), paletteFile)) {
+    case TargetConflict::None:
+      Target_.Truncate();
+      return true;
+    case TargetConflict::IsSource:
+      refusal = " is the source file, not overwritten!";
+      break;
+    case TargetConflict::IsPaletteFile:
+      refusal = " is the palette file, not overwritten!";
+      break;
+    case TargetConflict::IsMatFile:
+      refusal = " is a MAT file, not overwritten!";
+      break;
   }
-  if (conflict == nullptr) return true;
-  Console_.WriteLine("Target file " + target + conflict);
+  Target_.Close();
+  Console_.WriteLine("Target file " + Target_.Name() + refusal);
   return false;
 }
 
@@ -138,7 +166,6 @@ void Conversion::ReserveHeaders() {
 }
 
 void Conversion::WriteInternalPalette() {
-  Target_.Create();
   ReserveHeaders();
   Console_.WriteLine("Writing PAL: internal pal...");
   OpenSource();
@@ -146,7 +173,6 @@ void Conversion::WriteInternalPalette() {
 }
 
 void Conversion::WriteExternalPalette() {
-  Target_.Create();
   Console_.WriteLine("Writing PAL: " + External_.Candidate + "...");
   CheckedFile palette(External_.Path);
   palette.Open();
@@ -155,31 +181,14 @@ void Conversion::WriteExternalPalette() {
   palette.Close();
 }
 
-// False when the pixel data is longer than a BMP of this program may be;
-// the target is then removed.
-bool Conversion::CopyPixels() {
+void Conversion::CopyPixels() {
   Console_.WriteLine("Writing Pixels...");
   OpenSource();
-  Source_.Seek(CheckedAdd(Entries_.Pixels.Offset, 4));
-  unsigned char half[2];
-  Source_.ReadExact(half, 2);
-  const std::int32_t high = CheckedMul((half[0] << 8) | half[1], 65'536);
-  Source_.ReadExact(half, 2);
-  PixelCount_ = CheckedAdd(high, (half[0] << 8) | half[1]);
-
-  if (PixelCount_ > MaxPixelBytes) {
-    Console_.WriteLine(UnknownError);
-    Source_.Close();
-    Target_.Close();
-    Target_.Erase();
-    return false;
-  }
-
+  PixelCount_ = ReadPixelLength(Source_, Entries_.Pixels);
   std::vector<char> buffer(CopyPieceSize);
   if (Source_.CopyTo(Target_, PixelCount_, buffer) < PixelCount_) {
     throw EInOutError(CodeReadBeyondEnd);
   }
-  return true;
 }
 
 void Conversion::WriteHeaders() {

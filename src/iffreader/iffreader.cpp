@@ -19,24 +19,66 @@ namespace {
 constexpr std::int32_t PieceSize = 65'536;
 constexpr std::int32_t EntryHeaderSize = 12;
 
+constexpr ChunkId FormTag = MakeChunkId("FORM");
+
+// The entry headers of one open file, read ahead. The piece is valid only
+// while the file that filled it stays open: Forget it when the file closes.
+class HeaderReader {
+ public:
+  void Forget() {
+    Length_ = 0;
+    ReachesEnd_ = false;
+  }
+
+  // Up to twelve bytes at Position, as one read of the file there would give
+  // them; the piece is read anew when it does not hold them. Header points
+  // at them: into the piece, or into Tail near the end of the file.
+  std::int32_t HeaderAt(CheckedFile& file, std::int32_t position,
+                        unsigned char (&tail)[EntryHeaderSize], const unsigned char*& header) {
+    const std::int64_t pieceEnd = std::int64_t{Start_} + Length_;
+    const bool inPiece = position >= Start_;
+    if (inPiece && position + std::int64_t{EntryHeaderSize} <= pieceEnd) {
+      header = Piece_.data() + (position - Start_);
+      return EntryHeaderSize;
+    }
+    if (!(inPiece && ReachesEnd_ && position <= pieceEnd)) {
+      Piece_.resize(PieceSize);
+      file.Seek(position);
+      Start_ = position;
+      Length_ = file.ReadUpTo(Piece_.data(), PieceSize);
+      ReachesEnd_ = Length_ < PieceSize;
+    }
+    const auto got = static_cast<std::int32_t>(
+        std::min<std::int64_t>(EntryHeaderSize, std::int64_t{Start_} + Length_ - position));
+    std::memcpy(tail, Piece_.data() + (position - Start_), static_cast<std::size_t>(got));
+    header = tail;
+    return got;
+  }
+
+ private:
+  std::vector<unsigned char> Piece_;
+  std::int32_t Start_ = 0;
+  std::int32_t Length_ = 0;
+  bool ReachesEnd_ = false;  // the piece holds everything up to the end of the file
+};
+
+// Where a walk stands in its file.
+struct WalkPosition {
+  std::int32_t Cursor = 0;
+  bool Ended = false;  // a negative chunk length stopped the walk
+};
+
 struct IffFileSlot {
   std::string FileName;
   bool Bound = false;  // a name has been given to the slot at least once
   bool Free = true;
-  std::int32_t Offset = 0;
-  bool WalkEnded = false;  // a negative chunk length stopped the walk
-  // Open from the first step of a walk until its end or IffClose. The piece
-  // is valid only while the file that filled it stays open.
+  WalkPosition Walk;
+  // Open from the first step of a walk until its end or IffClose.
   std::optional<CheckedFile> File;
-  std::vector<unsigned char> Piece;
-  std::int32_t PieceStart = 0;
-  std::int32_t PieceLength = 0;
-  bool PieceReachesEnd = false;  // the piece holds everything up to the end of the file
+  HeaderReader Headers;
 };
 
 std::array<IffFileSlot, MaxIffFiles> Slots;
-
-constexpr ChunkId FormTag = MakeChunkId("FORM");
 
 IffFileSlot& SlotOf(std::int32_t handle) {
   if (handle < 1 || handle > MaxIffFiles) throw ERangeError();
@@ -60,103 +102,14 @@ ChunkId ToChunkId(const unsigned char* bytes) {
   return id;
 }
 
-void CloseSlotFile(IffFileSlot& slot) {
-  slot.File.reset();
-  slot.PieceLength = 0;
-  slot.PieceReachesEnd = false;
-}
-
-// Opens the slot's file where the walk does not hold it open yet: a missing
-// file, or a slot never bound, fails here as it would on every step.
-CheckedFile& SlotFile(IffFileSlot& slot) {
-  if (!slot.File || !slot.File->IsOpen()) {
-    CloseSlotFile(slot);
-    slot.File.emplace();
-    if (slot.Bound) slot.File->Bind(slot.FileName);
-    slot.File->Open();
-    slot.Piece.resize(PieceSize);
-  }
-  return *slot.File;
-}
-
-// Up to twelve bytes at Position, as one read of the file there would give
-// them; the piece is read anew when it does not hold them. Header points at
-// them: into the piece, or into Tail near the end of the file.
-std::int32_t EntryHeaderAt(IffFileSlot& slot, std::int32_t position,
-                           unsigned char (&tail)[EntryHeaderSize], const unsigned char*& header) {
-  CheckedFile& file = SlotFile(slot);
-  const std::int64_t pieceEnd = std::int64_t{slot.PieceStart} + slot.PieceLength;
-  const bool inPiece = position >= slot.PieceStart;
-  if (inPiece && position + std::int64_t{EntryHeaderSize} <= pieceEnd) {
-    header = slot.Piece.data() + (position - slot.PieceStart);
-    return EntryHeaderSize;
-  }
-  if (!(inPiece && slot.PieceReachesEnd && position <= pieceEnd)) {
-    file.Seek(position);
-    slot.PieceStart = position;
-    slot.PieceLength = file.ReadUpTo(slot.Piece.data(), PieceSize);
-    slot.PieceReachesEnd = slot.PieceLength < PieceSize;
-  }
-  const auto got = static_cast<std::int32_t>(
-      std::min<std::int64_t>(EntryHeaderSize, slot.PieceStart + slot.PieceLength - position));
-  std::memcpy(tail, slot.Piece.data() + (position - slot.PieceStart),
-              static_cast<std::size_t>(got));
-  header = tail;
-  return got;
-}
-
-}  // namespace
-
-std::string ChunkIdText(const ChunkId& id) {
-  const auto end = std::find(id.begin(), id.end(), '\0');
-  return std::string(id.begin(), end);
-}
-
-void IffInit() {
-  for (IffFileSlot& slot : Slots) {
-    CloseSlotFile(slot);
-    slot.FileName.clear();
-    slot.Bound = false;
-    slot.Free = true;
-    slot.Offset = 0;
-    slot.WalkEnded = false;
-  }
-}
-
-std::int32_t IffOpen(const std::string& fileName) {
-  for (std::size_t index = 0; index < Slots.size(); ++index) {
-    IffFileSlot& slot = Slots[index];
-    if (!slot.Free) continue;
-    CloseSlotFile(slot);
-    slot.FileName = fileName;
-    slot.Bound = true;
-    slot.Free = false;
-    slot.Offset = 0;
-    slot.WalkEnded = false;
-    return static_cast<std::int32_t>(index + 1);
-  }
-  throw EIffReader_NoFreeFileHandles(fileName);
-}
-
-void IffClose(std::int32_t handle) {
-  IffFileSlot& slot = SlotOf(handle);
-  slot.Free = true;
-  slot.Offset = 0;
-  slot.WalkEnded = false;
-  CloseSlotFile(slot);
-}
-
-bool IffRewind(std::int32_t handle) {
-  IffFileSlot& slot = SlotOf(handle);
-  slot.Offset = 0;
-  slot.WalkEnded = false;
-  return true;
-}
-
-bool IffNextChunk(std::int32_t handle, ChunkInfo& info) {
-  IffFileSlot& slot = SlotOf(handle);
-  if (slot.WalkEnded) return false;
-  std::int32_t pos = slot.Offset;
+// One step of a walk over an open file: the entry at the cursor into Info,
+// the cursor past its header (a FORM) or its data (a chunk). False at the
+// end of the walk; Info and the position are then left as IffNextChunk
+// describes. An error leaves both as they were.
+[[gnu::always_inline]] inline bool WalkStep(CheckedFile& file, HeaderReader& headers,
+                                            WalkPosition& walk, ChunkInfo& info) {
+  if (walk.Ended) return false;
+  std::int32_t pos = walk.Cursor;
   ChunkInfo working{ChunkId{}, 0, 0, info.HeaderSize};
   bool ended = false;
 
@@ -164,11 +117,8 @@ bool IffNextChunk(std::int32_t handle, ChunkInfo& info) {
   // fields one after the other would.
   unsigned char tail[EntryHeaderSize];
   const unsigned char* header = nullptr;
-  const std::int32_t got = EntryHeaderAt(slot, pos, tail, header);
-  if (got < 4) {
-    CloseSlotFile(slot);
-    return false;
-  }
+  const std::int32_t got = headers.HeaderAt(file, pos, tail, header);
+  if (got < 4) return false;
   bool result = true;
   working.Offset = pos;
   pos = CheckedAdd(pos, 4);
@@ -201,9 +151,77 @@ bool IffNextChunk(std::int32_t handle, ChunkInfo& info) {
   }
 
   info = working;
-  slot.Offset = pos;
-  slot.WalkEnded = ended;
-  if (!result || ended) CloseSlotFile(slot);
+  walk.Cursor = pos;
+  walk.Ended = ended;
+  return result;
+}
+
+void CloseSlotFile(IffFileSlot& slot) {
+  slot.File.reset();
+  slot.Headers.Forget();
+}
+
+// Opens the slot's file where the walk does not hold it open yet: a missing
+// file, or a slot never bound, fails here as it would on every step.
+CheckedFile& SlotFile(IffFileSlot& slot) {
+  if (!slot.File || !slot.File->IsOpen()) {
+    CloseSlotFile(slot);
+    slot.File.emplace();
+    if (slot.Bound) slot.File->Bind(slot.FileName);
+    slot.File->Open();
+  }
+  return *slot.File;
+}
+
+}  // namespace
+
+std::string ChunkIdText(const ChunkId& id) {
+  const auto end = std::find(id.begin(), id.end(), '\0');
+  return std::string(id.begin(), end);
+}
+
+void IffInit() {
+  for (IffFileSlot& slot : Slots) {
+    CloseSlotFile(slot);
+    slot.FileName.clear();
+    slot.Bound = false;
+    slot.Free = true;
+    slot.Walk = {};
+  }
+}
+
+std::int32_t IffOpen(const std::string& fileName) {
+  for (std::size_t index = 0; index < Slots.size(); ++index) {
+    IffFileSlot& slot = Slots[index];
+    if (!slot.Free) continue;
+    CloseSlotFile(slot);
+    slot.FileName = fileName;
+    slot.Bound = true;
+    slot.Free = false;
+    slot.Walk = {};
+    return static_cast<std::int32_t>(index + 1);
+  }
+  throw EIffReader_NoFreeFileHandles(fileName);
+}
+
+void IffClose(std::int32_t handle) {
+  IffFileSlot& slot = SlotOf(handle);
+  slot.Free = true;
+  slot.Walk = {};
+  CloseSlotFile(slot);
+}
+
+bool IffRewind(std::int32_t handle) {
+  IffFileSlot& slot = SlotOf(handle);
+  slot.Walk = {};
+  return true;
+}
+
+bool IffNextChunk(std::int32_t handle, ChunkInfo& info) {
+  IffFileSlot& slot = SlotOf(handle);
+  if (slot.Walk.Ended) return false;
+  const bool result = WalkStep(SlotFile(slot), slot.Headers, slot.Walk, info);
+  if (!result || slot.Walk.Ended) CloseSlotFile(slot);
   return result;
 }
 
@@ -213,6 +231,16 @@ bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id) {
   }
   info.Offset = -1;
   info.Size = -1;
+  return false;
+}
+
+bool IffFileHoldsChunk(CheckedFile& file, const ChunkId& id) {
+  HeaderReader headers;
+  WalkPosition walk;
+  ChunkInfo info;
+  while (WalkStep(file, headers, walk, info)) {
+    if (SameId(info.ID, id)) return true;
+  }
   return false;
 }
 

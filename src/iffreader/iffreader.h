@@ -32,6 +32,8 @@
 
 namespace corvane {
 
+class CheckedFile;
+
 using ChunkId = std::array<char, 4>;
 
 struct ChunkInfo {
@@ -69,6 +71,11 @@ void IffClose(std::int32_t handle);
 bool IffRewind(std::int32_t handle);
 bool IffNextChunk(std::int32_t handle, ChunkInfo& info);
 bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id);
+
+// A walk from the start of a file already open, as IffRewind and
+// IffFindChunk would make it on a slot bound to that file: true when it meets
+// an entry of that identifier. Raises what such a walk would raise.
+bool IffFileHoldsChunk(CheckedFile& file, const ChunkId& id);
 
 // Reads up to Count bytes of the named file at Position into Buffer and
 // returns how many arrived. Count is held to 0..Buffer's size.

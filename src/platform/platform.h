@@ -31,15 +31,21 @@ inline constexpr int ErrorInvalidName = 123;
 inline constexpr int ErrorNegativeSeek = 131;
 
 // Process set-up: signals that would end the process on a closed pipe or a
-// file-size limit become ordinary error returns.
+// file-size limit become ordinary error returns, and a standard descriptor
+// that was closed is opened on the null device, so that no file the program
+// opens takes its place.
 void PrepareProcess();
 
 // Opens an existing file for reading only, holding a shared lock on it.
+// Only files on disk are opened: anything else is access denied.
 int OpenForReading(const std::string& name, NativeFile& file);
-// Creates the file or truncates an existing one, for reading and writing,
-// holding an exclusive lock on it. An existing file is truncated only once
-// the lock is held, so a file another writer holds is left as it is.
-int CreateForWriting(const std::string& name, NativeFile& file);
+// Opens the file for reading and writing, creating it when it is missing,
+// and holds an exclusive lock on it: nobody else reads or writes it until it
+// is closed. Its content is left as it is, so that the caller can look at
+// what it is about to replace; only files on disk are opened.
+int OpenForReplacing(const std::string& name, NativeFile& file);
+// Cuts an open file to length 0.
+int TruncateFile(NativeFile file);
 // Files are read and written at positions the caller keeps: the system's
 // own file position is not used.
 //
@@ -52,24 +58,17 @@ int WriteAll(NativeFile file, std::int64_t position, const void* buffer, std::in
              std::int32_t& written);
 // Copies up to Count bytes from From at FromPosition to To at ToPosition
 // inside the system, without passing them through the program; stops early
-// at the end of From. ErrorNotSupported, with nothing copied, when the system
-// cannot copy between these two files: the caller then moves the bytes itself.
+// at the end of From. ErrorNotSupported when the system cannot copy (any
+// more) between these two files: Copied bytes have arrived, and the caller
+// moves the rest itself.
 int CopyBetweenFiles(NativeFile from, std::int64_t fromPosition, NativeFile to,
                      std::int64_t toPosition, std::int32_t count, std::int32_t& copied);
 int FileSize(NativeFile file, std::int64_t& size);
 int CloseFile(NativeFile file);
-int EraseFile(const std::string& name);
 
-// True when the name leads to anything at all (file, folder, device).
-bool EntryExists(const std::string& name);
-
-// True when both names lead to one file (same device and inode), however
-// they are spelled. False when either cannot be looked at.
-bool SameFile(const std::string& first, const std::string& second);
-
-// Reads up to Count bytes from the start of an existing file without
-// raising anything; returns the number read, 0 when it cannot be read.
-std::int32_t ReadFileHead(const std::string& name, void* buffer, std::int32_t count);
+// True when the name leads to the open file (same device and inode, or
+// volume and index), however it is spelled. False when it cannot be looked at.
+bool IsSameFile(NativeFile file, const std::string& name);
 
 struct DirectoryEntry {
   std::string Name;  // bare name, without the directory part
@@ -96,6 +95,11 @@ bool FileExists(const std::string& name);
 // over all the others, then letters match whatever their case. Returns the
 // path to open and sets Which to the name's index; empty when none exists.
 std::string LocateFile(const std::vector<std::string>& names, std::size_t& which);
+
+// False for a bare file name that must never be looked up: one holding a
+// directory separator (either '/' or '\\', whatever the system), and on
+// Windows one holding ':' or naming a device (CON, AUX, COM1, ...).
+bool IsPlainFileName(const std::string& name);
 
 // File name of the running program, without its directory.
 std::string OwnProgramName();

@@ -47,11 +47,22 @@ void CheckedFile::Open() {
   Position_ = 0;
 }
 
-void CheckedFile::Create() {
+void CheckedFile::OpenForReplacing() {
   RequireBound();
   if (IsOpen()) Close();
-  Check(platform::CreateForWriting(Name_, File_));
+  Check(platform::OpenForReplacing(Name_, File_));
   Position_ = 0;
+}
+
+void CheckedFile::Truncate() {
+  RequireOpen();
+  Check(platform::TruncateFile(File_));
+  Position_ = 0;
+}
+
+bool CheckedFile::IsSameFileAs(const std::string& name) const {
+  RequireOpen();
+  return platform::IsSameFile(File_, name);
 }
 
 void CheckedFile::ReadExact(void* buffer, std::int32_t count) {
@@ -87,19 +98,29 @@ std::int32_t CheckedFile::CopyTo(CheckedFile& target, std::int32_t count, std::s
       platform::CopyBetweenFiles(File_, Position_, target.File_, target.Position_, count, copied);
   Position_ += copied;
   target.Position_ += copied;
-  if (error == platform::ErrorNotSupported && copied == 0) {
-    std::int32_t moved = 0;
-    while (moved < count) {
-      const std::int32_t got = ReadUpTo(buffer.data(), std::min(count - moved, pieceSize));
-      target.Write(buffer.data(), got);
-      if (got == 0) break;
-      moved += got;
-    }
-    return moved;
-  }
+  if (error == platform::ErrorNotSupported) return CopyInPieces(target, count, copied, buffer);
   // Copied short of Count without an error: the source has ended.
   if (error != 0) CheckStop(error, copied, pieceSize);
   return copied;
+}
+
+// The copy loop itself, from Done bytes on, with the pieces where a loop
+// from the start would have cut them.
+std::int32_t CheckedFile::CopyInPieces(CheckedFile& target, std::int32_t count, std::int32_t done,
+                                       std::span<char> buffer) {
+  const auto pieceSize = static_cast<std::int32_t>(buffer.size());
+  while (done < count) {
+    const std::int32_t got =
+        ReadUpTo(buffer.data(), std::min(count - done, pieceSize - done % pieceSize));
+    std::int32_t written = 0;
+    const int error =
+        platform::WriteAll(target.File_, target.Position_, buffer.data(), got, written);
+    target.Position_ += written;
+    if (written != got) CheckStop(error, done + written, pieceSize);
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
 }
 
 void CheckedFile::Seek(std::int32_t position) {
@@ -120,11 +141,6 @@ void CheckedFile::Close() {
   const platform::NativeFile file = File_;
   File_ = platform::NoFile;
   Check(platform::CloseFile(file));
-}
-
-void CheckedFile::Erase() {
-  RequireBound();
-  Check(platform::EraseFile(Name_));
 }
 
 }  // namespace corvane

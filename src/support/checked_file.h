@@ -30,9 +30,14 @@ class CheckedFile {
 
   // Opens an existing file for reading, at position 0.
   void Open();
-  // Creates the file, or truncates an existing one, for reading and
-  // writing, at position 0.
-  void Create();
+  // Opens the file for reading and writing, creating it when missing, at
+  // position 0, and keeps others from it while it is open. Its content stays
+  // until Truncate: the caller may look at what it would replace first.
+  void OpenForReplacing();
+  // Cuts the open file to length 0, at position 0.
+  void Truncate();
+  // True when Name leads to this open file, however it is spelled.
+  bool IsSameFileAs(const std::string& name) const;
   // Reads exactly Count bytes; fewer raises code 100.
   void ReadExact(void* buffer, std::int32_t count);
   // Reads up to Count bytes and returns how many arrived.
@@ -55,10 +60,10 @@ class CheckedFile {
   void Seek(std::int32_t position);
   std::int32_t Size();
   void Close();
-  // Deletes the closed file of the bound name.
-  void Erase();
 
  private:
+  std::int32_t CopyInPieces(CheckedFile& target, std::int32_t count, std::int32_t done,
+                            std::span<char> buffer);
   void RequireOpen() const;
   void RequireBound() const;
 

@@ -155,5 +155,33 @@ TEST_F(Batch, AMixedFolderGivesTheRightFilesAndCount) {
   EXPECT_EQ(Dir.Read("d_picture.bmp"), Text("BM") + Bytes(60, 0));
 }
 
+// '*' and '?' are legal in file names on POSIX systems: such a file that the
+// search finds converts like any other.
+TEST_F(Batch, NamesHoldingWildcardCharactersConvertLikeAnyOther) {
+  if (Target().Windows) GTEST_SKIP() << "no file name holds '*' or '?' on Windows";
+  const Bytes mat = matgen::MakeMat(Image(4, 2));
+  for (const char* name : {"a.mat", "b?.mat", "c*.mat"}) Dir.Write(name, mat);
+  const RunResult run = RunProgram(Dir.Path(), {"*.mat"});
+  EXPECT_EQ(run.Output, Banner() + Lines(Join({Block("a.mat -> a.bmp", SmallBmp),
+                                               Block("b?.mat -> b?.bmp", SmallBmp),
+                                               Block("c*.mat -> c*.bmp", SmallBmp)},
+                                              "3 files converted.")));
+  EXPECT_EQ(Dir.Read("b?.bmp"), Dir.Read("a.bmp"));
+  EXPECT_EQ(Dir.Read("c*.bmp"), Dir.Read("a.bmp"));
+}
+
+// A name without wildcards converts that file alone, also where another
+// file has the same name in another case.
+TEST_F(Batch, ANameWithoutWildcardsIsThatFileAloneWhateverElseMatchesItsCase) {
+  if (!Target().CaseSensitiveNames) GTEST_SKIP() << "names that differ only in case are one";
+  const Bytes mat = matgen::MakeMat(Image(4, 2));
+  Dir.Write("one.mat", mat);
+  Dir.Write("ONE.MAT", mat);
+  const RunResult run = RunProgram(Dir.Path(), {"one.mat"});
+  EXPECT_EQ(run.Output,
+            Banner() + Lines(Join({Block("one.mat -> one.bmp", SmallBmp)}, "1 files converted.")));
+  EXPECT_FALSE(Dir.Exists("ONE.bmp"));
+}
+
 }  // namespace
 }  // namespace testing_support

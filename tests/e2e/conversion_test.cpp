@@ -112,21 +112,35 @@ TEST_F(Conversion, PixelLengthIsExactAndTheEntriesMayComeInAnyOrder) {
   EXPECT_EQ(run.Output, ConvertedOutput(bmp.size()));
 }
 
-TEST_F(Conversion, PixelLengthUpToTheLimitIsCopiedAndAboveItRemovesTheTarget) {
+// Pixel data longer than the limit is known from its length field before any
+// target is touched: nothing is created, changed or removed, also where the
+// target's name is a link to another file.
+TEST_F(Conversion, PixelLengthUpToTheLimitIsCopiedAndAboveItTouchesNoFile) {
   MatImage image = Image(1, 1, 2);
   image.Pixels = Bytes(10'000'000, 1);
   RunResult run = Convert(matgen::MakeMat(image));
   EXPECT_EQ(run.Output, ConvertedOutput(54 + 8 + 10'000'000));
-  EXPECT_EQ(Dir.Read("out.bmp").size(), 54u + 8u + 10'000'000u);
+  const Bytes converted = Dir.Read("out.bmp");
+  EXPECT_EQ(converted.size(), 54u + 8u + 10'000'000u);
 
   // The length alone decides: the data need not be there.
   const Bytes tooLong =
       Form("BITM", Chunk("INFO", Bytes(8, 1)) + Form("PAL ", Chunk("CMAP", Bytes(6, 9))) +
                        ChunkWithLength("PXLS", 10'000'001, {}));
-  run = Convert(tooLong);  // out.bmp exists from the run before
-  EXPECT_EQ(run.Output, Banner() + Lines({PaletteLine, PixelsLine, UnknownError}));
-  EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_FALSE(Dir.Exists("out.bmp"));
+  Dir.Write("real.bmp", Text("keep"));
+  std::filesystem::create_symlink("real.bmp", Dir / "link.bmp");
+  std::filesystem::create_hard_link(Dir / "real.bmp", Dir / "hard.bmp");
+  Dir.Write("in.mat", tooLong);
+  for (const char* target : {"out.bmp", "link.bmp", "hard.bmp", "new.bmp"}) {
+    run = RunProgram(Dir.Path(), {"in.mat", target});
+    EXPECT_EQ(run.Output, Banner() + Lines({UnknownError})) << target;
+    EXPECT_EQ(run.ExitCode, 0);
+  }
+  EXPECT_EQ(Dir.Read("out.bmp"), converted);
+  EXPECT_EQ(Dir.Read("real.bmp"), Text("keep"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Dir / "link.bmp"));
+  EXPECT_EQ(Dir.Read("hard.bmp"), Text("keep"));
+  EXPECT_FALSE(Dir.Exists("new.bmp"));
 }
 
 TEST_F(Conversion, NoBitmEntryIsNotAMatFileAndTouchesNoTarget) {
@@ -260,21 +274,42 @@ TEST_F(Conversion, ATargetThatIsTheSourceIsRefusedHoweverItIsSpelled) {
   }
 }
 
+// A target is a MAT file when its walk finds "BITM", wherever: exactly the
+// files the conversion would take as a source.
 TEST_F(Conversion, AnExistingMatFileIsNeverOverwritten) {
   const Bytes source = matgen::MakeMat(Image(4, 4, 4));
-  const Bytes other = matgen::MakeMat(Image(2, 2, 2));
   Dir.Write("in.mat", source);
-  Dir.Write("other.mat", other);
-  const RunResult run = RunProgram(Dir.Path(), {"in.mat", "other.mat"});
-  EXPECT_EQ(run.Output,
-            Banner() + Lines({"Target file other.mat is a MAT file, not overwritten!"}));
-  EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(Dir.Read("other.mat"), other);
-
-  // Anything else that begins with FORM is replaced as usual.
-  Dir.Write("anim.bmp", Form("ANIM", {}));
-  EXPECT_EQ(RunProgram(Dir.Path(), {"in.mat", "anim.bmp"}).ExitCode, 0);
-  EXPECT_EQ(Dir.Read("anim.bmp").size(), 54u + 16u + 16u);
+  const Bytes mat = matgen::MakeMat(Image(2, 2, 2));
+  const struct {
+    const char* Shape;
+    Bytes Target;
+    bool Kept;
+  } cases[] = {
+      {"MAT file", mat, true},
+      {"a chunk in front of the MAT", Chunk("JUNK", {1, 2}) + mat, true},
+      {"BITM nested deeper", Form("WRAP", Form("ANIM", {}) + mat), true},
+      {"BITM as a chunk", Chunk("INFO", Bytes(8, 0)) + Chunk("BITM", {}), true},
+      {"another FORM", Form("ANIM", {}), false},
+      {"a walk that fails: chunk length cut short", Chunk("JUNK", {}) + Text("ABCD") + Bytes{0},
+       false},
+      {"a walk that fails: FORM length cut short", Text("FORM") + Bytes{0, 0}, false},
+      {"a walk that fails: length overflows", ChunkWithLength("JUNK", 0x7FFFFFFF, {}) + mat, false},
+      {"shorter than an entry header", Text("FORM"), false},
+  };
+  for (const auto& c : cases) {
+    Dir.Write("other.mat", c.Target);
+    const RunResult run = RunProgram(Dir.Path(), {"in.mat", "other.mat"});
+    EXPECT_EQ(run.ExitCode, 0) << c.Shape;
+    if (c.Kept) {
+      EXPECT_EQ(run.Output,
+                Banner() + Lines({"Target file other.mat is a MAT file, not overwritten!"}))
+          << c.Shape;
+      EXPECT_EQ(Dir.Read("other.mat"), c.Target) << c.Shape;
+    } else {
+      EXPECT_EQ(run.Output, ConvertedOutput(54 + 16 + 16)) << c.Shape;
+      EXPECT_EQ(Dir.Read("other.mat").size(), 54u + 16u + 16u) << c.Shape;
+    }
+  }
 }
 
 TEST_F(Conversion, ATargetAnotherProgramHoldsOpenIsASharingConflict) {

@@ -85,9 +85,32 @@ TEST(FrontEnd, AReadOnlySourceConverts) {
   const matgen::MatImage image = SmallImage();
   dir.Write("ro.mat", matgen::MakeMat(image));
   ASSERT_EQ(::chmod((dir / "ro.mat").c_str(), 0444), 0);
-  const RunResult run = RunProgram(dir.Path(), {"ro.mat", "ro.bmp"});
+  // Unprivileged: the system's administrator may write any file, and a
+  // source opened for writing would go unnoticed.
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  const RunResult run = RunProgram(dir.Path(), {"ro.mat", "ro.bmp"}, {.Unprivileged = true});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(dir.Read("ro.bmp"), matgen::ExpectedBmp(image, image.Palette));
+}
+
+// Started with standard output closed: a file the program opens must not
+// take its place, or the program's lines would land in it.
+TEST(FrontEnd, AClosedStandardOutputNeverReachesAFile) {
+  TempDir dir;
+  const matgen::MatImage image = SmallImage();
+  const matgen::MatImage named = matgen::SampleImage(4, 2, 4, "wood");
+  dir.Write("tex.mat", matgen::MakeMat(image));
+  dir.Write("wood.mat", matgen::MakeMat(named));
+  const Bytes palette = matgen::MakePaletteFile(image.Palette);
+  dir.Write("wood.pal", palette);
+  RunResult run = RunProgram(dir.Path(), {"tex.mat", "one.bmp"}, {.StandardOutputClosed = true});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(dir.Read("one.bmp"), matgen::ExpectedBmp(image, image.Palette));
+  run = RunProgram(dir.Path(), {"*.mat"}, {.StandardOutputClosed = true});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(dir.Read("tex.bmp"), matgen::ExpectedBmp(image, image.Palette));
+  EXPECT_EQ(dir.Read("wood.bmp"), matgen::ExpectedBmp(named, image.Palette));
+  EXPECT_EQ(dir.Read("wood.pal"), palette);
 }
 
 }  // namespace

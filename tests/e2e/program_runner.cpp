@@ -118,6 +118,7 @@ void RunningProgram::Start(std::vector<std::string> command, const std::string& 
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
     }
     if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
+    if (options.StandardOutputClosed) ::close(STDOUT_FILENO);
     ::execvp(pointers[0], pointers.data());
     ::_exit(127);
   }

@@ -38,6 +38,8 @@ struct RunOptions {
   bool Unprivileged = false;
   // The largest file the program may write, in bytes; negative: no limit.
   long FileSizeLimit = -1;
+  // Start the program with its standard output closed.
+  bool StandardOutputClosed = false;
 };
 
 // A program started and not yet waited for.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/posix/test_hooks.h"
 #include "support/temp_dir.h"
 #include "unit/error_code.h"
 
@@ -54,10 +56,28 @@ TEST_F(CheckedFileTest, OpenFailuresCarryTheirNumbers) {
               folder.ReadUpTo(&byte, 1);
             }),
             5);
-  EXPECT_EQ(InOutCodeOf([&] { folder.Create(); }), 5);
-  CheckedFile wildcardTarget(Dir / "out*.bmp");
-  EXPECT_EQ(InOutCodeOf([&] { wildcardTarget.Create(); }), 123);
-  EXPECT_FALSE(Dir.Exists("out*.bmp"));
+  EXPECT_EQ(InOutCodeOf([&] { folder.OpenForReplacing(); }), 5);
+  // Not files on disk: a FIFO and a device are refused as well.
+  ASSERT_EQ(::mkfifo((Dir / "fifo").c_str(), 0644), 0);
+  for (const std::string& name : {Dir / "fifo", std::string("/dev/null")}) {
+    CheckedFile device(name);
+    EXPECT_EQ(InOutCodeOf([&] { device.OpenForReplacing(); }), 5) << name;
+  }
+}
+
+// '*' and '?' are legal in file names here: a name holding them that exists
+// as spelled opens, and a target of such a name is made; one that does not
+// exist is a pattern, which does not open (123, as in the table above).
+TEST_F(CheckedFileTest, NamesWithWildcardCharactersOpenWhenTheyExistAsSpelled) {
+  Dir.Write("b?.mat", Bytes{1, 2});
+  CheckedFile file(Dir / "b?.mat");
+  file.Open();
+  EXPECT_EQ(file.Size(), 2);
+  CheckedFile target(Dir / "out*.bmp");
+  target.OpenForReplacing();
+  target.Write("x", 1);
+  target.Close();
+  EXPECT_EQ(Dir.Read("out*.bmp"), Bytes{'x'});
 }
 
 TEST_F(CheckedFileTest, ExactAndCountedReads) {
@@ -79,10 +99,14 @@ TEST_F(CheckedFileTest, ExactAndCountedReads) {
   file.Close();
 }
 
-TEST_F(CheckedFileTest, CreateTruncatesAndWritesStraightThrough) {
+TEST_F(CheckedFileTest, ReplacingKeepsTheContentUntilTruncatedAndWritesStraightThrough) {
   Dir.Write("t", Bytes(100, 7));
   CheckedFile file(Dir / "t");
-  file.Create();
+  file.OpenForReplacing();
+  EXPECT_EQ(file.Size(), 100);
+  EXPECT_TRUE(file.IsSameFileAs(Dir / "./t"));
+  EXPECT_FALSE(file.IsSameFileAs(Dir / "other"));
+  file.Truncate();
   EXPECT_EQ(file.Size(), 0);
   file.Write("abc", 3);
   EXPECT_EQ(Dir.Read("t"), (Bytes{'a', 'b', 'c'}));  // no buffer between file and disk
@@ -90,9 +114,12 @@ TEST_F(CheckedFileTest, CreateTruncatesAndWritesStraightThrough) {
   file.Write("X", 1);
   file.Close();
   EXPECT_EQ(Dir.Read("t"), (Bytes{'a', 'X', 'c'}));
-  file.Erase();
-  EXPECT_FALSE(Dir.Exists("t"));
-  EXPECT_EQ(InOutCodeOf([&] { file.Erase(); }), 2);
+
+  CheckedFile fresh(Dir / "new");
+  fresh.OpenForReplacing();
+  EXPECT_EQ(fresh.Size(), 0);
+  fresh.Close();
+  EXPECT_TRUE(Dir.Exists("new"));
 }
 
 TEST_F(CheckedFileTest, AReadOnlyFileOpensForReading) {
@@ -112,15 +139,16 @@ TEST_F(CheckedFileTest, AFileBeingWrittenIsNotOpenedAgain) {
   reader.Open();
   secondReader.Open();  // readers share
   CheckedFile writer(Dir / "shared");
-  EXPECT_EQ(InOutCodeOf([&] { writer.Create(); }), 32);
+  EXPECT_EQ(InOutCodeOf([&] { writer.OpenForReplacing(); }), 32);
   EXPECT_EQ(Dir.Read("shared").size(), 3u);  // refused before anything was truncated
   reader.Close();
   secondReader.Close();
 
-  writer.Create();
+  writer.OpenForReplacing();
+  writer.Truncate();
   writer.Write("w", 1);
   CheckedFile otherWriter(Dir / "shared");
-  EXPECT_EQ(InOutCodeOf([&] { otherWriter.Create(); }), 32);
+  EXPECT_EQ(InOutCodeOf([&] { otherWriter.OpenForReplacing(); }), 32);
   EXPECT_EQ(InOutCodeOf([&] { reader.Open(); }), 32);
   EXPECT_EQ(Dir.Read("shared"), Bytes{'w'});
 }
@@ -135,7 +163,7 @@ TEST_F(CheckedFileTest, ShortWriteIsDiskFullAndRefusedWriteKeepsItsNumber) {
     const rlimit limit{4, 4};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     CheckedFile file(Dir / "limited");
-    file.Create();
+    file.OpenForReplacing();
     const std::int32_t partial = InOutCodeOf([&] { file.Write("123456", 6); });
     const std::int32_t refused = InOutCodeOf([&] { file.Write("7", 1); });
     ::_exit(partial == 101 && refused == EFBIG ? 0 : 1);
@@ -144,6 +172,55 @@ TEST_F(CheckedFileTest, ShortWriteIsDiskFullAndRefusedWriteKeepsItsNumber) {
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(Dir.Read("limited"), (Bytes{'1', '2', '3', '4'}));
+}
+
+// A file system that stops taking bytes copied inside the system part way
+// (EINVAL from splice or copy_file_range, as some FUSE and network file
+// systems do): the copy goes on through the buffer from the point reached,
+// and stops as the loop of pieces would.
+TEST_F(CheckedFileTest, ACopyGoesOnThroughTheBufferWhereTheSystemStopsCopying) {
+  Bytes data(3 << 20);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  Dir.Write("from", data);
+  const struct {
+    long Limit;  // file-size limit on the target; negative: none
+    std::int32_t Code;
+    std::size_t Kept;
+  } cases[] = {
+      {-1, 0, data.size()},
+      {(1 << 20) + 10, 101, (1 << 20) + 10},  // inside a piece
+      {1 << 20, EFBIG, 1 << 20},              // between two pieces
+      {1'000'100, 101, 1'000'100},            // inside the piece the system stopped in
+  };
+  for (const auto& c : cases) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::PrepareProcess();
+      platform::test_hooks::SpliceIntoFileRefusedAfter = 1'000'000;
+      if (c.Limit >= 0) {
+        const rlimit limit{static_cast<rlim_t>(c.Limit), static_cast<rlim_t>(c.Limit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      CheckedFile from(Dir / "from");
+      CheckedFile to(Dir / "to");
+      from.Open();
+      to.OpenForReplacing();
+      to.Truncate();
+      std::vector<char> buffer(65'536);
+      std::int32_t moved = 0;
+      const std::int32_t code = InOutCodeOf(
+          [&] { moved = from.CopyTo(to, static_cast<std::int32_t>(data.size()), buffer); });
+      const bool whole = c.Code != 0 || moved == static_cast<std::int32_t>(data.size());
+      ::_exit(code == c.Code && whole ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.Limit;
+    EXPECT_EQ(Dir.Read("to"), Bytes(data.begin(), data.begin() + static_cast<long>(c.Kept)))
+        << c.Limit;
+  }
 }
 
 TEST_F(CheckedFileTest, RunningOutOfFileDescriptorsIsTooManyOpenFiles) {

@@ -95,12 +95,4 @@ void NoteCreated(const std::string& path) {
   if (NameIndex* index = KnownIndexOf(path)) Insert(*index, BareName(path));
 }
 
-void NoteErased(const std::string& path) {
-  NameIndex* index = KnownIndexOf(path);
-  if (index == nullptr) return;
-  const std::string name = BareName(path);
-  const auto found = index->find(Folded(name));
-  if (found != index->end()) std::erase(found->second, name);
-}
-
 }  // namespace platform::posix

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/platform.h"
 #include "platform/posix/directory_index.h"
 #include "platform/posix/error_mapping.h"
+#include "platform/posix/test_hooks.h"
 
 namespace platform {
 
@@ -30,7 +32,6 @@ int Descriptor(NativeFile file) { return static_cast<int>(file); }
 int OpenLocked(const std::string& name, int flags, int lockMode, bool regularOnly,
                NativeFile& file) {
   file = NoFile;
-  if (HoldsWildcard(name)) return ErrorInvalidName;
   int descriptor;
   do {
     descriptor = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -57,24 +58,29 @@ int OpenLocked(const std::string& name, int flags, int lockMode, bool regularOnl
 }  // namespace
 
 int OpenForReading(const std::string& name, NativeFile& file) {
-  return OpenLocked(name, O_RDONLY, LOCK_SH, false, file);
+  const int error = OpenLocked(name, O_RDONLY, LOCK_SH, false, file);
+  // '*' and '?' are legal in names here: a name holding them opens when it
+  // exists as spelled. One that does not is a pattern, which no file is.
+  if ((error == ErrorFileNotFound || error == ErrorPathNotFound) && HoldsWildcard(name)) {
+    return ErrorInvalidName;
+  }
+  return error;
 }
 
-int CreateForWriting(const std::string& name, NativeFile& file) {
+int OpenForReplacing(const std::string& name, NativeFile& file) {
   const int error = OpenLocked(name, O_RDWR | O_CREAT, LOCK_EX, true, file);
-  if (error != 0) return error;
-  posix::NoteCreated(name);
+  if (error == 0) posix::NoteCreated(name);
+  return error;
+}
+
+int TruncateFile(NativeFile file) {
+  if (test_hooks::BeforeTruncate != nullptr) test_hooks::BeforeTruncate();
   // A new file is empty already. Truncating it anyway would also make ext4
   // push the file to the disk when it is closed, as it does for a file
   // rewritten after truncation, at a high price in a batch.
   std::int64_t size = 0;
   if (FileSize(file, size) == 0 && size == 0) return 0;
-  if (::ftruncate(Descriptor(file), 0) != 0) {
-    const int truncateError = MapErrno(errno, name);
-    ::close(Descriptor(file));
-    file = NoFile;
-    return truncateError;
-  }
+  if (::ftruncate(Descriptor(file), 0) != 0) return MapErrno(errno, "");
   return 0;
 }
 
@@ -128,6 +134,22 @@ bool CopyUnsupported(int error) {
          error == EBADF;
 }
 
+// How many of Wanted bytes the target's file system takes inside the system
+// after Copied: all, unless a test has it refuse past a point (then 0, with
+// errno EINVAL).
+std::size_t TakenInside(std::int32_t copied, std::size_t wanted) {
+  const std::int64_t limit = test_hooks::SpliceIntoFileRefusedAfter;
+  if (limit < 0) return wanted;
+  if (copied >= limit) {
+    errno = EINVAL;
+    return 0;
+  }
+  return std::min(wanted, static_cast<std::size_t>(limit - copied));
+}
+
+// ErrorNotSupported when either half of the copy is unsupported between these
+// files; Copied then tells how far the target got, and the caller goes on
+// from there.
 int CopyThroughPipe(int from, off_t fromOffset, int to, off_t toOffset, std::int32_t count,
                     std::int32_t& copied) {
   int pipeEnds[2];
@@ -139,16 +161,19 @@ int CopyThroughPipe(int from, off_t fromOffset, int to, off_t toOffset, std::int
                                     static_cast<size_t>(count - copied), SPLICE_F_MOVE);
     if (filled < 0) {
       if (errno == EINTR) continue;
-      error = copied == 0 && CopyUnsupported(errno) ? ErrorNotSupported : MapErrno(errno, "");
+      error = CopyUnsupported(errno) ? ErrorNotSupported : MapErrno(errno, "");
       break;
     }
     if (filled == 0) break;  // the end of the source
     for (ssize_t left = filled; left > 0;) {
+      const std::size_t taken = TakenInside(copied, static_cast<std::size_t>(left));
       const ssize_t drained =
-          ::splice(pipeEnds[0], nullptr, to, &toOffset, static_cast<size_t>(left), SPLICE_F_MOVE);
+          taken == 0 ? -1 : ::splice(pipeEnds[0], nullptr, to, &toOffset, taken, SPLICE_F_MOVE);
       if (drained < 0 && errno == EINTR) continue;
       if (drained <= 0) {
-        error = drained < 0 ? MapErrno(errno, "") : ErrorDiskFull;
+        error = drained == 0             ? ErrorDiskFull
+                : CopyUnsupported(errno) ? ErrorNotSupported
+                                         : MapErrno(errno, "");
         break;
       }
       left -= drained;
@@ -165,20 +190,22 @@ int CopyThroughPipe(int from, off_t fromOffset, int to, off_t toOffset, std::int
 int CopyBetweenFiles(NativeFile from, std::int64_t fromPosition, NativeFile to,
                      std::int64_t toPosition, std::int32_t count, std::int32_t& copied) {
   copied = 0;
-  auto fromOffset = static_cast<off_t>(fromPosition);
-  auto toOffset = static_cast<off_t>(toPosition);
   if (count >= PipedCopyMinimum) {
     const int error =
-        CopyThroughPipe(Descriptor(from), fromOffset, Descriptor(to), toOffset, count, copied);
-    if (error != ErrorNotSupported || copied != 0) return error;
+        CopyThroughPipe(Descriptor(from), static_cast<off_t>(fromPosition), Descriptor(to),
+                        static_cast<off_t>(toPosition), count, copied);
+    if (error != ErrorNotSupported) return error;
   }
+  auto fromOffset = static_cast<off_t>(fromPosition + copied);
+  auto toOffset = static_cast<off_t>(toPosition + copied);
   while (copied < count) {
-    const ssize_t result = ::copy_file_range(Descriptor(from), &fromOffset, Descriptor(to),
-                                             &toOffset, static_cast<size_t>(count - copied), 0);
+    const std::size_t taken = TakenInside(copied, static_cast<std::size_t>(count - copied));
+    const ssize_t result = taken == 0 ? -1
+                                      : ::copy_file_range(Descriptor(from), &fromOffset,
+                                                          Descriptor(to), &toOffset, taken, 0);
     if (result < 0) {
       if (errno == EINTR) continue;
-      if (copied == 0 && CopyUnsupported(errno)) return ErrorNotSupported;
-      return MapErrno(errno, "");
+      return CopyUnsupported(errno) ? ErrorNotSupported : MapErrno(errno, "");
     }
     if (result == 0) break;
     copied += static_cast<std::int32_t>(result);
@@ -199,25 +226,11 @@ int CloseFile(NativeFile file) {
   return 0;
 }
 
-int EraseFile(const std::string& name) {
-  if (HoldsWildcard(name)) return ErrorInvalidName;
-  struct stat status {};
-  if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return ErrorAccessDenied;
-  if (::unlink(name.c_str()) != 0) return MapErrno(errno, name);
-  posix::NoteErased(name);
-  return 0;
-}
-
-bool EntryExists(const std::string& name) {
-  struct stat status {};
-  return ::stat(name.c_str(), &status) == 0;
-}
-
-bool SameFile(const std::string& first, const std::string& second) {
-  struct stat a {};
-  struct stat b {};
-  if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool IsSameFile(NativeFile file, const std::string& name) {
+  struct stat open {};
+  struct stat named {};
+  if (::fstat(Descriptor(file), &open) != 0 || ::stat(name.c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 }  // namespace platform

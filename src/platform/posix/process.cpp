@@ -1,4 +1,5 @@
 // The process around the program: signals, its own name, standard output.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,16 @@ namespace platform {
 void PrepareProcess() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+  // A file opened later would get the lowest free descriptor: a closed
+  // standard output would make a target of it, and the lines written to
+  // standard output would land in that file. What goes to a closed
+  // descriptor is lost, as a failed write to it is.
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(standard, F_GETFD) == -1 && errno == EBADF) {
+      const int nowhere = ::open("/dev/null", O_RDWR);
+      if (nowhere >= 0 && nowhere != standard) ::close(nowhere);
+    }
+  }
 }
 
 std::string OwnProgramName() {

@@ -121,4 +121,10 @@ std::string LocateFile(const std::vector<std::string>& names, std::size_t& which
   return {};
 }
 
+bool IsPlainFileName(const std::string& name) {
+  // A backslash is no separator here, but the names come from files made
+  // where it is.
+  return name.find_first_of("/\\") == std::string::npos;
+}
+
 }  // namespace platform

@@ -13,11 +13,17 @@ HANDLE Handle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 
+// Only files on disk: a name such as COM1 or AUX.MAT opens a device, whose
+// reads would wait for ever, and is refused as access denied.
 int OpenWith(const std::string& name, DWORD access, DWORD disposition, NativeFile& file) {
   file = NoFile;
   const HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    return ErrorAccessDenied;
+  }
   file = reinterpret_cast<NativeFile>(handle);
   return 0;
 }
@@ -35,8 +41,17 @@ int OpenForReading(const std::string& name, NativeFile& file) {
   return OpenWith(name, GENERIC_READ, OPEN_EXISTING, file);
 }
 
-int CreateForWriting(const std::string& name, NativeFile& file) {
-  return OpenWith(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, file);
+int OpenForReplacing(const std::string& name, NativeFile& file) {
+  return OpenWith(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, file);
+}
+
+int TruncateFile(NativeFile file) {
+  const LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(Handle(file), start, nullptr, FILE_BEGIN) ||
+      !::SetEndOfFile(Handle(file))) {
+    return LastError();
+  }
+  return 0;
 }
 
 int ReadSome(NativeFile file, std::int64_t position, void* buffer, std::int32_t count,
@@ -90,12 +105,6 @@ int FileSize(NativeFile file, std::int64_t& size) {
 
 int CloseFile(NativeFile file) { return ::CloseHandle(Handle(file)) ? 0 : LastError(); }
 
-int EraseFile(const std::string& name) { return ::DeleteFileA(name.c_str()) ? 0 : LastError(); }
-
-bool EntryExists(const std::string& name) {
-  return ::GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 namespace {
 
 // Volume and file index of a name; false when it cannot be looked at.
@@ -111,12 +120,12 @@ bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& information
 
 }  // namespace
 
-bool SameFile(const std::string& first, const std::string& second) {
-  BY_HANDLE_FILE_INFORMATION a{};
-  BY_HANDLE_FILE_INFORMATION b{};
-  return IdentityOf(first, a) && IdentityOf(second, b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+bool IsSameFile(NativeFile file, const std::string& name) {
+  BY_HANDLE_FILE_INFORMATION open{};
+  BY_HANDLE_FILE_INFORMATION named{};
+  return ::GetFileInformationByHandle(Handle(file), &open) && IdentityOf(name, named) &&
+         open.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+         open.nFileIndexHigh == named.nFileIndexHigh && open.nFileIndexLow == named.nFileIndexLow;
 }
 
 }  // namespace platform
