@@ -14,11 +14,6 @@ constexpr ChunkId CmapId = MakeChunkId("CMAP");
 constexpr std::string_view PaletteExtension = ".pal";
 constexpr std::string_view PaletteDirectory = "pal\\";
 
-// A base name that could lead out of the working directory and pal.
-bool HoldsSeparator(const std::string& name) {
-  return name.find_first_of("/\\") != std::string::npos;
-}
-
 }  // namespace
 
 std::string PaletteName::Text() const {
@@ -35,7 +30,9 @@ bool LocateExternalPalette(Console& console, const std::string& sourceName,
   PaletteName name;
   IffReadBlock(sourceName, CheckedAdd(nameEntry.Offset, 8), name.Field(),
                std::min<std::int32_t>(nameEntry.Size, PaletteName::Capacity));
-  const bool safeName = !HoldsSeparator(name.Text());
+  // A name that could lead out of the working directory and pal, or to a
+  // device, is never looked up.
+  const bool safeName = platform::IsPlainFileName(name.Text());
 
   name.Store(name.Text() + std::string(PaletteExtension));
   const std::string inWorkingDirectory = name.Text();

@@ -183,5 +183,25 @@ TEST_F(Batch, ANameWithoutWildcardsIsThatFileAloneWhateverElseMatchesItsCase) {
   EXPECT_FALSE(Dir.Exists("ONE.bmp"));
 }
 
+// Only files on disk are read: where AUX.MAT names a device, the batch ends
+// on it with "File access denied" instead of waiting for the device for ever.
+TEST_F(Batch, AFileNameThatNamesADeviceIsNeverRead) {
+  const Bytes mat = matgen::MakeMat(Image(4, 2));
+  for (const char* name : {"a.mat", "aux.mat", "com1.mat"}) Dir.Write(name, mat);
+  const RunResult run = RunProgram(Dir.Path(), {"*.mat"});
+  if (Target().DeviceNames) {
+    EXPECT_EQ(run.Output, Banner() + Lines(Block("a.mat -> a.bmp", SmallBmp)) +
+                              Lines({"", "aux.mat -> aux.bmp"}) +
+                              Report("EInOutError", "File access denied."));
+    EXPECT_EQ(run.ExitCode, 1);
+  } else {
+    EXPECT_EQ(run.Output, Banner() + Lines(Join({Block("a.mat -> a.bmp", SmallBmp),
+                                                 Block("aux.mat -> aux.bmp", SmallBmp),
+                                                 Block("com1.mat -> com1.bmp", SmallBmp)},
+                                                "3 files converted.")));
+    EXPECT_EQ(run.ExitCode, 0);
+  }
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -243,5 +243,25 @@ TEST_F(ExternalPalette, LookupsThroughoutABatchFindWhatAFreshLookFinds) {
   EXPECT_FALSE(Dir.Exists("zz.bmp"));
 }
 
+// Where names can lead to devices or other drives, a palette name that does
+// is never looked up; elsewhere it is a file name like any other.
+TEST_F(ExternalPalette, DeviceAndDriveNamesAreLookedUpOnlyWhereTheyAreFileNames) {
+  for (const std::string name : {"CON", "aux.x", "COM1", "lpt9", "nul", "C:x"}) {
+    const Bytes triplets = WritePalette(name + ".pal", 4);
+    const MatImage image = NamedPaletteImage(name);
+    const RunResult run = Convert(image);
+    if (Target().DeviceNames) {
+      EXPECT_EQ(run.Output, Banner() + Lines({"Can't find file pal\\" + name + ".pal !"})) << name;
+      EXPECT_FALSE(Dir.Exists("tex.bmp")) << name;
+    } else {
+      EXPECT_EQ(run.Output,
+                ConvertedOutput(name + ".pal", matgen::ExpectedBmp(image, triplets).size()))
+          << name;
+    }
+    EXPECT_EQ(run.ExitCode, 0);
+    std::filesystem::remove(Dir / "tex.bmp");
+  }
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -60,6 +60,7 @@ const TargetPlatform& Target() {
     platform.Windows = program.size() > 4 && program.ends_with(".exe");
     platform.FileTooLargeError = platform.Windows ? 31 : EFBIG;
     platform.CaseSensitiveNames = !platform.Windows;
+    platform.DeviceNames = platform.Windows;
     return platform;
   }();
   return target;

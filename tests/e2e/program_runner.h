@@ -24,6 +24,8 @@ struct TargetPlatform {
   // File names that differ only in letter case are different files: then a
   // name spelled exactly as on disk wins over one in another case.
   bool CaseSensitiveNames = true;
+  // Names such as CON, AUX.MAT or COM1 name devices, and ':' a drive: Windows.
+  bool DeviceNames = false;
 };
 const TargetPlatform& Target();
 
