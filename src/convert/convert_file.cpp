@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "convert/bmp_header.h"
 #include "convert/entry_finder.h"
@@ -46,20 +46,15 @@ std::int32_t ReadPixelLength(CheckedFile& source, const ChunkInfo& pixels) {
   return CheckedAdd(high, (half[0] << 8) | half[1]);
 }
 
-// True when the length field of the pixel entry can be read whole and holds
-// more than a BMP of this program may: known before any target is touched.
-// A field with its top bit set, or cut short, fails later where the pixels
-// are copied.
-bool PixelDataTooLong(const std::string& sourceName, const ChunkInfo& pixels) {
-  CheckedFile source(sourceName);
-  source.Open();
-  source.Seek(CheckedAdd(pixels.Offset, 4));
-  unsigned char field[4];
-  const bool whole = source.ReadUpTo(field, 4) == 4;
-  source.Close();
-  return whole && field[0] < 0x80 &&
-         ((field[0] << 24) | (field[1] << 16) | (field[2] << 8) | field[3]) > MaxPixelBytes;
-}
+// True when the pixel entry's length field holds more than a BMP of this
+// program may: known from the walk before any target is touched. The walk
+// read that very field whole (also for a FORM, whose length lies where a
+// chunk's does) and made it even, which moves no length across the even
+// limit. A field with its top bit set is negative here and fails later,
+// where the pixels are copied.
+bool PixelDataTooLong(const ChunkInfo& pixels) { return pixels.Size > MaxPixelBytes; }
+
+static_assert(MaxPixelBytes % 2 == 0);
 
 class Conversion {
  public:
@@ -120,7 +115,7 @@ bool Conversion::LocateEntries() {
     return false;
   }
   if (!entries.Find(PxlsId, Entries_.Pixels) || !entries.Find(InfoId, Entries_.Info) ||
-      PixelDataTooLong(Source_.Name(), Entries_.Pixels)) {
+      PixelDataTooLong(Entries_.Pixels)) {
     Console_.WriteLine(UnknownError);
     return false;
   }
@@ -185,8 +180,10 @@ void Conversion::CopyPixels() {
   Console_.WriteLine("Writing Pixels...");
   OpenSource();
   PixelCount_ = ReadPixelLength(Source_, Entries_.Pixels);
-  std::vector<char> buffer(CopyPieceSize);
-  if (Source_.CopyTo(Target_, PixelCount_, buffer) < PixelCount_) {
+  // Not cleared: it carries only bytes read into it, where the system
+  // cannot copy between the files itself.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(CopyPieceSize);
+  if (Source_.CopyTo(Target_, PixelCount_, {buffer.get(), CopyPieceSize}) < PixelCount_) {
     throw EInOutError(CodeReadBeyondEnd);
   }
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "support/checked_file.h"
 #include "support/checked_math.h"
@@ -38,25 +38,26 @@ class HeaderReader {
     const std::int64_t pieceEnd = std::int64_t{Start_} + Length_;
     const bool inPiece = position >= Start_;
     if (inPiece && position + std::int64_t{EntryHeaderSize} <= pieceEnd) {
-      header = Piece_.data() + (position - Start_);
+      header = Piece_.get() + (position - Start_);
       return EntryHeaderSize;
     }
     if (!(inPiece && ReachesEnd_ && position <= pieceEnd)) {
-      Piece_.resize(PieceSize);
+      // Not cleared: only bytes read into it are ever looked at.
+      if (!Piece_) Piece_ = std::make_unique_for_overwrite<unsigned char[]>(PieceSize);
       file.Seek(position);
       Start_ = position;
-      Length_ = file.ReadUpTo(Piece_.data(), PieceSize);
+      Length_ = file.ReadUpTo(Piece_.get(), PieceSize);
       ReachesEnd_ = Length_ < PieceSize;
     }
     const auto got = static_cast<std::int32_t>(
         std::min<std::int64_t>(EntryHeaderSize, std::int64_t{Start_} + Length_ - position));
-    std::memcpy(tail, Piece_.data() + (position - Start_), static_cast<std::size_t>(got));
+    std::memcpy(tail, Piece_.get() + (position - Start_), static_cast<std::size_t>(got));
     header = tail;
     return got;
   }
 
  private:
-  std::vector<unsigned char> Piece_;
+  std::unique_ptr<unsigned char[]> Piece_;
   std::int32_t Start_ = 0;
   std::int32_t Length_ = 0;
   bool ReachesEnd_ = false;  // the piece holds everything up to the end of the file

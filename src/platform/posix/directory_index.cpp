@@ -37,10 +37,19 @@ const char* PathOf(const std::string& directory) {
   return directory.empty() ? "." : directory.c_str();
 }
 
+// The identity of a directory by the path it was found under, looked at
+// once: the program creates, renames and removes no directory.
 bool KeyOf(const std::string& directory, DirectoryKey& key) {
+  static std::unordered_map<std::string, DirectoryKey> known;
+  const auto found = known.find(directory);
+  if (found != known.end()) {
+    key = found->second;
+    return true;
+  }
   struct stat status {};
   if (::stat(PathOf(directory), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
   key = {status.st_dev, status.st_ino};
+  known.emplace(directory, key);
   return true;
 }
 

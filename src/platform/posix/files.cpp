@@ -89,14 +89,17 @@ int ReadSome(NativeFile file, std::int64_t position, void* buffer, std::int32_t 
   got = 0;
   auto* bytes = static_cast<unsigned char*>(buffer);
   while (got < count) {
-    const ssize_t result = ::pread(Descriptor(file), bytes + got, static_cast<size_t>(count - got),
-                                   static_cast<off_t>(position + got));
+    const auto wanted = static_cast<std::size_t>(count - got);
+    const ssize_t result =
+        ::pread(Descriptor(file), bytes + got, wanted, static_cast<off_t>(position + got));
     if (result < 0) {
       if (errno == EINTR) continue;
       return MapErrno(errno, "");
     }
-    if (result == 0) break;
     got += static_cast<std::int32_t>(result);
+    // Positioned reads work on files and block devices only, which give
+    // fewer bytes than asked for only at their end: no second read to see it.
+    if (static_cast<std::size_t>(result) < wanted) break;
   }
   return 0;
 }
