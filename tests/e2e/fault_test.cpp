@@ -41,10 +41,16 @@ TEST_F(Faults, ATargetThatCannotBeWrittenIsAccessDenied) {
   ASSERT_EQ(::chmod((Dir / "readonly/old.bmp").c_str(), 0444), 0);
   ASSERT_EQ(::chmod((Dir / "readonly").c_str(), 0555), 0);
   Dir.MakeDirectory("folder.bmp");
+  ASSERT_EQ(::mkfifo((Dir / "fifo.bmp").c_str(), 0644), 0);
+  // Only files on disk are targets: not a folder, a FIFO or a device.
   const struct {
     const char* Target;
     bool Unprivileged;
-  } cases[] = {{"readonly/new.bmp", true}, {"readonly/old.bmp", true}, {"folder.bmp", false}};
+  } cases[] = {{"readonly/new.bmp", true},
+               {"readonly/old.bmp", true},
+               {"folder.bmp", false},
+               {"fifo.bmp", false},
+               {"/dev/null", false}};
   for (const auto& c : cases) {
     const RunResult run =
         RunProgram(Dir.Path(), {"tex.mat", c.Target}, {.Unprivileged = c.Unprivileged});

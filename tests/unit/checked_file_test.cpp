@@ -122,14 +122,28 @@ TEST_F(CheckedFileTest, ReplacingKeepsTheContentUntilTruncatedAndWritesStraightT
   EXPECT_TRUE(Dir.Exists("new"));
 }
 
+// Run as a user whom permissions hold back: the administrator may write a
+// read-only file, and a file opened for writing would go unnoticed.
 TEST_F(CheckedFileTest, AReadOnlyFileOpensForReading) {
   Dir.Write("ro", Bytes{9});
   ASSERT_EQ(::chmod((Dir / "ro").c_str(), 0444), 0);
-  CheckedFile file(Dir / "ro");
-  file.Open();
-  unsigned char byte = 0;
-  file.ReadExact(&byte, 1);
-  EXPECT_EQ(byte, 9);
+  ASSERT_EQ(::chmod(Dir.Path().c_str(), 0755), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t Nobody = 65534;
+    if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) ::_exit(2);
+    CheckedFile file(Dir / "ro");
+    unsigned char byte = 0;
+    const std::int32_t code = InOutCodeOf([&] {
+      file.Open();
+      file.ReadExact(&byte, 1);
+    });
+    ::_exit(code == 0 && byte == 9 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(CheckedFileTest, AFileBeingWrittenIsNotOpenedAgain) {

@@ -156,6 +156,18 @@ TEST_F(IffReaderTest, LengthThatCannotBeMadeEvenOverflows) {
   }
 }
 
+// An even length is no overflow by itself, but the position of the entry
+// after the chunk is: behind the chunk's header, or further into the file.
+TEST_F(IffReaderTest, TheStepToTheNextEntryOverflows) {
+  for (const Bytes& content :
+       {ChunkWithLength("DATA", 0x7FFFFFFE, {}),
+        Chunk("PAD ", Bytes(100, 0)) + ChunkWithLength("DATA", 0x7FFFFFA0, {})}) {
+    const std::int32_t handle = OpenBytes(content);
+    ChunkInfo info;
+    EXPECT_THROW(IffFindChunk(handle, info, MakeChunkId("NONE")), EIntOverflow);
+  }
+}
+
 TEST_F(IffReaderTest, NegativeChunkLengthIsReportedAndEndsTheWalk) {
   const std::int32_t handle = OpenBytes(
       Form("BITM", ChunkWithLength("BAD ", 0xFFFFFFF0u, {}) + Chunk("PXLS", Bytes(2, 0))));
