@@ -13,9 +13,7 @@ constexpr std::size_t ReplacedSuffixLength = 4;
 
 // The name without its last four characters, followed by ".bmp".
 std::string TargetNameFor(const std::string& bareName) {
-  const std::size_t kept =
-      bareName.size() > ReplacedSuffixLength ? bareName.size() - ReplacedSuffixLength : 0;
-  return bareName.substr(0, kept) + ".bmp";
+  return platform::WithoutLastCharacters(bareName, ReplacedSuffixLength) + ".bmp";
 }
 
 }  // namespace

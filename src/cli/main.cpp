@@ -7,10 +7,8 @@
 
 int main(int argc, char** argv) {
   platform::PrepareProcess();
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] != '\0') arguments.emplace_back(argv[i]);
-  }
+  std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+  std::erase(arguments, std::string());
   corvane::StandardOutputConsole console;
   const int exitCode = corvane::RunProgram(console, arguments, platform::OwnProgramName());
   console.Flush();

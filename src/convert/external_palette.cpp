@@ -32,12 +32,15 @@ bool LocateExternalPalette(Console& console, const std::string& sourceName,
                std::min<std::int32_t>(nameEntry.Size, PaletteName::Capacity));
   // A name that could lead out of the working directory and pal, or to a
   // device, is never looked up.
-  const bool safeName = platform::IsPlainFileName(name.Text());
+  const bool safeName = platform::IsPlainFileName(platform::TextFromFile(name.Text()));
 
+  // The candidates are cut as the field holds the file's own bytes, and
+  // then taken as names.
   name.Store(name.Text() + std::string(PaletteExtension));
   const std::string inWorkingDirectory = name.Text();
   name.Store(std::string(PaletteDirectory) + inWorkingDirectory);
-  const std::vector<std::string> candidates{inWorkingDirectory, name.Text()};
+  const std::vector<std::string> candidates{platform::TextFromFile(inWorkingDirectory),
+                                            platform::TextFromFile(name.Text())};
   std::size_t which = 0;
   const std::string path = safeName ? platform::LocateFile(candidates, which) : std::string();
   if (path.empty()) {

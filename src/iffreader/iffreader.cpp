@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/platform.h"
 #include "support/checked_file.h"
 #include "support/checked_math.h"
 #include "support/errors.h"
@@ -129,7 +130,8 @@ ChunkId ToChunkId(const unsigned char* bytes) {
     working.Size = MadeEven(SwapLong(header + 4));
     std::memcpy(working.ID.data(), header + 8, static_cast<std::size_t>(got - 8));
     if (got < 12) {
-      throw EIffReader_ErrorInForm(ChunkIdText(working.ID), FormatHex(working.Offset));
+      throw EIffReader_ErrorInForm(platform::TextFromFile(ChunkIdText(working.ID)),
+                                   FormatHex(working.Offset));
     }
     working.HeaderSize = 12;
     pos = CheckedAdd(pos, 8);
@@ -139,7 +141,8 @@ ChunkId ToChunkId(const unsigned char* bytes) {
       result = false;
     } else {
       if (got < 8) {
-        throw EIffReader_ErrorInChunk(ChunkIdText(working.ID), FormatHex(working.Offset));
+        throw EIffReader_ErrorInChunk(platform::TextFromFile(ChunkIdText(working.ID)),
+                                      FormatHex(working.Offset));
       }
       working.Size = MadeEven(SwapLong(header + 4));
       working.HeaderSize = 8;

@@ -101,6 +101,22 @@ std::string LocateFile(const std::vector<std::string>& names, std::size_t& which
 // Windows one holding ':' or naming a device (CON, AUX, COM1, ...).
 bool IsPlainFileName(const std::string& name);
 
+// Names and text inside the program are in one encoding: UTF-8 on Windows,
+// whose file system holds names in wide characters that its ANSI code page
+// may not all show; the bytes as they come elsewhere. These convert at the
+// edges.
+//
+// The program's arguments after its own name, as the system split them.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+// Bytes that a file holds as text (a palette name, a chunk identifier): in
+// the ANSI code page on Windows.
+std::string TextFromFile(std::string_view bytes);
+// A line as standard output takes it: on Windows in the ANSI code page, with
+// '?' for a character that it cannot show.
+std::string OutputText(std::string_view text);
+// The name without its last Count characters; empty when it has no more.
+std::string WithoutLastCharacters(const std::string& name, std::size_t count);
+
 // File name of the running program, without its directory.
 std::string OwnProgramName();
 

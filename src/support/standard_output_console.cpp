@@ -22,7 +22,7 @@ void StandardOutputConsole::Append(std::string_view bytes) {
 }
 
 void StandardOutputConsole::WriteLine(std::string_view text) {
-  Append(text);
+  Append(platform::OutputText(text));
   Append("\r\n");
   if (LineByLine_) Flush();
 }

@@ -203,5 +203,21 @@ TEST_F(Batch, AFileNameThatNamesADeviceIsNeverRead) {
   }
 }
 
+// A name with characters that the ANSI code page of Windows cannot show
+// converts like any other; the lines show it as that code page shows it.
+TEST_F(Batch, NamesOutsideTheCodePageConvertLikeAnyOther) {
+  const std::string umbrellaSnowman = "\xE2\x98\x82\xE2\x98\x83";  // U+2602 U+2603
+  const std::string shown = Target().NamesShownInAnsiCodePage ? "??" : umbrellaSnowman;
+  const Bytes mat = matgen::MakeMat(Image(4, 2));
+  for (const std::string& name : {std::string("a"), umbrellaSnowman}) Dir.Write(name + ".mat", mat);
+  // In name order as the lines show the names.
+  std::vector<std::vector<std::string>> blocks{
+      Block("a.mat -> a.bmp", SmallBmp), Block(shown + ".mat -> " + shown + ".bmp", SmallBmp)};
+  if (shown < "a") std::swap(blocks[0], blocks[1]);
+  const RunResult run = RunProgram(Dir.Path(), {"*.mat"});
+  EXPECT_EQ(run.Output, Banner() + Lines(Join(blocks, "2 files converted.")));
+  EXPECT_EQ(Dir.Read(umbrellaSnowman + ".bmp"), Dir.Read("a.bmp"));
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -263,5 +263,19 @@ TEST_F(ExternalPalette, DeviceAndDriveNamesAreLookedUpOnlyWhereTheyAreFileNames)
   }
 }
 
+// A palette name holds 8-bit characters: on Windows those of the ANSI code
+// page (here Latin-1's a with diaeresis, 0xE4), found however the file
+// system spells the file, and shown as the MAT file holds them.
+TEST_F(ExternalPalette, ANameOfEightBitCharactersIsFoundAndShownAsItStands) {
+  const std::string name = "h\xE4user";
+  const Bytes triplets = WritePalette(name + ".pal", 4);
+  WritePalette("h\xC3\xA4user.pal", 4);  // the same name in UTF-8, as Windows names it here
+  const MatImage image = NamedPaletteImage(name);
+  const RunResult run = Convert(image);
+  EXPECT_EQ(run.Output,
+            ConvertedOutput(name + ".pal", matgen::ExpectedBmp(image, triplets).size()));
+  EXPECT_EQ(Dir.Read("tex.bmp"), matgen::ExpectedBmp(image, triplets));
+}
+
 }  // namespace
 }  // namespace testing_support

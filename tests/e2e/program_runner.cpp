@@ -61,6 +61,7 @@ const TargetPlatform& Target() {
     platform.FileTooLargeError = platform.Windows ? 31 : EFBIG;
     platform.CaseSensitiveNames = !platform.Windows;
     platform.DeviceNames = platform.Windows;
+    platform.NamesShownInAnsiCodePage = platform.Windows;
     return platform;
   }();
   return target;

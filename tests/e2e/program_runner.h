@@ -26,6 +26,9 @@ struct TargetPlatform {
   bool CaseSensitiveNames = true;
   // Names such as CON, AUX.MAT or COM1 name devices, and ':' a drive: Windows.
   bool DeviceNames = false;
+  // Lines show names in the ANSI code page, '?' for each character it lacks
+  // (Windows; the tests take a code page without U+2602 and U+2603).
+  bool NamesShownInAnsiCodePage = false;
 };
 const TargetPlatform& Target();
 

@@ -1,9 +1,12 @@
 // Files on Windows. Share modes do what locks do elsewhere: while a file is
 // open, others may open it only for reading, and a file someone holds open
 // for writing cannot be opened again. Error numbers are the system's own.
+// Names go to the system in wide characters, so that every name a search
+// finds opens, whatever the ANSI code page can show.
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/text.h"
 
 namespace platform {
 
@@ -17,8 +20,8 @@ int LastError() { return static_cast<int>(::GetLastError()); }
 // reads would wait for ever, and is refused as access denied.
 int OpenWith(const std::string& name, DWORD access, DWORD disposition, NativeFile& file) {
   file = NoFile;
-  const HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(win32::Wide(name).c_str(), access, FILE_SHARE_READ, nullptr,
+                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
@@ -109,9 +112,9 @@ namespace {
 
 // Volume and file index of a name; false when it cannot be looked at.
 bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& information) {
-  const HANDLE handle =
-      ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = ::CreateFileW(win32::Wide(name).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
   ::CloseHandle(handle);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/text.h"
 
 // The command line is taken as the system splits it; patterns reach the
 // program unexpanded.
@@ -17,9 +18,9 @@ void PrepareProcess() {
 }
 
 std::string OwnProgramName() {
-  char path[MAX_PATH + 1] = {};
-  const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string full(path, length);
+  wchar_t path[MAX_PATH + 1] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const std::string full = win32::FromWide(std::wstring_view(path, length));
   return full.substr(full.find_last_of('\\') + 1);
 }
 

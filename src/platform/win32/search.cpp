@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/win32/text.h"
 
 namespace platform {
 
@@ -17,18 +18,25 @@ std::string DirectoryPart(const std::string& pattern) {
 
 std::vector<DirectoryEntry> FindFiles(const std::string& pattern) {
   std::vector<DirectoryEntry> found;
-  WIN32_FIND_DATAA data{};
-  const HANDLE search = ::FindFirstFileA(pattern.c_str(), &data);
+  WIN32_FIND_DATAW data{};
+  const HANDLE search = ::FindFirstFileW(win32::Wide(pattern).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return found;
   do {
-    const std::string name = data.cFileName;
+    const std::string name = win32::FromWide(data.cFileName);
     if (name == "." || name == "..") continue;
     found.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-  } while (::FindNextFileA(search, &data));
+  } while (::FindNextFileW(search, &data));
   ::FindClose(search);
-  // The same folder gives the same run, whatever order the file system keeps.
-  std::sort(found.begin(), found.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.Name < b.Name; });
+  // The same folder gives the same run, whatever order the file system
+  // keeps: the names in the order of their bytes as the ANSI code page
+  // shows them, the order the system's own narrow names would have.
+  std::vector<std::pair<std::string, DirectoryEntry>> shown;
+  for (DirectoryEntry& entry : found) shown.emplace_back(OutputText(entry.Name), std::move(entry));
+  std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second.Name < b.second.Name;
+  });
+  found.clear();
+  for (auto& [text, entry] : shown) found.push_back(std::move(entry));
   return found;
 }
 
