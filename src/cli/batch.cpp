@@ -3,7 +3,7 @@
 #include "convert/convert_file.h"
 #include "platform/platform.h"
 #include "support/checked_math.h"
-#include "support/number_format.h"
+#include "support/lines.h"
 
 namespace corvane {
 
@@ -24,7 +24,7 @@ void RunBatch(Console& console, const std::string& pattern) {
   std::vector<platform::DirectoryEntry> matches = platform::FindFiles(pattern);
   std::erase_if(matches, [](const platform::DirectoryEntry& entry) { return entry.IsDirectory; });
   if (matches.empty()) {
-    console.WriteLine("No files found!");
+    console.WriteLine(lines::NoFilesFound);
     return;
   }
   // Each match is opened where the search found it.
@@ -36,11 +36,11 @@ void RunBatch(Console& console, const std::string& pattern) {
     first = false;
     const std::string source = directory + match.Name;
     const std::string target = TargetNameFor(match.Name);
-    console.WriteLine(source + " -> " + target);
+    console.WriteLine(lines::Conversion(source, target));
     if (ConvertFile(console, source, target)) count = CheckedAdd(count, 1);
   }
   console.WriteLine("");
-  console.WriteLine(FormatDecimal(count) + " files converted.");
+  console.WriteLine(lines::FilesConverted(count));
 }
 
 }  // namespace corvane

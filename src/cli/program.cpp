@@ -7,23 +7,18 @@
 #include "convert/convert_file.h"
 #include "iffreader/iffreader.h"
 #include "platform/platform.h"
+#include "support/lines.h"
 
 namespace corvane {
 
 namespace {
 
 void WriteBanner(Console& console) {
-  console.WriteLine("");
-  console.WriteLine(std::string("Corvane - Version ") + VersionText);
-  console.WriteLine("MAT texture to BMP converter");
-  console.WriteLine("Made by the Corvane developers, MIT licence");
-  console.WriteLine("");
+  for (const std::string& line : lines::Banner()) console.WriteLine(line);
 }
 
 void WriteUsage(Console& console) {
-  console.WriteLine("Usage: Corvane <.mat file> <.bmp file>");
-  console.WriteLine("    or Corvane <.mat file> filename can contain wildcard characters");
-  console.WriteLine("PAL files must be located in the same directory or a sub-directory Pal\\");
+  for (const std::string_view line : lines::Usage) console.WriteLine(line);
 }
 
 void RunModes(Console& console, const std::vector<std::string>& arguments) {
@@ -33,7 +28,7 @@ void RunModes(Console& console, const std::vector<std::string>& arguments) {
     if (platform::FileExists(arguments[0])) {
       ConvertFile(console, arguments[0], arguments[1]);
     } else {
-      console.WriteLine("File not found!");
+      console.WriteLine(lines::SourceNotFound);
     }
   } else {
     WriteUsage(console);

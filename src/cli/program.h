@@ -9,8 +9,6 @@
 
 namespace corvane {
 
-inline constexpr const char* VersionText = "0.3.2c";
-
 // Runs the program on its arguments (empty ones already left out) and
 // returns the exit code: 0 after a normal run, 1 after the FatalReport.
 int RunProgram(Console& console, const std::vector<std::string>& arguments,

@@ -12,7 +12,7 @@
 #include "iffreader/iffreader.h"
 #include "support/checked_file.h"
 #include "support/checked_math.h"
-#include "support/number_format.h"
+#include "support/lines.h"
 
 namespace corvane {
 
@@ -24,8 +24,10 @@ constexpr ChunkId NameId = MakeChunkId("NAME");
 constexpr ChunkId PxlsId = MakeChunkId("PXLS");
 constexpr ChunkId InfoId = MakeChunkId("INFO");
 
-constexpr const char* NotAMatFile = "not a MAT file or wrong type of MAT";
-constexpr const char* UnknownError = "Unknown Error in MAT file!";
+// The longest pixel data a BMP of this program holds, and the pieces in
+// which pixels are copied where the system cannot copy them itself.
+constexpr std::int32_t MaxPixelBytes = 10'000'000;
+constexpr std::int32_t CopyPieceSize = 65'536;
 
 // Where the entries a conversion reads lie in the source.
 struct SourceEntries {
@@ -102,11 +104,11 @@ bool Conversion::LocateEntries() {
   EntryFinder entries(Source_.Name(), {BitmId, PalId, PxlsId, InfoId}, PalId);
   ChunkInfo bitm;
   if (!entries.Find(BitmId, bitm)) {
-    Console_.WriteLine(NotAMatFile);
+    Console_.WriteLine(lines::NotAMatFile);
     return false;
   }
   if (!entries.FindFollowing(Entries_.Palette)) {
-    Console_.WriteLine(UnknownError);
+    Console_.WriteLine(lines::UnknownError);
     return false;
   }
 
@@ -116,7 +118,7 @@ bool Conversion::LocateEntries() {
   }
   if (!entries.Find(PxlsId, Entries_.Pixels) || !entries.Find(InfoId, Entries_.Info) ||
       PixelDataTooLong(Entries_.Pixels)) {
-    Console_.WriteLine(UnknownError);
+    Console_.WriteLine(lines::UnknownError);
     return false;
   }
   return true;
@@ -127,23 +129,24 @@ bool Conversion::LocateEntries() {
 // MAT file; such a target is closed again untouched.
 bool Conversion::OpenTarget(const std::string& paletteFile) {
   Target_.OpenForReplacing();
-  const char* refusal = nullptr;
+  const std::string& name = Target_.Name();
+  std::string refusal;
   switch (CheckOpenTarget(Target_, Source_.Name(), paletteFile)) {
     case TargetConflict::None:
       Target_.Truncate();
       return true;
     case TargetConflict::IsSource:
-      refusal = " is the source file, not overwritten!";
+      refusal = lines::TargetIsSource(name);
       break;
     case TargetConflict::IsPaletteFile:
-      refusal = " is the palette file, not overwritten!";
+      refusal = lines::TargetIsPaletteFile(name);
       break;
     case TargetConflict::IsMatFile:
-      refusal = " is a MAT file, not overwritten!";
+      refusal = lines::TargetIsMatFile(name);
       break;
   }
   Target_.Close();
-  Console_.WriteLine("Target file " + Target_.Name() + refusal);
+  Console_.WriteLine(refusal);
   return false;
 }
 
@@ -162,13 +165,13 @@ void Conversion::ReserveHeaders() {
 
 void Conversion::WriteInternalPalette() {
   ReserveHeaders();
-  Console_.WriteLine("Writing PAL: internal pal...");
+  Console_.WriteLine(lines::WritingPalette(lines::InternalPalette));
   OpenSource();
   WritePaletteEntries(Source_, Entries_.Palette, Target_);
 }
 
 void Conversion::WriteExternalPalette() {
-  Console_.WriteLine("Writing PAL: " + External_.Candidate + "...");
+  Console_.WriteLine(lines::WritingPalette(External_.Candidate + "..."));
   CheckedFile palette(External_.Path);
   palette.Open();
   ReserveHeaders();
@@ -177,7 +180,7 @@ void Conversion::WriteExternalPalette() {
 }
 
 void Conversion::CopyPixels() {
-  Console_.WriteLine("Writing Pixels...");
+  Console_.WriteLine(lines::WritingPixels);
   OpenSource();
   PixelCount_ = ReadPixelLength(Source_, Entries_.Pixels);
   // Not cleared: it carries only bytes read into it, where the system
@@ -189,7 +192,7 @@ void Conversion::CopyPixels() {
 }
 
 void Conversion::WriteHeaders() {
-  Console_.WriteLine("Writing BMP Header...");
+  Console_.WriteLine(lines::WritingHeader);
   // Rewriting the headers leaves the size as it is after the pixels.
   const std::int32_t size = Target_.Size();
   const std::int32_t pixelOffset = CheckedSub(size, PixelCount_);
@@ -202,7 +205,7 @@ void Conversion::WriteHeaders() {
   const BmpHeaders headers = MakeBmpHeaders(pixelOffset, width, height);
   Target_.Seek(0);
   Target_.Write(headers.data(), BmpHeadersSize);
-  Console_.WriteLine("Done, " + FormatDecimal(size) + " bytes written");
+  Console_.WriteLine(lines::Done(size));
   Source_.Close();
   Target_.Close();
 }

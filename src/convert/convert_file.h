@@ -9,15 +9,11 @@
 //   "INFO"  width and height, four bytes each
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "support/console.h"
 
 namespace corvane {
-
-inline constexpr std::int32_t MaxPixelBytes = 10'000'000;
-inline constexpr std::int32_t CopyPieceSize = 65'536;
 
 // True when the target is a complete BMP. False after a failure that the
 // call has reported itself with one line; no target is then left behind.

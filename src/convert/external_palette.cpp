@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "support/checked_math.h"
+#include "support/lines.h"
 
 namespace corvane {
 
@@ -44,7 +45,7 @@ bool LocateExternalPalette(Console& console, const std::string& sourceName,
   std::size_t which = 0;
   const std::string path = safeName ? platform::LocateFile(candidates, which) : std::string();
   if (path.empty()) {
-    console.WriteLine("Can't find file " + candidates.back() + " !");
+    console.WriteLine(lines::PaletteNotFound(candidates.back()));
     return false;
   }
 
@@ -55,7 +56,7 @@ bool LocateExternalPalette(Console& console, const std::string& sourceName,
   const bool hasCmap = IffFindChunk(handle, found.Cmap, CmapId);
   IffClose(handle);
   if (!hasCmap) {
-    console.WriteLine("No CMAP entry in palette file " + found.Candidate + " !");
+    console.WriteLine(lines::PaletteWithoutCmap(found.Candidate));
     return false;
   }
   return true;

@@ -13,8 +13,8 @@
 //           8      n  data: skipped whole by the walk
 //
 // The walk is flat and in file order, and a FORM's length bounds nothing.
-// Four NUL bytes where an identifier is expected, or fewer than four bytes
-// left, end the walk. A chunk whose length has its top bit set is reported
+// An identifier whose first byte is NUL (the rest may be anything), or
+// fewer than four bytes left, end the walk. A chunk whose length has its top bit set is reported
 // with its negative Size and ends the walk too, so a walk never loops.
 //
 // The module holds MaxIffFiles slots, handles 1..MaxIffFiles. A slot binds a

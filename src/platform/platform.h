@@ -3,7 +3,7 @@
 // Every function reports failure as an error number in the program's own
 // numbering (2 file not found, 3 path not found, 4 too many open files,
 // 5 access denied, 32 sharing conflict, 112 disk full, 123 invalid name,
-// 131 negative seek, others as the system gives them); 0 means success.
+// others as the system gives them); 0 means success.
 // Nothing here throws and nothing here prints.
 #pragma once
 
@@ -28,7 +28,6 @@ inline constexpr int ErrorSharingViolation = 32;
 inline constexpr int ErrorNotSupported = 50;
 inline constexpr int ErrorDiskFull = 112;
 inline constexpr int ErrorInvalidName = 123;
-inline constexpr int ErrorNegativeSeek = 131;
 
 // Process set-up: signals that would end the process on a closed pipe or a
 // file-size limit become ordinary error returns, and a standard descriptor

@@ -13,9 +13,8 @@ void Check(int error) {
   if (error != 0) throw EInOutError(error);
 }
 
-// A transfer that stopped after Done bytes with Error, as pieces of
-// PieceSize moved one at a time would fail: inside a piece, code 101 (the
-// system took it in part); between pieces, the system's own number.
+// The stop rule (checked_file.h) for a transfer that stopped after Done
+// bytes with Error, in pieces of PieceSize.
 void CheckStop(int error, std::int32_t done, std::int32_t pieceSize) {
   if (done % pieceSize != 0 || error == 0) throw EInOutError(CodeDiskFull);
   Check(error);
@@ -125,7 +124,7 @@ std::int32_t CheckedFile::CopyInPieces(CheckedFile& target, std::int32_t count, 
 
 void CheckedFile::Seek(std::int32_t position) {
   RequireOpen();
-  if (position < 0) throw EInOutError(platform::ErrorNegativeSeek);
+  if (position < 0) throw EInOutError(CodeNegativeSeek);
   Position_ = position;
 }
 

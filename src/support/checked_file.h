@@ -4,6 +4,12 @@
 // system, so after an error a file holds exactly what was written before.
 // A file is bound to a name first and opened later; the name reaches the
 // system whole.
+//
+// The stop rule. Many pieces are written (or copied) at once, but a write
+// that stops part way fails as writing the pieces one at a time would have
+// failed: stopped inside a piece, code 101 ("Disk full": the system took
+// that piece only in part); stopped between two pieces, the system's own
+// number for the piece it refused outright.
 #pragma once
 
 #include <cstdint>
@@ -42,18 +48,13 @@ class CheckedFile {
   void ReadExact(void* buffer, std::int32_t count);
   // Reads up to Count bytes and returns how many arrived.
   std::int32_t ReadUpTo(void* buffer, std::int32_t count);
-  // Writes Count bytes; a write the system completes only in part raises
-  // code 101, one it refuses outright the system's number.
+  // Writes Count bytes as one piece (the stop rule).
   void Write(const void* buffer, std::int32_t count);
-  // Writes Count bytes of whole records of RecordSize bytes in one piece and
-  // fails as writing them one record at a time would: a stop inside a record
-  // is code 101, a stop between records the system's number for the record
-  // it refused.
+  // Writes Count bytes, pieces of RecordSize bytes each (the stop rule).
   void WriteRecords(const void* buffer, std::int32_t count, std::int32_t recordSize);
-  // Copies Count bytes to Target as a loop would that reads up to
-  // Buffer's size (a piece) and writes what arrived, until Count bytes are
-  // moved or the file ends: a stop inside a piece is code 101, a stop
-  // between pieces the system's number. The system copies between the files
+  // Copies Count bytes to Target as a loop would that reads up to the size
+  // of Buffer (a piece) and writes what arrived, until Count bytes are moved
+  // or the file ends (the stop rule). The system copies between the files
   // in one go where it can; Buffer carries the pieces where it cannot.
   // Returns the bytes moved, fewer than Count only at the end of the file.
   std::int32_t CopyTo(CheckedFile& target, std::int32_t count, std::span<char> buffer);

@@ -1,23 +1,23 @@
 #include "support/errors.h"
 
+#include "platform/platform.h"
+
 namespace corvane {
 
 std::string InOutErrorMessage(std::int32_t code) {
   switch (code) {
-    case 2:
+    case platform::ErrorFileNotFound:
       return "File not found";
-    case 3:
+    case platform::ErrorPathNotFound:
       return "Invalid filename";
-    case 4:
+    case platform::ErrorTooManyOpenFiles:
       return "Too many open files";
-    case 5:
+    case platform::ErrorAccessDenied:
       return "File access denied";
     case CodeReadBeyondEnd:
       return "Read beyond end of file";
     case CodeDiskFull:
       return "Disk full";
-    case 106:
-      return "Invalid numeric input";
     default:
       return "I/O error " + std::to_string(code);
   }

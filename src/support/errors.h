@@ -73,6 +73,9 @@ inline constexpr std::int32_t CodeReadBeyondEnd = 100;
 inline constexpr std::int32_t CodeDiskFull = 101;
 inline constexpr std::int32_t CodeFileNotAssigned = 102;
 inline constexpr std::int32_t CodeFileNotOpen = 103;
+// A seek to a position before the start, which the program refuses itself,
+// under the number Windows gives it.
+inline constexpr std::int32_t CodeNegativeSeek = 131;
 
 // Message of an EInOutError by its code.
 std::string InOutErrorMessage(std::int32_t code);

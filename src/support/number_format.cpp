@@ -4,8 +4,6 @@
 
 namespace corvane {
 
-std::string FormatDecimal(std::int32_t value) { return std::to_string(value); }
-
 std::string FormatHex(std::int32_t value) {
   char text[9];
   std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(value)));

@@ -6,8 +6,7 @@
 
 namespace corvane {
 
-// Decimal digits, with a leading '-' when negative.
-std::string FormatDecimal(std::int32_t value);
+// Decimal numbers are std::to_string's: digits, '-' in front when negative.
 // The value taken as unsigned 32-bit, upper-case digits, no leading zeros.
 std::string FormatHex(std::int32_t value);
 // Exactly eight upper-case digits.

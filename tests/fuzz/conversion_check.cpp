@@ -28,10 +28,13 @@ const char* const SourceName = "in.mat";
 const char* const TargetName = "out.bmp";
 const std::string PaletteFileName = std::string(PaletteBaseName) + ".pal";
 
+// A rule the conversion broke: ends the check of one input.
+struct RuleBroken {
+  const char* Rule;
+};
+
 void Require(bool holds, const char* rule) {
-  if (holds) return;
-  std::fprintf(stderr, "conversion check failed: %s\n", rule);
-  std::abort();
+  if (!holds) throw RuleBroken{rule};
 }
 
 class SilentConsole : public corvane::Console {
@@ -76,32 +79,71 @@ std::uint32_t LittleEndian(const Bytes& bytes, std::size_t at, std::size_t width
   return value;
 }
 
-// The entry a lookup from the start finds, as the conversion sees it.
-bool Find(const std::string& file, const corvane::ChunkId& id, corvane::ChunkInfo& info) {
-  const std::int32_t handle = corvane::IffOpen(file);
-  corvane::IffRewind(handle);
-  const bool found = corvane::IffFindChunk(handle, info, id);
-  corvane::IffClose(handle);
-  return found;
+// The entries of an IFF file in walk order, found by a walker of the
+// check's own, so that a fault in the program's walk cannot hide in the
+// expectation too. It needs to know only files that converted: their walks
+// end at the end of the file, at an identifier whose first byte is NUL, or
+// at a negative chunk length.
+struct WalkedEntry {
+  std::string Id;  // a FORM's type, or a chunk's identifier
+  std::size_t Offset = 0;
+  std::int64_t Size = 0;  // the length field, odd lengths made even
+};
+
+std::int64_t BigEndianLength(const Bytes& bytes, std::size_t at) {
+  const auto value = static_cast<std::int32_t>(
+      (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+      (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]});
+  return value > 0 && value % 2 == 1 ? std::int64_t{value} + 1 : value;
+}
+
+std::vector<WalkedEntry> Walk(const Bytes& file) {
+  std::vector<WalkedEntry> entries;
+  std::size_t pos = 0;
+  while (pos + 8 <= file.size() && file[pos] != 0) {
+    WalkedEntry entry{std::string(file.begin() + static_cast<std::ptrdiff_t>(pos),
+                                  file.begin() + static_cast<std::ptrdiff_t>(pos + 4)),
+                      pos, BigEndianLength(file, pos + 4)};
+    if (entry.Id == "FORM") {
+      if (pos + 12 > file.size()) break;
+      entry.Id.assign(file.begin() + static_cast<std::ptrdiff_t>(pos + 8),
+                      file.begin() + static_cast<std::ptrdiff_t>(pos + 12));
+      pos += 12;
+    } else if (entry.Size < 0) {
+      entries.push_back(entry);
+      break;
+    } else {
+      pos += 8 + static_cast<std::size_t>(entry.Size);
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+// The first entry of that identifier, or of the one after it with Following.
+bool Find(const Bytes& file, const std::string& id, WalkedEntry& found, bool following = false) {
+  const std::vector<WalkedEntry> entries = Walk(file);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].Id != id) continue;
+    if (following && i + 1 == entries.size()) return false;
+    found = entries[following ? i + 1 : i];
+    return true;
+  }
+  return false;
 }
 
 // The palette triplets a complete conversion must have written.
 Bytes ExpectedTriplets(const Bytes& source, const Bytes& paletteFile) {
-  corvane::ChunkInfo entry;
-  const std::int32_t handle = corvane::IffOpen(SourceName);
-  corvane::IffRewind(handle);
-  Require(corvane::IffFindChunk(handle, entry, corvane::MakeChunkId("PAL ")) &&
-              corvane::IffNextChunk(handle, entry),
-          "a converted file has an entry after PAL");
-  corvane::IffClose(handle);
+  WalkedEntry entry;
+  Require(Find(source, "PAL ", entry, true), "a converted file has an entry after PAL");
   const Bytes* from = &source;
-  if (entry.ID == corvane::MakeChunkId("NAME")) {
-    Require(Find(PaletteFileName, corvane::MakeChunkId("CMAP"), entry),
-            "the palette file has CMAP");
+  if (entry.Id == "NAME") {
+    Require(Find(paletteFile, "CMAP", entry), "the palette file has CMAP");
     from = &paletteFile;
   }
-  const std::size_t begin = static_cast<std::size_t>(entry.Offset) + 8;
-  const std::size_t length = static_cast<std::size_t>(std::max(entry.Size, 0) / 3 * 3);
+  const std::size_t begin = entry.Offset + 8;
+  const std::size_t length =
+      static_cast<std::size_t>(std::max<std::int64_t>(entry.Size, 0) / 3 * 3);
   Require(begin + length <= from->size(), "palette triplets lie inside their file");
   return Bytes(from->begin() + static_cast<std::ptrdiff_t>(begin),
                from->begin() + static_cast<std::ptrdiff_t>(begin + length));
@@ -134,12 +176,11 @@ void CheckCompleteTarget(const Bytes& source, const Bytes& paletteFile,
             "palette entries are blue, green, red, 0");
   }
 
-  corvane::ChunkInfo pxls;
-  corvane::ChunkInfo info;
-  Require(Find(SourceName, corvane::MakeChunkId("PXLS"), pxls) &&
-              Find(SourceName, corvane::MakeChunkId("INFO"), info),
+  WalkedEntry pxls;
+  WalkedEntry info;
+  Require(Find(source, "PXLS", pxls) && Find(source, "INFO", info),
           "a converted file has PXLS and INFO");
-  const std::size_t lengthAt = static_cast<std::size_t>(pxls.Offset) + 4;
+  const std::size_t lengthAt = pxls.Offset + 4;
   Require(lengthAt + 4 <= source.size(), "pixel length lies inside the source");
   const std::size_t pixelCount = (std::size_t{source[lengthAt]} << 24) |
                                  (std::size_t{source[lengthAt + 1]} << 16) |
@@ -148,7 +189,7 @@ void CheckCompleteTarget(const Bytes& source, const Bytes& paletteFile,
   Require(std::equal(bmp.begin() + static_cast<std::ptrdiff_t>(pixelOffset), bmp.end(),
                      source.begin() + static_cast<std::ptrdiff_t>(lengthAt + 4)),
           "pixels are the PXLS bytes unchanged");
-  const std::size_t infoAt = static_cast<std::size_t>(info.Offset) + 8;
+  const std::size_t infoAt = info.Offset + 8;
   Require(infoAt + 8 <= source.size() &&
               std::equal(bmp.begin() + 18, bmp.begin() + 26,
                          source.begin() + static_cast<std::ptrdiff_t>(infoAt)),
@@ -205,7 +246,6 @@ void CheckInWorkingDirectory(const std::uint8_t* data, std::size_t size, const f
   }
   if (raised) return;
   if (converted) {
-    corvane::IffInit();
     CheckCompleteTarget(source, paletteFile, console.Last);
   } else {
     Require(!fs::exists(TargetName), "a conversion that fails leaves no target");
@@ -214,10 +254,15 @@ void CheckInWorkingDirectory(const std::uint8_t* data, std::size_t size, const f
 
 }  // namespace
 
-void CheckOneConversion(const std::uint8_t* data, std::size_t size) {
-  const fs::path& root = PrivateRoot();
-  const WorkingDirectory inside(root / "work");
-  CheckInWorkingDirectory(data, size, root);
+std::optional<std::string> CheckOneConversion(const std::uint8_t* data, std::size_t size) {
+  try {
+    const fs::path& root = PrivateRoot();
+    const WorkingDirectory inside(root / "work");
+    CheckInWorkingDirectory(data, size, root);
+  } catch (const RuleBroken& broken) {
+    return broken.Rule;
+  }
+  return std::nullopt;
 }
 
 }  // namespace fuzzing

@@ -12,21 +12,20 @@
 namespace fuzzing {
 namespace {
 
-void Replay(const matgen::Bytes& input) { CheckOneConversion(input.data(), input.size()); }
+void Replay(const std::string& name, const matgen::Bytes& input) {
+  EXPECT_EQ(CheckOneConversion(input.data(), input.size()), std::nullopt) << name;
+}
 
 TEST(FuzzReplay, SeedsPassTheCheck) {
-  for (const auto& [name, content] : SeedInputs()) {
-    SCOPED_TRACE(name);
-    Replay(content);
-  }
+  for (const auto& [name, content] : SeedInputs()) Replay(name, content);
 }
 
 TEST(FuzzReplay, KeptRegressionsPassTheCheck) {
   for (const auto& entry : std::filesystem::directory_iterator(CORVANE_FUZZ_REGRESSIONS)) {
     if (entry.path().filename() == "README") continue;
-    SCOPED_TRACE(entry.path().string());
     std::ifstream in(entry.path(), std::ios::binary);
-    Replay(matgen::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    Replay(entry.path().string(),
+           matgen::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   }
 }
 

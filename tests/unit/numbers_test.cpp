@@ -19,12 +19,6 @@ TEST(NumberFormat, HexIsUnsignedUpperCaseWithoutLeadingZeros) {
   EXPECT_EQ(FormatHex8(0x1A), "0000001A");
 }
 
-TEST(NumberFormat, DecimalHasMinusWhenNegative) {
-  EXPECT_EQ(FormatDecimal(0), "0");
-  EXPECT_EQ(FormatDecimal(66614), "66614");
-  EXPECT_EQ(FormatDecimal(-7), "-7");
-}
-
 TEST(CheckedMath, OverflowRaisesIntOverflow) {
   EXPECT_EQ(CheckedAdd(INT32_MAX - 1, 1), INT32_MAX);
   EXPECT_THROW(CheckedAdd(INT32_MAX, 1), EIntOverflow);
@@ -50,7 +44,6 @@ TEST(Errors, InOutMessagesByCode) {
                {5, "File access denied"},
                {100, "Read beyond end of file"},
                {101, "Disk full"},
-               {106, "Invalid numeric input"},
                {32, "I/O error 32"},
                {123, "I/O error 123"},
                {103, "I/O error 103"}};

@@ -1,8 +1,8 @@
-#include "platform/posix/wildcard_match.h"
+#include "platform/wildcard_match.h"
 
 #include <gtest/gtest.h>
 
-namespace platform::posix {
+namespace platform {
 namespace {
 
 TEST(WildcardMatch, PatternsAsTheFileSearchMatchesThem) {
@@ -27,4 +27,4 @@ TEST(WildcardMatch, PatternsAsTheFileSearchMatchesThem) {
 }
 
 }  // namespace
-}  // namespace platform::posix
+}  // namespace platform

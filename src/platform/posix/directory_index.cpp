@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "platform/posix/wildcard_match.h"
+#include "platform/wildcard_match.h"
 
 namespace platform::posix {
 

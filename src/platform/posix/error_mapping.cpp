@@ -43,8 +43,4 @@ int MapErrno(int errorNumber, const std::string& name) {
   }
 }
 
-bool HoldsWildcard(const std::string& name) {
-  return name.find_first_of("*?") != std::string::npos;
-}
-
 }  // namespace platform::posix

@@ -9,7 +9,4 @@ namespace platform::posix {
 // found" when a directory on that path is missing.
 int MapErrno(int errorNumber, const std::string& name);
 
-// True when the name holds a wildcard character, which no file name may.
-bool HoldsWildcard(const std::string& name);
-
 }  // namespace platform::posix

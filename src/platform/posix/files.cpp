@@ -13,12 +13,12 @@
 #include "platform/posix/directory_index.h"
 #include "platform/posix/error_mapping.h"
 #include "platform/posix/test_hooks.h"
+#include "platform/wildcard_match.h"
 
 namespace platform {
 
 namespace {
 
-using posix::HoldsWildcard;
 using posix::MapErrno;
 
 int Descriptor(NativeFile file) { return static_cast<int>(file); }

@@ -1,5 +1,5 @@
-// The directory search, the existence test and the lookup of names that
-// ignores letter case.
+// The directory search and the lookup of names that ignores letter case,
+// which the system's own names do not.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -9,8 +9,8 @@
 
 #include "platform/platform.h"
 #include "platform/posix/directory_index.h"
-#include "platform/posix/error_mapping.h"
-#include "platform/posix/wildcard_match.h"
+#include "platform/system_search.h"
+#include "platform/wildcard_match.h"
 
 namespace platform {
 
@@ -31,8 +31,7 @@ EntryKind KindOf(const std::string& path) {
   return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
 }
 
-// Entries of Directory ("" for the working one) whose names Accept takes,
-// sorted by their bytes.
+// Entries of Directory ("" for the working one) whose names Accept takes.
 std::vector<DirectoryEntry> ScanDirectory(const std::string& directory,
                                           const std::function<bool(const std::string&)>& accept) {
   std::vector<DirectoryEntry> found;
@@ -48,8 +47,6 @@ std::vector<DirectoryEntry> ScanDirectory(const std::string& directory,
                                                      : KindOf(directory + name);
     if (kind != EntryKind::Missing) found.push_back({name, kind == EntryKind::Directory});
   }
-  std::sort(found.begin(), found.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.Name < b.Name; });
   return found;
 }
 
@@ -83,43 +80,34 @@ std::string DirectoryPart(const std::string& pattern) {
   return last == std::string::npos ? std::string() : pattern.substr(0, last + 1);
 }
 
-std::vector<DirectoryEntry> FindFiles(const std::string& pattern) {
+namespace system {
+
+std::vector<DirectoryEntry> SearchDirectory(const std::string& pattern) {
   const std::string directory = DirectoryPart(pattern);
   const std::string namePattern = pattern.substr(directory.size());
   if (namePattern.empty()) return {};
-  if (!posix::HoldsWildcard(namePattern)) {
+  // A name without wildcards that exists as spelled is the only match.
+  if (!HoldsWildcard(namePattern)) {
     const EntryKind kind = KindOf(pattern);
     if (kind != EntryKind::Missing) return {{namePattern, kind == EntryKind::Directory}};
   }
-  return ScanDirectory(
-      directory, [&](const std::string& name) { return posix::WildcardMatch(namePattern, name); });
+  return ScanDirectory(directory,
+                       [&](const std::string& name) { return WildcardMatch(namePattern, name); });
 }
 
-bool FileExists(const std::string& name) {
-  if (!posix::HoldsWildcard(name)) return KindOf(name) == EntryKind::File;
-  const std::vector<DirectoryEntry> found = FindFiles(name);
-  return !found.empty() && !found.front().IsDirectory;
+bool IsFileAsSpelled(const std::string& name) { return KindOf(name) == EntryKind::File; }
+
+std::string NativePath(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', Separator);
+  return name;
 }
 
-std::string LocateFile(const std::vector<std::string>& names, std::size_t& which) {
-  std::vector<std::string> paths;
-  for (std::string path : names) {
-    std::replace(path.begin(), path.end(), '\\', Separator);
-    paths.push_back(std::move(path));
-  }
-  for (which = 0; which < paths.size(); ++which) {
-    if (FileExists(paths[which])) return paths[which];
-  }
-  for (which = 0; which < paths.size(); ++which) {
-    const std::string& path = paths[which];
-    if (path.empty() || posix::HoldsWildcard(path)) continue;
-    const std::string found = path.front() == Separator
-                                  ? LocateBelow(std::string(1, Separator), path.substr(1))
-                                  : LocateBelow("", path);
-    if (!found.empty()) return found;
-  }
-  return {};
+std::string LocateIgnoringCase(const std::string& path) {
+  return path.front() == Separator ? LocateBelow(std::string(1, Separator), path.substr(1))
+                                   : LocateBelow("", path);
 }
+
+}  // namespace system
 
 bool IsPlainFileName(const std::string& name) {
   // A backslash is no separator here, but the names come from files made

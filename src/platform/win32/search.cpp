@@ -1,5 +1,5 @@
 // The system's own file search: '*' and '?' and letter case as Windows
-// matches them.
+// matches them, over names in wide characters.
 #include <windows.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/system_search.h"
 #include "platform/win32/text.h"
 
 namespace platform {
@@ -16,7 +17,9 @@ std::string DirectoryPart(const std::string& pattern) {
   return last == std::string::npos ? std::string() : pattern.substr(0, last + 1);
 }
 
-std::vector<DirectoryEntry> FindFiles(const std::string& pattern) {
+namespace system {
+
+std::vector<DirectoryEntry> SearchDirectory(const std::string& pattern) {
   std::vector<DirectoryEntry> found;
   WIN32_FIND_DATAW data{};
   const HANDLE search = ::FindFirstFileW(win32::Wide(pattern).c_str(), &data);
@@ -27,31 +30,21 @@ std::vector<DirectoryEntry> FindFiles(const std::string& pattern) {
     found.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
   } while (::FindNextFileW(search, &data));
   ::FindClose(search);
-  // The same folder gives the same run, whatever order the file system
-  // keeps: the names in the order of their bytes as the ANSI code page
-  // shows them, the order the system's own narrow names would have.
-  std::vector<std::pair<std::string, DirectoryEntry>> shown;
-  for (DirectoryEntry& entry : found) shown.emplace_back(OutputText(entry.Name), std::move(entry));
-  std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second.Name < b.second.Name;
-  });
-  found.clear();
-  for (auto& [text, entry] : shown) found.push_back(std::move(entry));
   return found;
 }
 
-bool FileExists(const std::string& name) {
-  const std::vector<DirectoryEntry> found = FindFiles(name);
+bool IsFileAsSpelled(const std::string& name) {
+  // The system's own search decides, as for a pattern.
+  const std::vector<DirectoryEntry> found = SearchDirectory(name);
   return !found.empty() && !found.front().IsDirectory;
 }
 
-std::string LocateFile(const std::vector<std::string>& names, std::size_t& which) {
-  // Names match whatever their case here: the first that exists is the one.
-  for (which = 0; which < names.size(); ++which) {
-    if (FileExists(names[which])) return names[which];
-  }
-  return {};
-}
+std::string NativePath(std::string name) { return name; }
+
+// Names match whatever their case here: the exact pass has found them.
+std::string LocateIgnoringCase(const std::string&) { return {}; }
+
+}  // namespace system
 
 namespace {
 

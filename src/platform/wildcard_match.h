@@ -2,9 +2,10 @@
 // the program's home platform does.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-namespace platform::posix {
+namespace platform {
 
 // The ASCII letter in lower case; every other byte as it is.
 inline char FoldCase(char c) {
@@ -16,4 +17,8 @@ inline char FoldCase(char c) {
 // matches names without that extension, so "*.*" matches every name.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-}  // namespace platform::posix
+// True when the name holds a wildcard character: then it is a pattern to
+// search with, not a name as spelled.
+bool HoldsWildcard(const std::string& name);
+
+}  // namespace platform

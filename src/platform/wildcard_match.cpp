@@ -1,8 +1,8 @@
-#include "platform/posix/wildcard_match.h"
+#include "platform/wildcard_match.h"
 
 #include <cstddef>
 
-namespace platform::posix {
+namespace platform {
 
 namespace {
 
@@ -41,4 +41,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
          MatchPlain(pattern.substr(0, pattern.size() - AnyExtension.size()), name);
 }
 
-}  // namespace platform::posix
+bool HoldsWildcard(const std::string& name) {
+  return name.find_first_of("*?") != std::string::npos;
+}
+
+}  // namespace platform

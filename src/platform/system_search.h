@@ -1,0 +1,28 @@
+// What each system gives the search rules that are the same on both
+// (search.cpp): its own directory search and its own notion of spelling.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::system {
+
+// The entries of the pattern's directory that match its last part, in no
+// particular order.
+std::vector<DirectoryEntry> SearchDirectory(const std::string& pattern);
+
+// True when a name without wildcards is a file that is not a directory,
+// spelled as the system spells names.
+bool IsFileAsSpelled(const std::string& name);
+
+// The name in the system's notation, from the home platform's ('\').
+std::string NativePath(std::string name);
+
+// The path of a file that the name leads to when letter case is ignored
+// where the system itself does not ignore it; empty when there is none or
+// the system ignores case anyway.
+std::string LocateIgnoringCase(const std::string& path);
+
+}  // namespace platform::system
