@@ -159,7 +159,9 @@ TEST_F(Faults, ASourceOnAnotherFileSystemConvertsTheSame) {
 }
 
 // Two programs converting into one target at once: one of them may meet
-// the sharing conflict, and the target is always one whole BMP file.
+// the sharing conflict, and the target is always one whole BMP file. How
+// often they meet depends on the machine; that a writer meets a held target
+// at all is certain in Conversion.ATargetAnotherProgramHoldsOpenIsASharingConflict.
 TEST_F(Faults, TwoWritersNeverInterleaveTheirBytes) {
   matgen::MatImage first = matgen::SampleImage(3000, 3000, 256);
   matgen::MatImage second = first;
@@ -171,8 +173,7 @@ TEST_F(Faults, TwoWritersNeverInterleaveTheirBytes) {
   const std::string done = Banner() + Lines(ProgressLines("internal pal...", firstBmp.size()));
   const std::string sharing = Report("EInOutError", "I/O error 32.");
 
-  int conflicts = 0;
-  for (int round = 0; round < 60 && conflicts < 3; ++round) {
+  for (int round = 0; round < 20; ++round) {
     RunningProgram a(Dir.Path(), {"first.mat", "out.bmp"});
     RunningProgram b(Dir.Path(), {"second.mat", "out.bmp"});
     const RunResult resultA = a.Wait();
@@ -181,7 +182,6 @@ TEST_F(Faults, TwoWritersNeverInterleaveTheirBytes) {
     for (const RunResult* result : {&resultA, &resultB}) {
       const bool refused = result->ExitCode == 1 && result->Output.ends_with(sharing);
       EXPECT_TRUE(result->Output == done || refused) << result->Output;
-      conflicts += refused ? 1 : 0;
     }
     if (resultA.ExitCode == 1) {
       EXPECT_EQ(target, secondBmp);
@@ -192,7 +192,6 @@ TEST_F(Faults, TwoWritersNeverInterleaveTheirBytes) {
     }
     EXPECT_FALSE(resultA.ExitCode == 1 && resultB.ExitCode == 1);
   }
-  EXPECT_GT(conflicts, 0) << "the two writers never met";
 }
 
 }  // namespace

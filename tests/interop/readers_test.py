@@ -17,8 +17,14 @@ from PIL import Image
 SIZE_FIELD_MESSAGE = "length and filesize do not match"
 
 # Debian's ImageMagick, not whatever else answers to the name first on PATH.
-CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
-IDENTIFY = "/usr/bin/identify" if os.path.exists("/usr/bin/identify") else "identify"
+# ImageMagick 7 answers as "magick" (its "convert" prints a deprecation
+# notice); ImageMagick 6 as "convert" and "identify".
+if os.path.exists("/usr/bin/magick"):
+    CONVERT = ["/usr/bin/magick"]
+    IDENTIFY = ["/usr/bin/magick", "identify"]
+else:
+    CONVERT = ["/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"]
+    IDENTIFY = ["/usr/bin/identify" if os.path.exists("/usr/bin/identify") else "identify"]
 
 # (width, height, colours, palette file or None)
 # Widths are multiples of four: rows are written unpadded, which is what
@@ -83,7 +89,7 @@ def check_pillow(bmp, width, height, triplets, pixels, label):
 
 
 def check_imagemagick(bmp, width, height, triplets, pixels, label):
-    run = subprocess.run([CONVERT, bmp, "-depth", "8", "rgb:-"], capture_output=True)
+    run = subprocess.run(CONVERT + [bmp, "-depth", "8", "rgb:-"], capture_output=True)
     errors = run.stderr.decode(errors="replace").strip()
     if run.returncode != 0 or errors:
         lines = [line for line in errors.splitlines() if line]
@@ -94,7 +100,7 @@ def check_imagemagick(bmp, width, height, triplets, pixels, label):
         for index in row:
             wanted += triplets[3 * index:3 * index + 3]
     assert run.stdout == bytes(wanted), f"{label}: ImageMagick colours differ"
-    geometry = subprocess.run([IDENTIFY, "-format", "%w %h", bmp], capture_output=True, text=True)
+    geometry = subprocess.run(IDENTIFY + ["-format", "%w %h", bmp], capture_output=True, text=True)
     assert geometry.stdout.strip() == f"{width} {height}", f"{label}: ImageMagick size {geometry.stdout}"
 
 
