@@ -20,7 +20,7 @@ void WritePaletteEntries(CheckedFile& from, const ChunkInfo& entry, CheckedFile&
   for (std::int32_t remaining = entry.Size / 3; remaining > 0;) {
     const std::int32_t wanted = std::min(remaining, TripletsPerPiece);
     const std::int32_t whole = from.ReadUpTo(triplets.data(), 3 * wanted) / 3;
-    for (std::int32_t i = 0; i < whole; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(whole); ++i) {
       entries[4 * i] = triplets[3 * i + 2];
       entries[4 * i + 1] = triplets[3 * i + 1];
       entries[4 * i + 2] = triplets[3 * i];

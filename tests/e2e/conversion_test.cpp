@@ -35,8 +35,8 @@ MatImage Image(std::uint32_t width, std::uint32_t height, std::uint32_t colours)
 }
 
 std::uint32_t LittleEndianAt(const Bytes& bytes, std::size_t position) {
-  return bytes[position] | (bytes[position + 1] << 8) | (bytes[position + 2] << 16) |
-         (static_cast<std::uint32_t>(bytes[position + 3]) << 24);
+  return std::uint32_t{bytes[position]} | (std::uint32_t{bytes[position + 1]} << 8) |
+         (std::uint32_t{bytes[position + 2]} << 16) | (std::uint32_t{bytes[position + 3]} << 24);
 }
 
 class Conversion : public ::testing::Test {

@@ -119,7 +119,7 @@ TEST_F(Faults, ALargeCopyStopsAsItsPiecesWould) {
     const char* Source;
     long Limit;
     std::string Report;
-    std::size_t Kept;  // bytes of the expected BMP the target holds after its headers
+    long Kept;  // bytes of the expected BMP the target holds after its headers
   } cases[] = {
       {"big.mat", pixelStart + 3 * 65'536 + 100, Report("EInOutError", "Disk full."),
        3 * 65'536 + 100 + 1024},
