@@ -15,7 +15,7 @@ namespace corvane {
 
 class EntryFinder {
  public:
-  // Wanted: the identifiers that will be asked for; Followed: the one whose
+  // `wanted`: the identifiers that will be asked for; `followed`: the one whose
   // next entry in the walk will be asked for.
   EntryFinder(const std::string& fileName, std::vector<ChunkId> wanted, ChunkId followed);
   ~EntryFinder();

@@ -7,8 +7,8 @@
 
 namespace corvane {
 
-// Writes one blue, green, red, 0 entry to Target for each of the Size div 3
-// triplets of Entry's data in the open file From. The target ends as if each
+// Writes one blue, green, red, 0 entry to `target` for each of the Size div 3
+// triplets of `entry`'s data in the open file `from`. The target ends as if each
 // triplet had been read and each entry written one at a time (the stop rule
 // of checked_file.h, an entry a piece): a triplet cut short raises code 100
 // with every entry before it written.

@@ -13,7 +13,7 @@ namespace corvane {
 
 enum class TargetConflict { None, IsSource, IsPaletteFile, IsMatFile };
 
-// What the open Target is. PaletteFile is empty when there is none. A
+// What the open `target` is. `paletteFile` is empty when there is none. A
 // target is a MAT file when a walk of it finds "BITM", as for a source; one
 // whose walk fails on its content is not. A read the system refuses raises.
 TargetConflict CheckOpenTarget(CheckedFile& target, const std::string& source,

@@ -31,9 +31,9 @@ class HeaderReader {
     ReachesEnd_ = false;
   }
 
-  // Up to twelve bytes at Position, as one read of the file there would give
-  // them; the piece is read anew when it does not hold them. Header points
-  // at them: into the piece, or into Tail near the end of the file.
+  // Up to twelve bytes at `position`, as one read of the file there would give
+  // them; the piece is read anew when it does not hold them. `header` points
+  // at them: into the piece, or into `tail` near the end of the file.
   std::int32_t HeaderAt(CheckedFile& file, std::int32_t position,
                         unsigned char (&tail)[EntryHeaderSize], const unsigned char*& header) {
     const std::int64_t pieceEnd = std::int64_t{Start_} + Length_;
@@ -104,9 +104,9 @@ ChunkId ToChunkId(const unsigned char* bytes) {
   return id;
 }
 
-// One step of a walk over an open file: the entry at the cursor into Info,
+// One step of a walk over an open file: the entry at the cursor into `info`,
 // the cursor past its header (a FORM) or its data (a chunk). False at the
-// end of the walk; Info and the position are then left as IffNextChunk
+// end of the walk; `info` and the position are then left as IffNextChunk
 // describes. An error leaves both as they were.
 [[gnu::always_inline]] inline bool WalkStep(CheckedFile& file, HeaderReader& headers,
                                             WalkPosition& walk, ChunkInfo& info) {

@@ -77,8 +77,8 @@ bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id);
 // an entry of that identifier. Raises what such a walk would raise.
 bool IffFileHoldsChunk(CheckedFile& file, const ChunkId& id);
 
-// Reads up to Count bytes of the named file at Position into Buffer and
-// returns how many arrived. Count is held to 0..Buffer's size.
+// Reads up to `count` bytes of the named file at `position` into `buffer`
+// and returns how many arrived. `count` is held to 0..`buffer`'s size.
 std::int32_t IffReadBlock(const std::string& fileName, std::int32_t position,
                           std::span<char> buffer, std::int32_t count);
 

@@ -48,17 +48,17 @@ int TruncateFile(NativeFile file);
 // Files are read and written at positions the caller keeps: the system's
 // own file position is not used.
 //
-// Reads from Position until Count bytes have arrived or the file ends; Got
-// tells how many.
+// Reads from `position` until `count` bytes have arrived or the file ends;
+// `got` tells how many.
 int ReadSome(NativeFile file, std::int64_t position, void* buffer, std::int32_t count,
              std::int32_t& got);
-// Writes at Position until Count bytes are written or the system refuses more.
+// Writes at `position` until `count` bytes are written or the system refuses more.
 int WriteAll(NativeFile file, std::int64_t position, const void* buffer, std::int32_t count,
              std::int32_t& written);
-// Copies up to Count bytes from From at FromPosition to To at ToPosition
+// Copies up to `count` bytes from `from` at `fromPosition` to `to` at `toPosition`
 // inside the system, without passing them through the program; stops early
-// at the end of From. ErrorNotSupported when the system cannot copy (any
-// more) between these two files: Copied bytes have arrived, and the caller
+// at the end of `from`. ErrorNotSupported when the system cannot copy (any
+// more) between these two files: `copied` bytes have arrived, and the caller
 // moves the rest itself.
 int CopyBetweenFiles(NativeFile from, std::int64_t fromPosition, NativeFile to,
                      std::int64_t toPosition, std::int32_t count, std::int32_t& copied);
@@ -92,7 +92,7 @@ bool FileExists(const std::string& name);
 // The first of the names, in the home platform's notation ('\' separates
 // directories), that denotes a file: a name spelled exactly as on disk wins
 // over all the others, then letters match whatever their case. Returns the
-// path to open and sets Which to the name's index; empty when none exists.
+// path to open and sets `which` to the name's index; empty when none exists.
 std::string LocateFile(const std::vector<std::string>& names, std::size_t& which);
 
 // False for a bare file name that must never be looked up: one holding a
@@ -113,7 +113,7 @@ std::string TextFromFile(std::string_view bytes);
 // A line as standard output takes it: on Windows in the ANSI code page, with
 // '?' for a character that it cannot show.
 std::string OutputText(std::string_view text);
-// The name without its last Count characters; empty when it has no more.
+// The name without its last `count` characters; empty when it has no more.
 std::string WithoutLastCharacters(const std::string& name, std::size_t count);
 
 // File name of the running program, without its directory.

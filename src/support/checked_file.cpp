@@ -13,8 +13,8 @@ void Check(int error) {
   if (error != 0) throw EInOutError(error);
 }
 
-// The stop rule (checked_file.h) for a transfer that stopped after Done
-// bytes with Error, in pieces of PieceSize.
+// The stop rule (checked_file.h) for a transfer that stopped after `done`
+// bytes with `error`, in pieces of `pieceSize`.
 void CheckStop(int error, std::int32_t done, std::int32_t pieceSize) {
   if (done % pieceSize != 0 || error == 0) throw EInOutError(CodeDiskFull);
   Check(error);
@@ -98,12 +98,12 @@ std::int32_t CheckedFile::CopyTo(CheckedFile& target, std::int32_t count, std::s
   Position_ += copied;
   target.Position_ += copied;
   if (error == platform::ErrorNotSupported) return CopyInPieces(target, count, copied, buffer);
-  // Copied short of Count without an error: the source has ended.
+  // Copied short of `count` without an error: the source has ended.
   if (error != 0) CheckStop(error, copied, pieceSize);
   return copied;
 }
 
-// The copy loop itself, from Done bytes on, with the pieces where a loop
+// The copy loop itself, from `done` bytes on, with the pieces where a loop
 // from the start would have cut them.
 std::int32_t CheckedFile::CopyInPieces(CheckedFile& target, std::int32_t count, std::int32_t done,
                                        std::span<char> buffer) {

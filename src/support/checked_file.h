@@ -42,21 +42,21 @@ class CheckedFile {
   void OpenForReplacing();
   // Cuts the open file to length 0, at position 0.
   void Truncate();
-  // True when Name leads to this open file, however it is spelled.
+  // True when `name` leads to this open file, however it is spelled.
   bool IsSameFileAs(const std::string& name) const;
-  // Reads exactly Count bytes; fewer raises code 100.
+  // Reads exactly `count` bytes; fewer raises code 100.
   void ReadExact(void* buffer, std::int32_t count);
-  // Reads up to Count bytes and returns how many arrived.
+  // Reads up to `count` bytes and returns how many arrived.
   std::int32_t ReadUpTo(void* buffer, std::int32_t count);
-  // Writes Count bytes as one piece (the stop rule).
+  // Writes `count` bytes as one piece (the stop rule).
   void Write(const void* buffer, std::int32_t count);
-  // Writes Count bytes, pieces of RecordSize bytes each (the stop rule).
+  // Writes `count` bytes, pieces of `recordSize` bytes each (the stop rule).
   void WriteRecords(const void* buffer, std::int32_t count, std::int32_t recordSize);
-  // Copies Count bytes to Target as a loop would that reads up to the size
-  // of Buffer (a piece) and writes what arrived, until Count bytes are moved
+  // Copies `count` bytes to `target` as a loop would that reads up to the
+  // size of `buffer` (a piece) and writes what arrived, until `count` bytes are moved
   // or the file ends (the stop rule). The system copies between the files
-  // in one go where it can; Buffer carries the pieces where it cannot.
-  // Returns the bytes moved, fewer than Count only at the end of the file.
+  // in one go where it can; `buffer` carries the pieces where it cannot.
+  // Returns the bytes moved, fewer than `count` only at the end of the file.
   std::int32_t CopyTo(CheckedFile& target, std::int32_t count, std::span<char> buffer);
   void Seek(std::int32_t position);
   std::int32_t Size();

@@ -32,7 +32,7 @@ class ExternalPalette : public ::testing::Test {
     return RunProgram(Dir.Path(), {"tex.mat", "tex.bmp"});
   }
 
-  // A palette file of Count entries, distinct for each Seed.
+  // A palette file of `count` entries, distinct for each `seed`.
   Bytes WritePalette(const std::string& path, std::uint32_t count, unsigned char seed = 0) {
     Bytes triplets = matgen::SamplePalette(count);
     for (unsigned char& byte : triplets) byte = static_cast<unsigned char>(byte + seed);

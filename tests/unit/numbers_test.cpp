@@ -38,15 +38,10 @@ TEST(Errors, InOutMessagesByCode) {
   const struct {
     std::int32_t Code;
     const char* Message;
-  } cases[] = {{2, "File not found"},
-               {3, "Invalid filename"},
-               {4, "Too many open files"},
-               {5, "File access denied"},
-               {100, "Read beyond end of file"},
-               {101, "Disk full"},
-               {32, "I/O error 32"},
-               {123, "I/O error 123"},
-               {103, "I/O error 103"}};
+  } cases[] = {
+      {2, "File not found"},     {3, "Invalid filename"},          {4, "Too many open files"},
+      {5, "File access denied"}, {100, "Read beyond end of file"}, {101, "Disk full"},
+      {32, "I/O error 32"},      {123, "I/O error 123"},           {103, "I/O error 103"}};
   for (const auto& c : cases) {
     const EInOutError error(c.Code);
     EXPECT_EQ(error.Message(), c.Message) << c.Code;

@@ -28,7 +28,7 @@ class QuietConsole : public Console {
 // tries once to take one.
 class OtherProgram {
  public:
-  // Holds an exclusive lock on Path from construction until Release.
+  // Holds an exclusive lock on `path` from construction until Release.
   explicit OtherProgram(const std::string& path) {
     int toChild[2];
     int fromChild[2];
@@ -61,7 +61,7 @@ class OtherProgram {
     Child_ = -1;
   }
 
-  // True when another process could take a shared lock on Path right now.
+  // True when another process could take a shared lock on `path` right now.
   static bool CouldLock(const std::string& path) {
     const pid_t child = ::fork();
     if (child == 0) {

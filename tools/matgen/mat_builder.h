@@ -39,13 +39,13 @@ Bytes MakeMat(const MatImage& image);
 // A palette file: FORM "PAL " { CMAP }.
 Bytes MakePaletteFile(const Bytes& triplets);
 
-// A palette of Count entries and a picture of stripes and squares that
+// A palette of `count` entries and a picture of stripes and squares that
 // uses all of them: generated content, reproducible from its sizes.
 Bytes SamplePalette(std::uint32_t count);
 Bytes SamplePixels(std::uint32_t width, std::uint32_t height, std::uint32_t colours);
 
-// An image of the given size over SamplePalette(Colours): with that palette
-// inside, or naming the palette file PaletteName.
+// An image of the given size over SamplePalette(`colours`): with that
+// palette inside, or naming the palette file `paletteName`.
 MatImage SampleImage(std::uint32_t width, std::uint32_t height, std::uint32_t colours,
                      const std::string& paletteName = "");
 

@@ -80,7 +80,7 @@ const NameIndex* IndexOf(const std::string& directory) {
   return &indexes.emplace(key, std::move(index)).first->second;
 }
 
-// The index of the directory that holds Path, if one has been made.
+// The index of the directory that holds `path`, if one has been made.
 NameIndex* KnownIndexOf(const std::string& path) {
   auto& indexes = Indexes();
   DirectoryKey key;

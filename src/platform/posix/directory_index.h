@@ -11,8 +11,8 @@
 
 namespace platform::posix {
 
-// The names in Directory ("" for the working one; otherwise ending in a
-// separator) that equal Name when ASCII case is ignored, sorted by bytes.
+// The names in `directory` ("" for the working one; otherwise ending in a
+// separator) that equal `name` when ASCII case is ignored, sorted by bytes.
 // Empty when the directory cannot be read.
 std::vector<std::string> NamesIgnoringCase(const std::string& directory, const std::string& name);
 

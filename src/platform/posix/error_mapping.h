@@ -5,7 +5,7 @@
 
 namespace platform::posix {
 
-// Name is the path the failed call was given: ENOENT becomes "path not
+// `name` is the path the failed call was given: ENOENT becomes "path not
 // found" when a directory on that path is missing.
 int MapErrno(int errorNumber, const std::string& name);
 

@@ -137,8 +137,8 @@ bool CopyUnsupported(int error) {
          error == EBADF;
 }
 
-// How many of Wanted bytes the target's file system takes inside the system
-// after Copied: all, unless a test has it refuse past a point (then 0, with
+// How many of `wanted` bytes the target's file system takes inside the system
+// after `copied`: all, unless a test has it refuse past a point (then 0, with
 // errno EINVAL).
 std::size_t TakenInside(std::int32_t copied, std::size_t wanted) {
   const std::int64_t limit = test_hooks::SpliceIntoFileRefusedAfter;
@@ -151,7 +151,7 @@ std::size_t TakenInside(std::int32_t copied, std::size_t wanted) {
 }
 
 // ErrorNotSupported when either half of the copy is unsupported between these
-// files; Copied then tells how far the target got, and the caller goes on
+// files; `copied` then tells how far the target got, and the caller goes on
 // from there.
 int CopyThroughPipe(int from, off_t fromOffset, int to, off_t toOffset, std::int32_t count,
                     std::int32_t& copied) {

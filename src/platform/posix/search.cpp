@@ -31,7 +31,7 @@ EntryKind KindOf(const std::string& path) {
   return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
 }
 
-// Entries of Directory ("" for the working one) whose names Accept takes.
+// Entries of `directory` ("" for the working one) whose names `accept` takes.
 std::vector<DirectoryEntry> ScanDirectory(const std::string& directory,
                                           const std::function<bool(const std::string&)>& accept) {
   std::vector<DirectoryEntry> found;
@@ -50,8 +50,8 @@ std::vector<DirectoryEntry> ScanDirectory(const std::string& directory,
   return found;
 }
 
-// Depth-first over the spellings of each path component: Prefix is the
-// part already found, Rest what is still to be found below it.
+// Depth-first over the spellings of each path component: `prefix` is the
+// part already found, `rest` what is still to be found below it.
 std::string LocateBelow(const std::string& prefix, const std::string& rest) {
   const std::size_t separator = rest.find(Separator);
   const bool last = separator == std::string::npos;
