@@ -238,14 +238,22 @@ bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id) {
   return false;
 }
 
-bool IffFileHoldsChunk(CheckedFile& file, const ChunkId& id) {
+void IffWalkFile(CheckedFile& file, const std::function<bool(const ChunkInfo&)>& visit) {
   HeaderReader headers;
   WalkPosition walk;
   ChunkInfo info;
   while (WalkStep(file, headers, walk, info)) {
-    if (SameId(info.ID, id)) return true;
+    if (!visit(info)) return;
   }
-  return false;
+}
+
+bool IffFileHoldsChunk(CheckedFile& file, const ChunkId& id) {
+  bool found = false;
+  IffWalkFile(file, [&](const ChunkInfo& info) {
+    found = SameId(info.ID, id);
+    return !found;
+  });
+  return found;
 }
 
 std::int32_t IffReadBlock(const std::string& fileName, std::int32_t position,

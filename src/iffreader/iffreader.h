@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,9 +73,15 @@ bool IffRewind(std::int32_t handle);
 bool IffNextChunk(std::int32_t handle, ChunkInfo& info);
 bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id);
 
-// A walk from the start of a file already open, as IffRewind and
-// IffFindChunk would make it on a slot bound to that file: true when it meets
-// an entry of that identifier. Raises what such a walk would raise.
+// Walks a file already open from its start, as IffRewind and IffNextChunk
+// would on a slot bound to that file, and hands each entry to `visit` until
+// it returns false or the walk ends. Raises what such a walk would raise;
+// the entries before the error have been handed over. Uses no slot, so
+// walks of different files may run at once.
+void IffWalkFile(CheckedFile& file, const std::function<bool(const ChunkInfo&)>& visit);
+
+// True when a walk of the open file (IffWalkFile) meets an entry of that
+// identifier.
 bool IffFileHoldsChunk(CheckedFile& file, const ChunkId& id);
 
 // Reads up to `count` bytes of the named file at `position` into `buffer`

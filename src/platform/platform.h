@@ -26,6 +26,7 @@ inline constexpr int ErrorTooManyOpenFiles = 4;
 inline constexpr int ErrorAccessDenied = 5;
 inline constexpr int ErrorSharingViolation = 32;
 inline constexpr int ErrorNotSupported = 50;
+inline constexpr int ErrorFileExists = 80;
 inline constexpr int ErrorDiskFull = 112;
 inline constexpr int ErrorInvalidName = 123;
 
@@ -45,6 +46,19 @@ int OpenForReading(const std::string& name, NativeFile& file);
 int OpenForReplacing(const std::string& name, NativeFile& file);
 // Cuts an open file to length 0.
 int TruncateFile(NativeFile file);
+// Creates a file that does not exist yet (ErrorFileExists when it does), for
+// reading and writing, and holds an exclusive lock on it.
+int CreateNewFile(const std::string& name, NativeFile& file);
+// Gives the closed file `from` the name `to` in one step. An existing `to`
+// is replaced only when `replace` is set; else ErrorFileExists.
+int RenameFile(const std::string& from, const std::string& to, bool replace);
+int RemoveFile(const std::string& name);
+// Makes a directory; one that is there already is no error.
+int MakeDirectory(const std::string& name);
+
+enum class EntryType { Missing, File, Directory };
+// What the name leads to, links followed.
+EntryType TypeOf(const std::string& name);
 // Files are read and written at positions the caller keeps: the system's
 // own file position is not used.
 //
@@ -84,6 +98,16 @@ std::vector<DirectoryEntry> FindFiles(const std::string& pattern);
 // empty when it has none.
 std::string DirectoryPart(const std::string& pattern);
 
+// The separator this system writes between directories.
+// The end of a line of text that people read, as this system writes it.
+#ifdef _WIN32
+inline constexpr char PathSeparator = '\\';
+inline constexpr std::string_view NewLine = "\r\n";
+#else
+inline constexpr char PathSeparator = '/';
+inline constexpr std::string_view NewLine = "\n";
+#endif
+
 // The existence test: the first match of a file search for the name is an
 // entry that is not a directory. A name without wildcards is looked up as
 // it is spelled, so a name found is a name that opens.
@@ -94,6 +118,10 @@ bool FileExists(const std::string& name);
 // over all the others, then letters match whatever their case. Returns the
 // path to open and sets `which` to the name's index; empty when none exists.
 std::string LocateFile(const std::vector<std::string>& names, std::size_t& which);
+
+// True for a name that Windows takes for a device (CON, PRN, AUX, NUL,
+// COM1 to COM9, LPT1 to LPT9), with or without an extension, in any case.
+bool NamesWindowsDevice(const std::string& name);
 
 // False for a bare file name that must never be looked up: one holding a
 // directory separator (either '/' or '\\', whatever the system), and on
@@ -115,12 +143,24 @@ std::string TextFromFile(std::string_view bytes);
 std::string OutputText(std::string_view text);
 // The name without its last `count` characters; empty when it has no more.
 std::string WithoutLastCharacters(const std::string& name, std::size_t count);
+// A key equal for two names exactly when the file system takes them for one
+// name: the name itself, or on Windows the name in lower case.
+std::string FileNameKey(const std::string& name);
 
 // File name of the running program, without its directory.
 std::string OwnProgramName();
 
-// Standard output as raw bytes.
+// Standard output and standard error as raw bytes.
 bool StandardOutputIsCharacterDevice();
 void WriteStandardOutput(std::string_view bytes);
+bool StandardErrorIsTerminal();
+void WriteStandardError(std::string_view bytes);
+
+// True when the program is the only one on its console window, as when it
+// was started by a double-click or a drop in Explorer: the window closes
+// with it. Never on POSIX systems.
+bool AloneOnConsole();
+// Waits until a line is entered on standard input, or it ends.
+void WaitForEnter();
 
 }  // namespace platform

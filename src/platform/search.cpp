@@ -1,6 +1,8 @@
 // The search rules that are the same on both systems, on top of each one's
 // own directory search.
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <utility>
 
 #include "platform/platform.h"
@@ -47,6 +49,16 @@ std::string LocateFile(const std::vector<std::string>& names, std::size_t& which
     if (!found.empty()) return found;
   }
   return {};
+}
+
+bool NamesWindowsDevice(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  constexpr std::array<std::string_view, 4> Plain{"CON", "PRN", "AUX", "NUL"};
+  if (std::find(Plain.begin(), Plain.end(), stem) != Plain.end()) return true;
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+         stem[3] >= '1' && stem[3] <= '9';
 }
 
 }  // namespace platform

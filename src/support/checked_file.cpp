@@ -53,6 +53,13 @@ void CheckedFile::OpenForReplacing() {
   Position_ = 0;
 }
 
+void CheckedFile::CreateNew() {
+  RequireBound();
+  if (IsOpen()) Close();
+  Check(platform::CreateNewFile(Name_, File_));
+  Position_ = 0;
+}
+
 void CheckedFile::Truncate() {
   RequireOpen();
   Check(platform::TruncateFile(File_));

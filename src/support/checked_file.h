@@ -40,6 +40,9 @@ class CheckedFile {
   // position 0, and keeps others from it while it is open. Its content stays
   // until Truncate: the caller may look at what it would replace first.
   void OpenForReplacing();
+  // Creates a file that must not exist yet (code 80 when it does), for
+  // reading and writing, at position 0, and keeps others from it.
+  void CreateNew();
   // Cuts the open file to length 0, at position 0.
   void Truncate();
   // True when `name` leads to this open file, however it is spelled.

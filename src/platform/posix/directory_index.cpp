@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -21,6 +22,9 @@ using NameIndex = std::unordered_map<std::string, std::vector<std::string>>;
 
 // A directory by its identity, so that any spelling of its path finds it.
 using DirectoryKey = std::pair<dev_t, ino_t>;
+
+// Lookups of several conversions at once share the indexes.
+std::mutex IndexesInUse;
 
 std::map<DirectoryKey, NameIndex>& Indexes() {
   static std::map<DirectoryKey, NameIndex> indexes;
@@ -94,6 +98,7 @@ std::string BareName(const std::string& path) { return path.substr(DirectoryPart
 }  // namespace
 
 std::vector<std::string> NamesIgnoringCase(const std::string& directory, const std::string& name) {
+  const std::lock_guard<std::mutex> hold(IndexesInUse);
   const NameIndex* index = IndexOf(directory);
   if (index == nullptr) return {};
   const auto found = index->find(Folded(name));
@@ -101,6 +106,7 @@ std::vector<std::string> NamesIgnoringCase(const std::string& directory, const s
 }
 
 void NoteCreated(const std::string& path) {
+  const std::lock_guard<std::mutex> hold(IndexesInUse);
   if (NameIndex* index = KnownIndexOf(path)) Insert(*index, BareName(path));
 }
 

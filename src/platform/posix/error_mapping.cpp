@@ -38,6 +38,8 @@ int MapErrno(int errorNumber, const std::string& name) {
       return ErrorSharingViolation;
     case ENOSPC:
       return ErrorDiskFull;
+    case EEXIST:
+      return ErrorFileExists;
     default:
       return errorNumber;
   }

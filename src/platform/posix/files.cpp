@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/platform.h"
 #include "platform/posix/directory_index.h"
@@ -227,6 +228,44 @@ int CloseFile(NativeFile file) {
   // The descriptor is gone after close whatever it returns; EINTR is no failure.
   if (::close(Descriptor(file)) != 0 && errno != EINTR) return MapErrno(errno, "");
   return 0;
+}
+
+int CreateNewFile(const std::string& name, NativeFile& file) {
+  const int error = OpenLocked(name, O_RDWR | O_CREAT | O_EXCL, LOCK_EX, true, file);
+  if (error == 0) posix::NoteCreated(name);
+  return error;
+}
+
+int RenameFile(const std::string& from, const std::string& to, bool replace) {
+  if (replace) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return MapErrno(errno, to);
+  } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return MapErrno(errno, to);
+    // A file system without the flag: a second name, then the first one gone.
+    if (::link(from.c_str(), to.c_str()) != 0) return MapErrno(errno, to);
+    ::unlink(from.c_str());
+  }
+  posix::NoteCreated(to);
+  return 0;
+}
+
+int RemoveFile(const std::string& name) {
+  return ::unlink(name.c_str()) == 0 ? 0 : MapErrno(errno, name);
+}
+
+int MakeDirectory(const std::string& name) {
+  if (::mkdir(name.c_str(), 0777) == 0) {
+    posix::NoteCreated(name);
+    return 0;
+  }
+  if (errno == EEXIST && TypeOf(name) == EntryType::Directory) return 0;
+  return MapErrno(errno, name);
+}
+
+EntryType TypeOf(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) return EntryType::Missing;
+  return S_ISDIR(status.st_mode) ? EntryType::Directory : EntryType::File;
 }
 
 bool IsSameFile(NativeFile file, const std::string& name) {

@@ -34,19 +34,37 @@ std::string OwnProgramName() {
   return full.substr(full.rfind('/') + 1);
 }
 
+namespace {
+
+void WriteAllTo(int descriptor, std::string_view bytes) {
+  // A reader that went away or a full device loses the text, never the
+  // conversion: write failures on standard output and error are not reported.
+  while (!bytes.empty()) {
+    const ssize_t result = ::write(descriptor, bytes.data(), bytes.size());
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(result));
+  }
+}
+
+}  // namespace
+
 bool StandardOutputIsCharacterDevice() {
   struct stat status {};
   return ::fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
-void WriteStandardOutput(std::string_view bytes) {
-  // A reader that went away or a full device loses the text, never the
-  // conversion: write failures on standard output are not reported.
-  while (!bytes.empty()) {
-    const ssize_t result = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(result));
+void WriteStandardOutput(std::string_view bytes) { WriteAllTo(STDOUT_FILENO, bytes); }
+
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+void WriteStandardError(std::string_view bytes) { WriteAllTo(STDERR_FILENO, bytes); }
+
+bool AloneOnConsole() { return false; }
+
+void WaitForEnter() {
+  char byte = 0;
+  while (::read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {
   }
 }
 

@@ -57,6 +57,36 @@ int TruncateFile(NativeFile file) {
   return 0;
 }
 
+int CreateNewFile(const std::string& name, NativeFile& file) {
+  const int error = OpenWith(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, file);
+  return error == ERROR_ALREADY_EXISTS ? ErrorFileExists : error;
+}
+
+int RenameFile(const std::string& from, const std::string& to, bool replace) {
+  if (::MoveFileExW(win32::Wide(from).c_str(), win32::Wide(to).c_str(),
+                    replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    return 0;
+  }
+  const int error = LastError();
+  return error == ERROR_ALREADY_EXISTS ? ErrorFileExists : error;
+}
+
+int RemoveFile(const std::string& name) {
+  return ::DeleteFileW(win32::Wide(name).c_str()) ? 0 : LastError();
+}
+
+int MakeDirectory(const std::string& name) {
+  if (::CreateDirectoryW(win32::Wide(name).c_str(), nullptr)) return 0;
+  const int error = LastError();
+  return error == ERROR_ALREADY_EXISTS && TypeOf(name) == EntryType::Directory ? 0 : error;
+}
+
+EntryType TypeOf(const std::string& name) {
+  const DWORD attributes = ::GetFileAttributesW(win32::Wide(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryType::Missing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryType::Directory : EntryType::File;
+}
+
 int ReadSome(NativeFile file, std::int64_t position, void* buffer, std::int32_t count,
              std::int32_t& got) {
   got = 0;

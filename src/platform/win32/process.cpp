@@ -28,9 +28,11 @@ bool StandardOutputIsCharacterDevice() {
   return ::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
 }
 
-void WriteStandardOutput(std::string_view bytes) {
+namespace {
+
+void WriteAllTo(DWORD standard, std::string_view bytes) {
   // Bytes as they are: no text mode adds a carriage return of its own.
-  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE output = ::GetStdHandle(standard);
   while (!bytes.empty()) {
     DWORD written = 0;
     if (!::WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -38,6 +40,30 @@ void WriteStandardOutput(std::string_view bytes) {
       return;
     }
     bytes.remove_prefix(written);
+  }
+}
+
+}  // namespace
+
+void WriteStandardOutput(std::string_view bytes) { WriteAllTo(STD_OUTPUT_HANDLE, bytes); }
+
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void WriteStandardError(std::string_view bytes) { WriteAllTo(STD_ERROR_HANDLE, bytes); }
+
+bool AloneOnConsole() {
+  DWORD processes[2] = {};
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForEnter() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  char byte = 0;
+  DWORD got = 0;
+  while (::ReadFile(input, &byte, 1, &got, nullptr) && got == 1 && byte != '\n') {
   }
 }
 

@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/system_search.h"
@@ -46,24 +44,9 @@ std::string LocateIgnoringCase(const std::string&) { return {}; }
 
 }  // namespace system
 
-namespace {
-
-// Names the system takes for devices, with or without an extension.
-bool NamesDevice(const std::string& name) {
-  std::string stem = name.substr(0, name.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  constexpr std::array<std::string_view, 4> Plain{"CON", "PRN", "AUX", "NUL"};
-  if (std::find(Plain.begin(), Plain.end(), stem) != Plain.end()) return true;
-  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-         stem[3] >= '1' && stem[3] <= '9';
-}
-
-}  // namespace
-
 bool IsPlainFileName(const std::string& name) {
   // ':' names a drive or a stream here.
-  return name.find_first_of("/\\:") == std::string::npos && !NamesDevice(name);
+  return name.find_first_of("/\\:") == std::string::npos && !NamesWindowsDevice(name);
 }
 
 }  // namespace platform

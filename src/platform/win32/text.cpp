@@ -56,6 +56,12 @@ std::string OutputText(std::string_view text) {
   return win32::ToCodePage(CP_ACP, win32::Wide(text));
 }
 
+std::string FileNameKey(const std::string& name) {
+  std::wstring wide = win32::Wide(name);
+  ::CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return win32::FromWide(wide);
+}
+
 std::string WithoutLastCharacters(const std::string& name, std::size_t count) {
   // A character is a lead byte and the continuation bytes (10xxxxxx) after it.
   std::size_t end = name.size();

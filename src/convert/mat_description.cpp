@@ -1,0 +1,146 @@
+#include "convert/mat_description.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "support/checked_file.h"
+#include "support/errors.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr ChunkId BitmId = MakeChunkId("BITM");
+constexpr ChunkId PalId = MakeChunkId("PAL ");
+constexpr ChunkId NameId = MakeChunkId("NAME");
+constexpr ChunkId PxlsId = MakeChunkId("PXLS");
+constexpr ChunkId InfoId = MakeChunkId("INFO");
+
+const ChunkInfo* First(const std::vector<ChunkInfo>& entries, const ChunkId& id) {
+  const auto found = std::find_if(entries.begin(), entries.end(),
+                                  [&](const ChunkInfo& entry) { return SameId(entry.ID, id); });
+  return found == entries.end() ? nullptr : &*found;
+}
+
+std::int32_t LittleEndian32(const unsigned char* bytes) {
+  return static_cast<std::int32_t>(std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
+                                   (std::uint32_t{bytes[2]} << 16) |
+                                   (std::uint32_t{bytes[3]} << 24));
+}
+
+std::int32_t BigEndian32(const unsigned char* bytes) {
+  return static_cast<std::int32_t>((std::uint32_t{bytes[0]} << 24) |
+                                   (std::uint32_t{bytes[1]} << 16) |
+                                   (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]});
+}
+
+// Up to Count bytes of the file at Position; fewer where it ends.
+std::vector<unsigned char> ReadAt(CheckedFile& file, std::int64_t position, std::int32_t count) {
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max(count, 0)));
+  if (position < 0 || position > INT32_MAX) return {};
+  file.Seek(static_cast<std::int32_t>(position));
+  bytes.resize(static_cast<std::size_t>(file.ReadUpTo(bytes.data(), count)));
+  return bytes;
+}
+
+void DescribeSize(CheckedFile& file, const ChunkInfo& info, MatDescription& mat) {
+  const std::vector<unsigned char> size = ReadAt(file, std::int64_t{info.Offset} + 8, 8);
+  if (size.size() < 8) {
+    mat.Problems.push_back("INFO entry cut short: width and height need 8 bytes");
+    return;
+  }
+  mat.Width = LittleEndian32(size.data());
+  mat.Height = LittleEndian32(size.data() + 4);
+  if (*mat.Width < 1) {
+    mat.Problems.push_back("width " + std::to_string(*mat.Width) + " in INFO: at least 1 needed");
+  }
+  if (*mat.Height == 0) mat.Problems.push_back("height 0 in INFO");
+}
+
+void DescribePixels(CheckedFile& file, const ChunkInfo& pixels, MatDescription& mat) {
+  const std::vector<unsigned char> field = ReadAt(file, std::int64_t{pixels.Offset} + 4, 4);
+  const std::int32_t length = field.size() == 4 ? BigEndian32(field.data()) : -1;
+  if (length < 0) {
+    mat.Problems.push_back("PXLS length field unreadable or negative");
+    return;
+  }
+  mat.PixelBytes = length;
+  const std::int64_t inFile = mat.FileSize - (std::int64_t{pixels.Offset} + 8);
+  if (inFile < length) {
+    mat.Problems.push_back(
+        "pixel data cut short: " + std::to_string(std::max<std::int64_t>(inFile, 0)) + " of " +
+        std::to_string(length) + " bytes in the file");
+    return;
+  }
+  if (!mat.Width || !mat.Height || *mat.Width < 1 || *mat.Height == 0) return;
+  const std::int64_t needed = PixelsNeeded(*mat.Width, *mat.Height);
+  if (length < needed) {
+    mat.Problems.push_back("pixel data holds " + std::to_string(length) +
+                           " bytes, width x height is " + std::to_string(needed));
+  } else if (length > needed) {
+    mat.Warnings.push_back("pixel data holds " + std::to_string(length) +
+                           " bytes, width x height is " + std::to_string(needed) +
+                           ": the rest is ignored");
+  }
+}
+
+void DescribePalette(CheckedFile& file, MatDescription& mat) {
+  const auto pal = std::find_if(mat.Entries.begin(), mat.Entries.end(),
+                                [](const ChunkInfo& entry) { return SameId(entry.ID, PalId); });
+  if (pal == mat.Entries.end()) {
+    mat.Problems.push_back("no PAL entry");
+    return;
+  }
+  if (pal + 1 == mat.Entries.end()) {
+    mat.Problems.push_back("no palette entry after PAL");
+    return;
+  }
+  mat.PaletteData = *(pal + 1);
+  if (!SameId(mat.PaletteData->ID, NameId)) return;
+  const std::vector<unsigned char> text =
+      ReadAt(file, std::int64_t{mat.PaletteData->Offset} + 8, std::max(mat.PaletteData->Size, 0));
+  mat.PaletteName = std::string(text.begin(), std::find(text.begin(), text.end(), '\0'));
+}
+
+}  // namespace
+
+std::int64_t PixelsNeeded(std::int32_t width, std::int32_t height) {
+  return std::int64_t{width} * std::abs(std::int64_t{height});
+}
+
+MatDescription DescribeMat(const std::string& path) {
+  MatDescription mat;
+  CheckedFile file(path);
+  file.Open();
+  mat.FileSize = file.Size();
+  try {
+    IffWalkFile(file, [&](const ChunkInfo& entry) {
+      mat.Entries.push_back(entry);
+      return true;
+    });
+  } catch (const Exception& error) {
+    // A file that does not walk to its end: what was found so far stands.
+    mat.Problems.push_back("damaged: " + error.Message());
+  }
+  mat.IsMat = First(mat.Entries, BitmId) != nullptr;
+  if (!mat.IsMat) {
+    mat.Problems.insert(mat.Problems.begin(), "not a MAT file (no BITM entry)");
+    return mat;
+  }
+  if (const ChunkInfo* info = First(mat.Entries, InfoId)) {
+    DescribeSize(file, *info, mat);
+  } else {
+    mat.Problems.push_back("no INFO entry");
+  }
+  if (const ChunkInfo* pixels = First(mat.Entries, PxlsId)) {
+    mat.Pixels = *pixels;
+    DescribePixels(file, *pixels, mat);
+  } else {
+    mat.Problems.push_back("no PXLS entry");
+  }
+  DescribePalette(file, mat);
+  mat.Readable = mat.Problems.empty();
+  return mat;
+}
+
+}  // namespace corvane

@@ -1,0 +1,97 @@
+#include "convert/palette_file.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace corvane {
+
+namespace {
+
+bool IsBareFileName(const std::string& name) {
+  return !name.empty() && name.find_first_of("/\\:*?") == std::string::npos &&
+         !platform::NamesWindowsDevice(name);
+}
+
+// A folder as messages show it: "." for the working one.
+std::string Shown(const std::string& folder) {
+  if (folder.empty()) return ".";
+  return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+}
+
+}  // namespace
+
+PaletteTriplets ReadTriplets(CheckedFile& file, const ChunkInfo& entry) {
+  PaletteTriplets triplets;
+  const std::int32_t wanted = std::max(entry.Size, 0) / 3 * 3;
+  if (wanted == 0) return triplets;
+  triplets.Bytes.resize(static_cast<std::size_t>(wanted));
+  file.Seek(entry.Offset + 8);
+  const std::int32_t got = file.ReadUpTo(triplets.Bytes.data(), wanted);
+  triplets.CutShort = got < wanted;
+  triplets.Bytes.resize(static_cast<std::size_t>(got / 3 * 3));
+  return triplets;
+}
+
+PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string& name) {
+  PaletteFileSearch search;
+  if (!IsBareFileName(name)) {
+    search.Problem = "palette name \"" + name + "\" is not a file name";
+    return search;
+  }
+  const std::string besideMat = platform::DirectoryPart(matPath);
+  const std::string sub = std::string("pal") + platform::PathSeparator;
+  std::vector<std::string> folders;
+  for (const std::string& folder : {besideMat, besideMat + sub, std::string(), sub}) {
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  std::vector<std::string> candidates;
+  for (const std::string& folder : folders) {
+    candidates.push_back(folder + name + ".pal");
+    search.LookedIn.push_back(Shown(folder));
+  }
+  std::size_t which = 0;
+  search.Path = platform::LocateFile(candidates, which);
+  if (search.Path.empty()) {
+    std::string places;
+    for (const std::string& folder : search.LookedIn) {
+      places += (places.empty() ? "" : ", ") + folder;
+    }
+    search.Problem = "palette \"" + name + "\" not found (looked in " + places + ")";
+  }
+  return search;
+}
+
+MatPalette ReadMatPalette(CheckedFile& source, const MatDescription& mat) {
+  MatPalette palette;
+  if (!mat.PaletteName) {
+    palette.Triplets = ReadTriplets(source, *mat.PaletteData);
+    if (palette.Triplets.CutShort) palette.Problem = "palette cut short by the end of the file";
+    return palette;
+  }
+  palette.Name = platform::TextFromFile(*mat.PaletteName);
+  palette.Search = FindPaletteFile(source.Name(), *palette.Name);
+  if (palette.Search.Path.empty()) {
+    palette.Problem = palette.Search.Problem;
+    return palette;
+  }
+  CheckedFile file(palette.Search.Path);
+  file.Open();
+  std::optional<ChunkInfo> cmap;
+  IffWalkFile(file, [&](const ChunkInfo& entry) {
+    if (SameId(entry.ID, MakeChunkId("CMAP"))) cmap = entry;
+    return !cmap;
+  });
+  if (!cmap) {
+    palette.Problem = "palette file " + palette.Search.Path + " has no CMAP entry";
+    return palette;
+  }
+  palette.Triplets = ReadTriplets(file, *cmap);
+  if (palette.Triplets.CutShort)
+    palette.Problem = "palette file " + palette.Search.Path + " cut short";
+  return palette;
+}
+
+}  // namespace corvane

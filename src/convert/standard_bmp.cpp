@@ -1,0 +1,58 @@
+#include "convert/standard_bmp.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::uint32_t PixelsPerMetre = 2835;
+
+void Put(std::vector<unsigned char>& bytes, std::size_t position, std::uint32_t value,
+         std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) {
+    bytes[position + i] = static_cast<unsigned char>(value >> (8 * i));
+  }
+}
+
+}  // namespace
+
+std::vector<unsigned char> EncodeStandardBmp(std::int32_t width, std::int32_t height,
+                                             std::span<const unsigned char> triplets,
+                                             std::span<const unsigned char> pixels, bool flip) {
+  const auto columns = static_cast<std::size_t>(width);
+  const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{height}));
+  const std::size_t rowSize = (columns + 3) / 4 * 4;
+  const std::size_t entries = triplets.size() / 3;
+  const std::size_t pixelOffset = 54 + 4 * entries;
+  const std::size_t fileSize = pixelOffset + rowSize * rows;
+
+  std::vector<unsigned char> bytes(fileSize, 0);
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  Put(bytes, 2, static_cast<std::uint32_t>(fileSize), 4);
+  Put(bytes, 10, static_cast<std::uint32_t>(pixelOffset), 4);
+  Put(bytes, 14, 40, 4);
+  Put(bytes, 18, static_cast<std::uint32_t>(width), 4);
+  Put(bytes, 22, static_cast<std::uint32_t>(height), 4);
+  Put(bytes, 26, 1, 2);
+  Put(bytes, 28, 8, 2);
+  Put(bytes, 34, static_cast<std::uint32_t>(rowSize * rows), 4);
+  Put(bytes, 38, PixelsPerMetre, 4);
+  Put(bytes, 42, PixelsPerMetre, 4);
+  Put(bytes, 46, static_cast<std::uint32_t>(entries), 4);
+  for (std::size_t i = 0; i < entries; ++i) {
+    bytes[54 + 4 * i] = triplets[3 * i + 2];
+    bytes[54 + 4 * i + 1] = triplets[3 * i + 1];
+    bytes[54 + 4 * i + 2] = triplets[3 * i];
+  }
+  for (std::size_t row = 0; row < rows; ++row) {
+    const std::size_t from = (flip ? rows - 1 - row : row) * columns;
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), columns,
+                bytes.begin() + static_cast<std::ptrdiff_t>(pixelOffset + row * rowSize));
+  }
+  return bytes;
+}
+
+}  // namespace corvane

@@ -1,0 +1,75 @@
+#include "matkit/export_command.h"
+
+#include "convert/export_mat.h"
+#include "matkit/job_list.h"
+#include "matkit/run_in_order.h"
+#include "platform/platform.h"
+#include "support/errors.h"
+
+namespace matkit {
+
+namespace {
+
+// A run of more files than this shows its progress on a terminal.
+constexpr std::size_t ProgressFrom = 100;
+
+using corvane::ExportResult;
+
+ExportResult Convert(const Job& job, const ExportOptions& options) {
+  if (!job.Conflict.empty()) {
+    return {ExportResult::Outcome::Failed,
+            "its target " + job.Target + " is written from " + job.Conflict + " already",
+            {}};
+  }
+  if (const int error = MakeFolderFor(job.Target)) {
+    return {ExportResult::Outcome::Failed,
+            "cannot make the folder of " + job.Target + ": " + corvane::InOutErrorMessage(error),
+            {}};
+  }
+  return corvane::ExportMat({job.Source, job.Target, options.Flip, options.Force});
+}
+
+}  // namespace
+
+int RunExport(const ExportOptions& options, Messages& messages) {
+  const JobList list =
+      CollectJobs(options.Paths, {".mat", ".bmp", options.Output, options.Recursive});
+  for (const std::string& missing : list.Missing)
+    messages.Problem(missing, "no such file or folder");
+  if (!list.Missing.empty()) return 2;
+
+  const std::size_t total = list.Jobs.size();
+  const bool progress =
+      !options.Quiet && total > ProgressFrom && platform::StandardErrorIsTerminal();
+  std::size_t converted = 0;
+  std::size_t failed = 0;
+  std::size_t kept = 0;
+  RunInOrder<ExportResult>(
+      total, options.Jobs, [&](std::size_t i) { return Convert(list.Jobs[i], options); },
+      [&](std::size_t i, const ExportResult& result) {
+        const Job& job = list.Jobs[i];
+        for (const std::string& warning : result.Warnings) messages.Warning(job.Source, warning);
+        switch (result.Result) {
+          case ExportResult::Outcome::Converted:
+            ++converted;
+            if (!options.Quiet) messages.Result(job.Source + " -> " + job.Target);
+            break;
+          case ExportResult::Outcome::Failed:
+            ++failed;
+            messages.Problem(job.Source, result.Problem);
+            break;
+          case ExportResult::Outcome::Kept:
+            ++kept;
+            messages.Problem(job.Source, result.Problem);
+            break;
+        }
+        if (progress) messages.ShowProgress(i + 1, total);
+      });
+  messages.EndProgress();
+  if (failed == 0 && kept == 0) return 0;
+  messages.Summary(std::to_string(converted) + " converted, " + std::to_string(failed) +
+                   " failed, " + std::to_string(kept) + " kept");
+  return 1;
+}
+
+}  // namespace matkit

@@ -1,0 +1,22 @@
+// matkit info: what each MAT file holds, for people or, with --json, for
+// scripts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "matkit/messages.h"
+
+namespace matkit {
+
+struct InfoOptions {
+  std::vector<std::string> Paths;
+  bool Recursive = false;
+  bool Json = false;
+};
+
+// The exit code: 0 when no file has a problem, 1 when any has, 2 when a
+// path leads to nothing.
+int RunInfo(const InfoOptions& options, Messages& messages);
+
+}  // namespace matkit

@@ -1,0 +1,79 @@
+#include "matkit/messages.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace matkit {
+
+namespace {
+
+constexpr std::size_t OutputPiece = 64 * 1024;
+
+void WriteError(std::string_view text) {
+  platform::WriteStandardError(
+      platform::OutputText(std::string(text) + std::string(platform::NewLine)));
+}
+
+}  // namespace
+
+Messages::Messages()
+    : OutputLineByLine_(platform::StandardOutputIsCharacterDevice()),
+      Started_(std::chrono::steady_clock::now()) {}
+
+Messages::~Messages() {
+  EndProgress();
+  Flush();
+}
+
+void Messages::Flush() {
+  platform::WriteStandardOutput(Pending_);
+  Pending_.clear();
+}
+
+void Messages::Result(std::string_view line) {
+  if (OutputLineByLine_) ClearProgress();
+  Pending_ += platform::OutputText(line);
+  Pending_ += platform::NewLine;
+  if (OutputLineByLine_ || Pending_.size() >= OutputPiece) Flush();
+}
+
+void Messages::Problem(std::string_view file, std::string_view text) {
+  Note(std::string(file) + ": " + std::string(text));
+}
+
+void Messages::Warning(std::string_view file, std::string_view text) {
+  Note(std::string(file) + ": warning: " + std::string(text));
+}
+
+void Messages::Note(std::string_view text) {
+  ClearProgress();
+  WriteError("matkit: " + std::string(text));
+}
+
+void Messages::Summary(std::string_view text) {
+  ClearProgress();
+  WriteError(text);
+}
+
+void Messages::ShowProgress(std::size_t done, std::size_t total) {
+  const auto now = std::chrono::steady_clock::now();
+  if (ProgressShown_ && now - LastShown_ < std::chrono::milliseconds(100) && done < total) return;
+  LastShown_ = now;
+  const double seconds = std::chrono::duration<double>(now - Started_).count();
+  char line[96];
+  std::snprintf(line, sizeof line, "\r%zu/%zu files, %.0f files/s\x1b[K", done, total,
+                seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
+  platform::WriteStandardError(line);
+  ProgressShown_ = true;
+}
+
+void Messages::EndProgress() { ClearProgress(); }
+
+void Messages::ClearProgress() {
+  if (!ProgressShown_) return;
+  platform::WriteStandardError("\r\x1b[K");
+  ProgressShown_ = false;
+}
+
+}  // namespace matkit

@@ -1,0 +1,43 @@
+// What matkit says: results on standard output, problems on standard error
+// as "matkit: FILE: what is wrong", and, on a terminal, a progress line on
+// standard error that the other lines clear before they are written.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace matkit {
+
+class Messages {
+ public:
+  Messages();
+  ~Messages();
+  Messages(const Messages&) = delete;
+  Messages& operator=(const Messages&) = delete;
+
+  void Result(std::string_view line);
+  void Problem(std::string_view file, std::string_view text);
+  void Warning(std::string_view file, std::string_view text);
+  // A line of its own on standard error, "matkit: " in front.
+  void Note(std::string_view text);
+  // The closing line of a run on standard error, as it stands.
+  void Summary(std::string_view text);
+
+  // Shows "done/total files, N files/s" in place, at most a few times a second.
+  void ShowProgress(std::size_t done, std::size_t total);
+  void EndProgress();
+
+ private:
+  void ClearProgress();
+  void Flush();
+
+  std::string Pending_;  // standard output not written yet
+  bool OutputLineByLine_;
+  bool ProgressShown_ = false;
+  std::chrono::steady_clock::time_point Started_;
+  std::chrono::steady_clock::time_point LastShown_;
+};
+
+}  // namespace matkit
