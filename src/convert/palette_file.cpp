@@ -39,7 +39,12 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
     search.Problem = "palette name \"" + name + "\" is not a file name";
     return search;
   }
-  const std::string besideMat = platform::DirectoryPart(matPath);
+  // "./tex/" is "tex/": the same folder is looked in once, and named alike.
+  std::string besideMat = platform::DirectoryPart(matPath);
+  while (besideMat.size() >= 2 && besideMat[0] == '.' &&
+         (besideMat[1] == '/' || besideMat[1] == platform::PathSeparator)) {
+    besideMat.erase(0, 2);
+  }
   const std::string sub = std::string("pal") + platform::PathSeparator;
   std::vector<std::string> folders;
   for (const std::string& folder : {besideMat, besideMat + sub, std::string(), sub}) {

@@ -1,6 +1,7 @@
 #include "e2e/program_runner.h"
 
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -67,10 +68,22 @@ const TargetPlatform& Target() {
   return target;
 }
 
+const std::vector<std::string>& MatkitCommand() {
+  static const std::vector<std::string> command = [] {
+    std::vector<std::string> words;
+    const char* given = ::getenv("MATKIT_TEST_COMMAND");
+    std::istringstream text(given != nullptr && *given != '\0' ? given : MATKIT_PROGRAM);
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
+  }();
+  return command;
+}
+
 RunningProgram::RunningProgram(const std::string& workingDirectory,
                                const std::vector<std::string>& arguments,
                                const RunOptions& options) {
-  Start(Target().Command, workingDirectory, arguments, options, false);
+  Start(options.Command != nullptr ? *options.Command : Target().Command, workingDirectory,
+        arguments, options, false);
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& command,
@@ -84,8 +97,9 @@ void RunningProgram::Start(std::vector<std::string> command, const std::string& 
                            const std::vector<std::string>& arguments, const RunOptions& options,
                            bool withInput) {
   int outputEnds[2];
+  int errorEnds[2];
   int inputEnds[2] = {-1, -1};
-  if (::pipe(outputEnds) != 0 || (withInput && ::pipe(inputEnds) != 0)) {
+  if (::pipe(outputEnds) != 0 || ::pipe(errorEnds) != 0 || (withInput && ::pipe(inputEnds) != 0)) {
     throw std::runtime_error("pipe failed");
   }
   if (options.Unprivileged) command.back() = CopyForAnyone(command.back(), ProgramCopyDirectory_);
@@ -101,6 +115,9 @@ void RunningProgram::Start(std::vector<std::string> command, const std::string& 
     ::dup2(outputEnds[1], STDOUT_FILENO);
     ::close(outputEnds[0]);
     ::close(outputEnds[1]);
+    ::dup2(errorEnds[1], STDERR_FILENO);
+    ::close(errorEnds[0]);
+    ::close(errorEnds[1]);
     if (withInput) {
       ::dup2(inputEnds[0], STDIN_FILENO);
       ::close(inputEnds[0]);
@@ -125,7 +142,9 @@ void RunningProgram::Start(std::vector<std::string> command, const std::string& 
     ::_exit(127);
   }
   ::close(outputEnds[1]);
+  ::close(errorEnds[1]);
   Output_ = outputEnds[0];
+  Errors_ = errorEnds[0];
   if (withInput) {
     ::close(inputEnds[0]);
     Input_ = inputEnds[1];
@@ -146,12 +165,28 @@ RunResult RunningProgram::Wait() {
     Input_ = -1;
   }
   RunResult result;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = ::read(Output_, buffer, sizeof buffer)) > 0) {
-    result.Output.append(buffer, static_cast<std::size_t>(got));
+  // Both streams at once: a program that fills one pipe while the other is
+  // read would wait for ever.
+  pollfd streams[2] = {{Output_, POLLIN, 0}, {Errors_, POLLIN, 0}};
+  std::string* texts[2] = {&result.Output, &result.Errors};
+  for (int open = 2; open > 0;) {
+    if (::poll(streams, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(streams[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        texts[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        ::close(streams[i].fd);
+        streams[i].fd = -1;
+        --open;
+      }
+    }
   }
-  ::close(Output_);
   int status = 0;
   ::waitpid(Child_, &status, 0);
   Child_ = -1;
@@ -163,6 +198,12 @@ RunResult RunningProgram::Wait() {
 
 RunResult RunProgram(const std::string& workingDirectory, const std::vector<std::string>& arguments,
                      const RunOptions& options) {
+  return RunningProgram(workingDirectory, arguments, options).Wait();
+}
+
+RunResult RunMatkit(const std::string& workingDirectory, const std::vector<std::string>& arguments,
+                    RunOptions options) {
+  options.Command = &MatkitCommand();
   return RunningProgram(workingDirectory, arguments, options).Wait();
 }
 

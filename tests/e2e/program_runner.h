@@ -32,9 +32,15 @@ struct TargetPlatform {
 };
 const TargetPlatform& Target();
 
+// matkit as this build made it, or as MATKIT_TEST_COMMAND gives it (for
+// instance "wine build-win32/matkit.exe"), built for the platform Target()
+// describes.
+const std::vector<std::string>& MatkitCommand();
+
 struct RunResult {
   int ExitCode = -1;
   std::string Output;  // standard output, byte for byte, code address masked
+  std::string Errors;  // standard error, byte for byte
 };
 
 struct RunOptions {
@@ -45,6 +51,8 @@ struct RunOptions {
   long FileSizeLimit = -1;
   // Start the program with its standard output closed.
   bool StandardOutputClosed = false;
+  // The command to run instead of the program under test (MatkitCommand()).
+  const std::vector<std::string>* Command = nullptr;
 };
 
 // A program started and not yet waited for.
@@ -64,6 +72,7 @@ class RunningProgram {
                  bool withInput);
   int Input_ = -1;
   int Output_ = -1;
+  int Errors_ = -1;
 
  private:
   void Start(std::vector<std::string> command, const std::string& workingDirectory,
@@ -74,6 +83,8 @@ class RunningProgram {
 
 RunResult RunProgram(const std::string& workingDirectory, const std::vector<std::string>& arguments,
                      const RunOptions& options = {});
+RunResult RunMatkit(const std::string& workingDirectory, const std::vector<std::string>& arguments,
+                    RunOptions options = {});
 
 // Holds a file open for reading, as another copy of the program would, from
 // construction until destruction.

@@ -88,10 +88,13 @@ def check_pillow(bmp, width, height, triplets, pixels, label):
     assert decoded == wanted, f"{label}: Pillow pixel indices differ"
 
 
-def check_imagemagick(bmp, width, height, triplets, pixels, label):
+def check_imagemagick(bmp, width, height, triplets, pixels, label, strict=False):
+    """Strict: not a word on standard error and exit 0 from both commands."""
     run = subprocess.run(CONVERT + [bmp, "-depth", "8", "rgb:-"], capture_output=True)
     errors = run.stderr.decode(errors="replace").strip()
-    if run.returncode != 0 or errors:
+    if strict:
+        assert run.returncode == 0 and not errors, f"{label}: ImageMagick said: {errors}"
+    elif run.returncode != 0 or errors:
         lines = [line for line in errors.splitlines() if line]
         assert lines and all(SIZE_FIELD_MESSAGE in line for line in lines), (
             f"{label}: ImageMagick failed: {errors}")
@@ -102,11 +105,38 @@ def check_imagemagick(bmp, width, height, triplets, pixels, label):
     assert run.stdout == bytes(wanted), f"{label}: ImageMagick colours differ"
     geometry = subprocess.run(IDENTIFY + ["-format", "%w %h", bmp], capture_output=True, text=True)
     assert geometry.stdout.strip() == f"{width} {height}", f"{label}: ImageMagick size {geometry.stdout}"
+    if strict:
+        assert geometry.returncode == 0 and not geometry.stderr, (
+            f"{label}: identify said: {geometry.stderr}")
+
+
+# matkit writes standard files: every width and palette size decodes exactly,
+# and ImageMagick reads them without a word. A palette of more than 256
+# entries keeps its first 256.
+MATKIT_WIDTHS = [1, 3, 4, 5, 50, 64, 320]
+MATKIT_COLOURS = [1, 16, 256, 300]
+
+
+def check_matkit(matkit, matgen, work):
+    for width in MATKIT_WIDTHS:
+        for colours in MATKIT_COLOURS:
+            label = f"matkit {width}x3 {colours} colours"
+            mat = os.path.join(work, "m.mat")
+            subprocess.run([matgen, "mat", mat, str(width), "3", str(colours)], check=True)
+            subprocess.run([matkit, "export", "-q", "-f", "m.mat"], cwd=work, check=True,
+                           stderr=subprocess.DEVNULL)
+            w, h, cmap, _, pixels = read_mat(mat)
+            cmap = cmap[:3 * 256]
+            bmp = os.path.join(work, "m.bmp")
+            check_pillow(bmp, w, h, cmap, pixels, label)
+            check_imagemagick(bmp, w, h, cmap, pixels, label, strict=True)
+            print(f"ok: {label}")
 
 
 def main():
-    corvane, matgen = (os.path.abspath(arg) for arg in sys.argv[1:3])
+    corvane, matgen, matkit = (os.path.abspath(arg) for arg in sys.argv[1:4])
     with tempfile.TemporaryDirectory() as work:
+        check_matkit(matkit, matgen, work)
         os.mkdir(os.path.join(work, "pal"))
         for width, height, colours, palette_name in CASES:
             label = f"{width}x{height} {colours} colours " + (palette_name or "internal")

@@ -1,5 +1,7 @@
 #include "matgen/mat_builder.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -100,6 +102,32 @@ Bytes ExpectedBmp(const MatImage& image, const Bytes& paletteTriplets) {
     bmp.push_back(0);
   }
   return bmp + image.Pixels;
+}
+
+Bytes ExpectedStandardBmp(const MatImage& image, const Bytes& paletteTriplets, bool flip) {
+  const std::uint32_t entries =
+      std::min<std::uint32_t>(static_cast<std::uint32_t>(paletteTriplets.size() / 3), 256);
+  const std::uint32_t rows =
+      static_cast<std::uint32_t>(std::abs(static_cast<std::int32_t>(image.Height)));
+  const std::uint32_t padded = (image.Width + 3) / 4 * 4;
+  const std::uint32_t offset = 54 + 4 * entries;
+  Bytes bmp = Text("BM") + LittleEndian32(offset + padded * rows) + LittleEndian32(0) +
+              LittleEndian32(offset) + LittleEndian32(40) + LittleEndian32(image.Width) +
+              LittleEndian32(image.Height) + Bytes{1, 0, 8, 0} + LittleEndian32(0) +
+              LittleEndian32(padded * rows) + LittleEndian32(2835) + LittleEndian32(2835) +
+              LittleEndian32(entries) + LittleEndian32(0);
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    bmp.push_back(paletteTriplets[3 * i + 2]);
+    bmp.push_back(paletteTriplets[3 * i + 1]);
+    bmp.push_back(paletteTriplets[3 * i]);
+    bmp.push_back(0);
+  }
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    const std::uint32_t from = (flip ? rows - 1 - row : row) * image.Width;
+    bmp.insert(bmp.end(), image.Pixels.begin() + from, image.Pixels.begin() + from + image.Width);
+    bmp.resize(bmp.size() + (padded - image.Width), 0);
+  }
+  return bmp;
 }
 
 void WriteFile(const std::string& path, const Bytes& content) {

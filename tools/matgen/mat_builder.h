@@ -52,6 +52,11 @@ MatImage SampleImage(std::uint32_t width, std::uint32_t height, std::uint32_t co
 // The BMP file the converter writes for the image and its palette triplets.
 Bytes ExpectedBmp(const MatImage& image, const Bytes& paletteTriplets);
 
+// The standard BMP matkit writes for the image: real file size, rows padded
+// to four bytes, 2835 pixels per metre, colours used = the entries written
+// (at most the first 256), rows reversed with `flip`.
+Bytes ExpectedStandardBmp(const MatImage& image, const Bytes& paletteTriplets, bool flip = false);
+
 void WriteFile(const std::string& path, const Bytes& content);
 
 }  // namespace matgen

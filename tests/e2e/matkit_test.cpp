@@ -1,0 +1,338 @@
+// matkit as its users meet it: the files it writes, byte for byte, its
+// lines on standard output and standard error, and its exit codes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace testing_support {
+namespace {
+
+using matgen::Bytes;
+using matgen::MatImage;
+using matgen::Text;
+using matgen::operator+;
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + (Target().Windows ? "\r\n" : "\n");
+  return text;
+}
+
+// The path as the program under test writes it.
+std::string Native(std::string path) {
+  if (Target().Windows) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+std::string Converted(const std::string& source, const std::string& target) {
+  return Native(source) + " -> " + Native(target);
+}
+
+std::string Problem(const std::string& file, const std::string& text) {
+  return "matkit: " + Native(file) + ": " + text;
+}
+
+// The files of a folder, as names.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    names.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Matkit : public ::testing::Test {
+ protected:
+  MatImage Write(const std::string& name, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t colours, const std::string& paletteName = "") {
+    const MatImage image = matgen::SampleImage(width, height, colours, paletteName);
+    Dir.Write(name, matgen::MakeMat(image));
+    return image;
+  }
+
+  TempDir Dir;
+};
+
+// Every width and palette size: the files are exactly the standard BMP.
+TEST_F(Matkit, ExportsEveryWidthAndPaletteSizeAsAStandardBmp) {
+  Dir.MakeDirectory("tex");
+  std::vector<std::pair<std::string, MatImage>> written;
+  std::vector<std::string> lines;
+  std::vector<std::string> warnings;
+  for (const std::uint32_t width : {1u, 3u, 4u, 5u, 50u, 64u, 320u}) {
+    for (const std::uint32_t colours : {1u, 16u, 256u, 300u}) {
+      const std::string name =
+          std::to_string(1000 + width).append("w").append(std::to_string(colours)).append("c");
+      written.emplace_back(name, Write("tex/" + name + ".mat", width, 3, colours));
+      lines.push_back(Converted("tex/" + name + ".mat", "tex/" + name + ".bmp"));
+      if (colours == 300) {
+        warnings.push_back(
+            Problem("tex/" + name + ".mat",
+                    "warning: palette of 300 entries: the first 256 written, 44 dropped"));
+      }
+    }
+  }
+  std::sort(lines.begin(), lines.end());  // in name order
+  std::sort(warnings.begin(), warnings.end());
+  const RunResult run = RunMatkit(Dir.Path(), {"export", "tex"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output, Joined(lines));
+  EXPECT_EQ(run.Errors, Joined(warnings));
+  for (const auto& [name, image] : written) {
+    EXPECT_EQ(Dir.Read("tex/" + name + ".bmp"), matgen::ExpectedStandardBmp(image, image.Palette))
+        << name;
+  }
+}
+
+// Palette files beside the MAT file, in its pal, in the working folder, in
+// another letter case; and a name that is no file name.
+TEST_F(Matkit, FindsPaletteFilesBesideTheMatFileFirst) {
+  Dir.MakeDirectory("tex/pal");
+  Dir.MakeDirectory("pal");
+  const auto palette = [&](const std::string& path, std::uint32_t count, unsigned char seed) {
+    Bytes triplets = matgen::SamplePalette(count);
+    for (unsigned char& byte : triplets) byte = static_cast<unsigned char>(byte + seed);
+    Dir.Write(path, matgen::MakePaletteFile(triplets));
+    return triplets;
+  };
+  const Bytes beside = palette("tex/a.pal", 4, 1);
+  palette("a.pal", 4, 2);  // the working folder comes after the MAT file's
+  const Bytes inItsPal = palette("tex/pal/b.pal", 5, 3);
+  const Bytes inWorking = palette("c.pal", 6, 4);
+  const Bytes inWorkingPal = palette("pal/d.pal", 7, 5);
+  const Bytes otherCase = palette("tex/pal/E.PAL", 8, 6);
+  const struct {
+    const char* Name;
+    Bytes Triplets;
+  } cases[] = {
+      {"a", beside}, {"b", inItsPal}, {"c", inWorking}, {"d", inWorkingPal}, {"e", otherCase}};
+  for (const auto& c : cases) {
+    const MatImage image = Write(std::string("tex/") + c.Name + ".mat", 6, 2, 4, c.Name);
+    const RunResult run = RunMatkit(Dir.Path(), {std::string("tex/") + c.Name + ".mat"});
+    EXPECT_EQ(run.ExitCode, 0) << c.Name << run.Errors;
+    EXPECT_EQ(Dir.Read(std::string("tex/") + c.Name + ".bmp"),
+              matgen::ExpectedStandardBmp(image, c.Triplets))
+        << c.Name;
+  }
+  Write("tex/f.mat", 4, 2, 4, "missing");
+  Write("tex/g.mat", 4, 2, 4, "../a");
+  const RunResult run = RunMatkit(Dir.Path(), {"tex/f.mat", "tex/g.mat"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Output, "");
+  EXPECT_EQ(
+      run.Errors,
+      Joined({Problem("tex/f.mat", "palette \"missing\" not found (looked in " + Native("tex") +
+                                       ", " + Native("tex/pal") + ", ., pal)"),
+              Problem("tex/g.mat", "palette name \"../a\" is not a file name"),
+              "0 converted, 2 failed, 0 kept"}));
+  EXPECT_FALSE(Dir.Exists("tex/f.bmp"));
+}
+
+TEST_F(Matkit, FlipOutputAndRecursionMirrorTheTree) {
+  Dir.MakeDirectory("tex/walls/old");
+  const MatImage top = Write("tex/top.mat", 5, 3, 16);
+  const MatImage wall = Write("tex/walls/brick.mat", 7, 4, 16);
+  MatImage old = matgen::SampleImage(3, 2, 16);
+  old.Height = static_cast<std::uint32_t>(-2);  // the top row first
+  Dir.Write("tex/walls/old/moss.MAT", matgen::MakeMat(old));
+  RunResult run = RunMatkit(Dir.Path(), {"export", "-r", "-o", "out", "--flip", "tex"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output, Joined({Converted("tex/top.mat", "out/top.bmp"),
+                                Converted("tex/walls/brick.mat", "out/walls/brick.bmp"),
+                                Converted("tex/walls/old/moss.MAT", "out/walls/old/moss.bmp")}));
+  EXPECT_EQ(Dir.Read("out/top.bmp"), matgen::ExpectedStandardBmp(top, top.Palette, true));
+  EXPECT_EQ(Dir.Read("out/walls/brick.bmp"), matgen::ExpectedStandardBmp(wall, wall.Palette, true));
+  EXPECT_EQ(Dir.Read("out/walls/old/moss.bmp"),
+            matgen::ExpectedStandardBmp(old, old.Palette, true));
+
+  // Without -r only the folder's own files; without -o beside them.
+  run = RunMatkit(Dir.Path(), {"tex"});
+  EXPECT_EQ(run.Output, Joined({Converted("tex/top.mat", "tex/top.bmp")}));
+  EXPECT_EQ(Dir.Read("tex/top.bmp"), matgen::ExpectedStandardBmp(top, top.Palette));
+}
+
+// A damaged file between good ones; an existing target kept, then forced;
+// two sources to one target.
+TEST_F(Matkit, ProblemsAreReportedAndTheRunGoesOn) {
+  const MatImage a = Write("a.mat", 4, 2, 4);
+  Dir.Write("b.mat", Text("not a texture"));
+  const MatImage c = Write("c.mat", 4, 2, 4);
+  Dir.Write("c.bmp", Text("edited by hand"));
+  RunResult run = RunMatkit(Dir.Path(), {"a.mat", "b.mat", "c.mat"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Output, Joined({Converted("a.mat", "a.bmp")}));
+  EXPECT_EQ(run.Errors, Joined({Problem("b.mat", "not a MAT file (no BITM entry)"),
+                                Problem("c.mat", "c.bmp exists, kept (--force replaces it)"),
+                                "1 converted, 1 failed, 1 kept"}));
+  EXPECT_EQ(Dir.Read("c.bmp"), Text("edited by hand"));
+  EXPECT_FALSE(Dir.Exists("b.bmp"));
+
+  run = RunMatkit(Dir.Path(), {"-f", "-q", "c.mat"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Output, "");
+  EXPECT_EQ(Dir.Read("c.bmp"), matgen::ExpectedStandardBmp(c, c.Palette));
+
+  if (!Target().CaseSensitiveNames) return;
+  Dir.MakeDirectory("two");
+  const MatImage first = Write("two/x.MAT", 4, 2, 4);
+  Write("two/x.mat", 8, 2, 4);
+  run = RunMatkit(Dir.Path(), {"two"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Errors,
+            Joined({Problem("two/x.mat", "its target " + Native("two/x.bmp") + " is written from " +
+                                             Native("two/x.MAT") + " already"),
+                    "1 converted, 1 failed, 0 kept"}));
+  EXPECT_EQ(Dir.Read("two/x.bmp"), matgen::ExpectedStandardBmp(first, first.Palette));
+}
+
+TEST_F(Matkit, TheImageSizeIsChecked) {
+  const struct {
+    const char* Rule;
+    std::int32_t Width;
+    std::int32_t Height;
+    std::size_t PixelBytes;
+    std::string Problem;
+  } cases[] = {
+      {"width 0", 0, 2, 8, "width 0 in INFO: at least 1 needed"},
+      {"height 0", 4, 0, 8, "height 0 in INFO"},
+      {"fewer pixels", 4, 3, 8, "pixel data holds 8 bytes, width x height is 12"},
+  };
+  for (const auto& c : cases) {
+    MatImage image = matgen::SampleImage(4, 2, 4);
+    image.Width = static_cast<std::uint32_t>(c.Width);
+    image.Height = static_cast<std::uint32_t>(c.Height);
+    image.Pixels.resize(c.PixelBytes);
+    Dir.Write("t.mat", matgen::MakeMat(image));
+    const RunResult run = RunMatkit(Dir.Path(), {"t.mat"});
+    EXPECT_EQ(run.ExitCode, 1) << c.Rule;
+    EXPECT_EQ(run.Errors, Joined({Problem("t.mat", c.Problem), "0 converted, 1 failed, 0 kept"}))
+        << c.Rule;
+    EXPECT_FALSE(Dir.Exists("t.bmp")) << c.Rule;
+  }
+  // More pixel bytes than the image needs: the rest is ignored, and said so.
+  MatImage image = matgen::SampleImage(4, 2, 4);
+  const MatImage exact = image;
+  image.Pixels.resize(10, 1);
+  Dir.Write("t.mat", matgen::MakeMat(image));
+  const RunResult run = RunMatkit(Dir.Path(), {"t.mat"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Errors, Joined({Problem("t.mat",
+                                        "warning: pixel data holds 10 bytes, width x "
+                                        "height is 8: the rest is ignored")}));
+  EXPECT_EQ(Dir.Read("t.bmp"), matgen::ExpectedStandardBmp(exact, exact.Palette));
+}
+
+// A failure while writing leaves nothing behind: no target, no part of one.
+TEST_F(Matkit, AFailureAtTheDiskLimitLeavesNothingBehind) {
+  Write("big.mat", 300, 300, 256);
+  Dir.Write("kept.bmp", Text("old"));
+  Write("kept.mat", 300, 300, 256);
+  const RunResult run =
+      RunMatkit(Dir.Path(), {"-f", "big.mat", "kept.mat"}, {.FileSizeLimit = 50'000});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Output, "");
+  EXPECT_EQ(FilesIn(Dir.Path()), (std::vector<std::string>{"big.mat", "kept.bmp", "kept.mat"}));
+  EXPECT_EQ(Dir.Read("kept.bmp"), Text("old"));
+}
+
+TEST_F(Matkit, ParallelRunsGiveTheSameFilesAndLines) {
+  Dir.MakeDirectory("tex");
+  for (int i = 0; i < 40; ++i) {
+    Write("tex/t" + std::to_string(100 + i) + ".mat", static_cast<std::uint32_t>(3 + i), 5,
+          static_cast<std::uint32_t>(1 + i * 6));
+  }
+  Dir.Write("tex/t120.mat", Text("broken"));
+  std::vector<RunResult> runs;
+  std::vector<std::vector<Bytes>> files;
+  for (const char* jobs : {"1", "8"}) {
+    std::filesystem::remove_all(Dir / "out");
+    runs.push_back(RunMatkit(Dir.Path(), {"-j", jobs, "-o", "out", "tex"}));
+    std::vector<Bytes> contents;
+    for (const std::string& name : FilesIn(Dir / "out"))
+      contents.push_back(Dir.Read("out/" + name));
+    files.push_back(contents);
+  }
+  EXPECT_EQ(runs[0].ExitCode, 1);
+  EXPECT_EQ(runs[0].Output, runs[1].Output);
+  EXPECT_EQ(runs[0].Errors, runs[1].Errors);
+  EXPECT_EQ(files[0].size(), 39u);  // all but the broken one
+  EXPECT_EQ(files[0], files[1]);
+}
+
+TEST_F(Matkit, UsageErrorsAndHelp) {
+  const struct {
+    std::vector<std::string> Arguments;
+    int ExitCode;
+  } cases[] = {
+      {{}, 2},
+      {{"export"}, 2},
+      {{"--bogus", "a.mat"}, 2},
+      {{"missing.mat"}, 2},
+      {{"-j", "0", "a.mat"}, 2},
+      {{"--help"}, 0},
+      {{"export", "--help"}, 0},
+      {{"--version"}, 0},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunMatkit(Dir.Path(), c.Arguments);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << ::testing::PrintToString(c.Arguments);
+    if (c.ExitCode == 0) {
+      EXPECT_EQ(run.Errors, "");
+      EXPECT_NE(run.Output, "");
+    } else {
+      EXPECT_EQ(run.Output, "");
+      EXPECT_TRUE(run.Errors.starts_with("matkit: ")) << run.Errors;
+    }
+  }
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"--version"}).Output, Joined({"matkit 0.3.2c"}));
+}
+
+TEST_F(Matkit, InfoDescribesFilesForPeopleAndScripts) {
+  Dir.MakeDirectory("pal");
+  Write("inside.mat", 4, 2, 16);
+  Write("named.mat", 4, 2, 16, "wood");
+  Dir.Write("pal/wood.pal", matgen::MakePaletteFile(matgen::SamplePalette(8)));
+  Write("lost.mat", 4, 2, 16, "gone");
+  Dir.Write("junk.mat", Text("\xff\xfe junk"));
+  const RunResult json = RunMatkit(Dir.Path(), {"info", "--json", "."});
+  EXPECT_EQ(json.ExitCode, 1);
+  const nlohmann::json files = nlohmann::json::parse(json.Output);
+  ASSERT_EQ(files.size(), 4u);
+  const nlohmann::json& inside = files[0];
+  EXPECT_EQ(inside["path"], Native("./inside.mat"));
+  EXPECT_EQ(inside["mat"], true);
+  EXPECT_EQ(inside["width"], 4);
+  EXPECT_EQ(inside["height"], 2);
+  EXPECT_EQ(inside["pixel_bytes"], 8);
+  EXPECT_EQ(inside["pixels"], 8);
+  EXPECT_EQ(inside["palette"]["kind"], "internal");
+  EXPECT_EQ(inside["palette"]["colours"], 16);
+  EXPECT_EQ(inside["problems"].size(), 0u);
+  const std::vector<std::string> ids{"BITM", "INFO", "PAL ", "CMAP", "PXLS"};
+  ASSERT_EQ(inside["entries"].size(), ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(inside["entries"][i]["id"], ids[i]);
+  EXPECT_EQ(inside["entries"][1]["offset"], 12);
+  EXPECT_EQ(inside["entries"][1]["length"], 8);
+  EXPECT_EQ(files[1]["path"], Native("./junk.mat"));
+  EXPECT_EQ(files[1]["mat"], false);
+  EXPECT_EQ(files[1]["problems"][0], "not a MAT file (no BITM entry)");
+  EXPECT_EQ(files[2]["palette"]["name"], "gone");
+  EXPECT_TRUE(files[2]["palette"]["file"].is_null());
+  EXPECT_EQ(files[2]["palette"]["looked_in"], (nlohmann::json{".", "pal"}));
+  EXPECT_EQ(files[3]["palette"]["file"], Native("pal/wood.pal"));
+  EXPECT_EQ(files[3]["palette"]["colours"], 8);
+  EXPECT_EQ(files[3]["problems"].size(), 0u);
+
+  const RunResult text = RunMatkit(Dir.Path(), {"info", "inside.mat"});
+  EXPECT_EQ(text.ExitCode, 0);
+  EXPECT_TRUE(text.Output.starts_with(Native("inside.mat") + ": MAT file, ")) << text.Output;
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"info", "lost.mat"}).ExitCode, 1);
+}
+
+}  // namespace
+}  // namespace testing_support
