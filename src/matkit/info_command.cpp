@@ -132,7 +132,7 @@ int RunInfo(const InfoOptions& options, Messages& messages) {
     }
   }
   // Names that are not valid UTF-8 are written with replacement characters.
-  if (options.Json) messages.Result(all.dump(2, ' ', false, json::error_handler_t::replace));
+  if (options.Json) messages.Utf8Result(all.dump(2, ' ', false, json::error_handler_t::replace));
   return anyProblem ? 1 : 0;
 }
 

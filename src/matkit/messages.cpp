@@ -31,9 +31,11 @@ void Messages::Flush() {
   Pending_.clear();
 }
 
-void Messages::Result(std::string_view line) {
+void Messages::Result(std::string_view line) { Utf8Result(platform::OutputText(line)); }
+
+void Messages::Utf8Result(std::string_view line) {
   if (OutputLineByLine_) ClearProgress();
-  Pending_ += platform::OutputText(line);
+  Pending_ += line;
   Pending_ += platform::NewLine;
   if (OutputLineByLine_ || Pending_.size() >= OutputPiece) Flush();
 }

@@ -18,6 +18,8 @@ class Messages {
   Messages& operator=(const Messages&) = delete;
 
   void Result(std::string_view line);
+  // A result for programs to read: UTF-8 as it stands on every system.
+  void Utf8Result(std::string_view line);
   void Problem(std::string_view file, std::string_view text);
   void Warning(std::string_view file, std::string_view text);
   // A line of its own on standard error, "matkit: " in front.

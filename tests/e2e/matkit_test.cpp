@@ -113,7 +113,7 @@ TEST_F(Matkit, FindsPaletteFilesBesideTheMatFileFirst) {
       {"a", beside}, {"b", inItsPal}, {"c", inWorking}, {"d", inWorkingPal}, {"e", otherCase}};
   for (const auto& c : cases) {
     const MatImage image = Write(std::string("tex/") + c.Name + ".mat", 6, 2, 4, c.Name);
-    const RunResult run = RunMatkit(Dir.Path(), {std::string("tex/") + c.Name + ".mat"});
+    const RunResult run = RunMatkit(Dir.Path(), {Native(std::string("tex/") + c.Name + ".mat")});
     EXPECT_EQ(run.ExitCode, 0) << c.Name << run.Errors;
     EXPECT_EQ(Dir.Read(std::string("tex/") + c.Name + ".bmp"),
               matgen::ExpectedStandardBmp(image, c.Triplets))
@@ -121,7 +121,7 @@ TEST_F(Matkit, FindsPaletteFilesBesideTheMatFileFirst) {
   }
   Write("tex/f.mat", 4, 2, 4, "missing");
   Write("tex/g.mat", 4, 2, 4, "../a");
-  const RunResult run = RunMatkit(Dir.Path(), {"tex/f.mat", "tex/g.mat"});
+  const RunResult run = RunMatkit(Dir.Path(), {Native("tex/f.mat"), Native("tex/g.mat")});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Output, "");
   EXPECT_EQ(

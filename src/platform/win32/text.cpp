@@ -57,9 +57,12 @@ std::string OutputText(std::string_view text) {
 }
 
 std::string FileNameKey(const std::string& name) {
-  std::wstring wide = win32::Wide(name);
-  ::CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-  return win32::FromWide(wide);
+  const std::wstring wide = win32::Wide(name);
+  if (wide.empty()) return {};
+  std::wstring lower(wide.size(), L'\0');
+  ::LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, wide.data(), static_cast<int>(wide.size()),
+                 lower.data(), static_cast<int>(lower.size()));
+  return win32::FromWide(lower);
 }
 
 std::string WithoutLastCharacters(const std::string& name, std::size_t count) {
