@@ -34,12 +34,16 @@ std::int32_t BigEndian32(const unsigned char* bytes) {
                                    (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]});
 }
 
-// Up to Count bytes of the file at Position; fewer where it ends.
+// Up to `count` bytes of the file at `position`; fewer where it ends (and no
+// more room taken than the file can fill, whatever a length field claims).
 std::vector<unsigned char> ReadAt(CheckedFile& file, std::int64_t position, std::int32_t count) {
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max(count, 0)));
   if (position < 0 || position > INT32_MAX) return {};
+  const std::int64_t inFile = std::int64_t{file.Size()} - position;
+  std::vector<unsigned char> bytes(
+      static_cast<std::size_t>(std::clamp<std::int64_t>(inFile, 0, std::max(count, 0))));
   file.Seek(static_cast<std::int32_t>(position));
-  bytes.resize(static_cast<std::size_t>(file.ReadUpTo(bytes.data(), count)));
+  bytes.resize(static_cast<std::size_t>(
+      file.ReadUpTo(bytes.data(), static_cast<std::int32_t>(bytes.size()))));
   return bytes;
 }
 

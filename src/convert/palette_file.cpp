@@ -25,9 +25,12 @@ PaletteTriplets ReadTriplets(CheckedFile& file, const ChunkInfo& entry) {
   PaletteTriplets triplets;
   const std::int32_t wanted = std::max(entry.Size, 0) / 3 * 3;
   if (wanted == 0) return triplets;
-  triplets.Bytes.resize(static_cast<std::size_t>(wanted));
+  // No more room than the file can fill: a length field may claim anything.
+  const std::int64_t inFile = std::int64_t{file.Size()} - (std::int64_t{entry.Offset} + 8);
+  triplets.Bytes.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(inFile, 0, wanted)));
   file.Seek(entry.Offset + 8);
-  const std::int32_t got = file.ReadUpTo(triplets.Bytes.data(), wanted);
+  const std::int32_t got =
+      file.ReadUpTo(triplets.Bytes.data(), static_cast<std::int32_t>(triplets.Bytes.size()));
   triplets.CutShort = got < wanted;
   triplets.Bytes.resize(static_cast<std::size_t>(got / 3 * 3));
   return triplets;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "convert/convert_file.h"
+#include "convert/export_mat.h"
+#include "convert/mat_description.h"
 #include "fuzz/fuzz_input.h"
 #include "iffreader/iffreader.h"
 #include "support/errors.h"
@@ -26,6 +29,7 @@ using Bytes = std::vector<unsigned char>;
 
 const char* const SourceName = "in.mat";
 const char* const TargetName = "out.bmp";
+const char* const MatkitTargetName = "mk.bmp";
 const std::string PaletteFileName = std::string(PaletteBaseName) + ".pal";
 
 // A rule the conversion broke: ends the check of one input.
@@ -196,6 +200,51 @@ void CheckCompleteTarget(const Bytes& source, const Bytes& paletteFile,
           "width and height are the INFO bytes");
 }
 
+// Only the files a run may touch are in the working directory, and nothing
+// outside it.
+void CheckNothingElseWritten(const fs::path& root) {
+  const std::set<std::string> allowed{SourceName, TargetName, MatkitTargetName, PaletteFileName};
+  for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+    Require(allowed.count(entry.path().filename().string()) == 1,
+            "nothing but the targets is created");
+  }
+  for (const auto& entry : fs::directory_iterator(root)) {
+    Require(entry.path().filename() == "work", "nothing is written outside the working directory");
+  }
+}
+
+std::int32_t Signed32(const Bytes& bytes, std::size_t at) {
+  return static_cast<std::int32_t>(LittleEndian(bytes, at, 4));
+}
+
+// A well-formed standard 8-bit indexed BMP, read by the check's own parser.
+void CheckStandardBmp(const Bytes& bmp) {
+  Require(bmp.size() >= 54 && bmp[0] == 'B' && bmp[1] == 'M', "matkit writes a BMP file");
+  Require(LittleEndian(bmp, 2, 4) == bmp.size(), "the size field is the file's size");
+  Require(LittleEndian(bmp, 14, 4) == 40 && LittleEndian(bmp, 26, 2) == 1 &&
+              LittleEndian(bmp, 28, 2) == 8 && LittleEndian(bmp, 30, 4) == 0,
+          "a 40-byte info header, one plane, 8 bits, no compression");
+  const std::int32_t width = Signed32(bmp, 18);
+  const std::int32_t height = Signed32(bmp, 22);
+  Require(width >= 1 && height != 0, "width at least 1 and height not 0");
+  const std::uint32_t entries = LittleEndian(bmp, 46, 4);
+  Require(entries >= 1 && entries <= 256, "1 to 256 colours used");
+  const std::size_t offset = LittleEndian(bmp, 10, 4);
+  Require(offset == 54 + 4 * std::size_t{entries}, "the pixels follow the palette");
+  const std::size_t rowSize = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+  const std::size_t rows = static_cast<std::size_t>(std::abs(std::int64_t{height}));
+  Require(LittleEndian(bmp, 34, 4) == rowSize * rows && bmp.size() == offset + rowSize * rows,
+          "image size and file size are those of padded rows");
+  for (std::size_t i = 0; i < entries; ++i) {
+    Require(bmp[54 + 4 * i + 3] == 0, "the fourth byte of a palette entry is 0");
+  }
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t x = static_cast<std::size_t>(width); x < rowSize; ++x) {
+      Require(bmp[offset + row * rowSize + x] == 0, "rows are padded with zero bytes");
+    }
+  }
+}
+
 class WorkingDirectory {
  public:
   explicit WorkingDirectory(const fs::path& path) : Saved_(fs::current_path()) {
@@ -236,19 +285,27 @@ void CheckInWorkingDirectory(const std::uint8_t* data, std::size_t size, const f
   Require(ReadAll(SourceName) == source, "the source is unchanged");
   if (marker != input.end())
     Require(ReadAll(PaletteFileName) == paletteFile, "the palette file is unchanged");
-  const std::set<std::string> allowed{SourceName, TargetName, PaletteFileName};
-  for (const auto& entry : fs::directory_iterator(fs::current_path())) {
-    Require(allowed.count(entry.path().filename().string()) == 1,
-            "nothing but the target is created");
-  }
-  for (const auto& entry : fs::directory_iterator(root)) {
-    Require(entry.path().filename() == "work", "nothing is written outside the working directory");
-  }
-  if (raised) return;
+  CheckNothingElseWritten(root);
   if (converted) {
     CheckCompleteTarget(source, paletteFile, console.Last);
-  } else {
+  } else if (!raised) {
     Require(!fs::exists(TargetName), "a conversion that fails leaves no target");
+  }
+
+  // matkit on the same files.
+  const corvane::MatDescription mat = corvane::DescribeMat(SourceName);
+  const corvane::ExportResult exported =
+      corvane::ExportMat({SourceName, MatkitTargetName, false, true});
+  Require(ReadAll(SourceName) == source, "matkit leaves the source unchanged");
+  if (marker != input.end()) {
+    Require(ReadAll(PaletteFileName) == paletteFile, "matkit leaves the palette file unchanged");
+  }
+  CheckNothingElseWritten(root);
+  if (exported.Result == corvane::ExportResult::Outcome::Converted) {
+    Require(mat.Readable, "matkit exports only files that info finds no problem in");
+    CheckStandardBmp(ReadAll(MatkitTargetName));
+  } else {
+    Require(!fs::exists(MatkitTargetName), "an export that fails leaves nothing");
   }
 }
 
