@@ -65,11 +65,10 @@ ExportResult Export(const ExportRequest& request) {
   if (existing == platform::EntryType::File && !request.Force) {
     return {Outcome::Kept, request.Target + " exists, kept (--force replaces it)", {}};
   }
-  MatDescription mat = DescribeMat(request.Source);
-  if (!mat.Readable) return Failure(mat.Problems.front());
-
   CheckedFile source(request.Source);
   source.Open();
+  MatDescription mat = DescribeMat(source);
+  if (!mat.Readable) return Failure(mat.Problems.front());
   if (existing == platform::EntryType::File && source.IsSameFileAs(request.Target)) {
     return Failure("the target " + request.Target + " is the source itself");
   }

@@ -36,9 +36,10 @@ std::int32_t BigEndian32(const unsigned char* bytes) {
 
 // Up to `count` bytes of the file at `position`; fewer where it ends (and no
 // more room taken than the file can fill, whatever a length field claims).
-std::vector<unsigned char> ReadAt(CheckedFile& file, std::int64_t position, std::int32_t count) {
+std::vector<unsigned char> ReadAt(CheckedFile& file, std::int64_t fileSize, std::int64_t position,
+                                  std::int32_t count) {
   if (position < 0 || position > INT32_MAX) return {};
-  const std::int64_t inFile = std::int64_t{file.Size()} - position;
+  const std::int64_t inFile = fileSize - position;
   std::vector<unsigned char> bytes(
       static_cast<std::size_t>(std::clamp<std::int64_t>(inFile, 0, std::max(count, 0))));
   file.Seek(static_cast<std::int32_t>(position));
@@ -48,7 +49,8 @@ std::vector<unsigned char> ReadAt(CheckedFile& file, std::int64_t position, std:
 }
 
 void DescribeSize(CheckedFile& file, const ChunkInfo& info, MatDescription& mat) {
-  const std::vector<unsigned char> size = ReadAt(file, std::int64_t{info.Offset} + 8, 8);
+  const std::vector<unsigned char> size =
+      ReadAt(file, mat.FileSize, std::int64_t{info.Offset} + 8, 8);
   if (size.size() < 8) {
     mat.Problems.push_back("INFO entry cut short: width and height need 8 bytes");
     return;
@@ -62,7 +64,8 @@ void DescribeSize(CheckedFile& file, const ChunkInfo& info, MatDescription& mat)
 }
 
 void DescribePixels(CheckedFile& file, const ChunkInfo& pixels, MatDescription& mat) {
-  const std::vector<unsigned char> field = ReadAt(file, std::int64_t{pixels.Offset} + 4, 4);
+  const std::vector<unsigned char> field =
+      ReadAt(file, mat.FileSize, std::int64_t{pixels.Offset} + 4, 4);
   const std::int32_t length = field.size() == 4 ? BigEndian32(field.data()) : -1;
   if (length < 0) {
     mat.Problems.push_back("PXLS length field unreadable or negative");
@@ -102,7 +105,8 @@ void DescribePalette(CheckedFile& file, MatDescription& mat) {
   mat.PaletteData = *(pal + 1);
   if (!SameId(mat.PaletteData->ID, NameId)) return;
   const std::vector<unsigned char> text =
-      ReadAt(file, std::int64_t{mat.PaletteData->Offset} + 8, std::max(mat.PaletteData->Size, 0));
+      ReadAt(file, mat.FileSize, std::int64_t{mat.PaletteData->Offset} + 8,
+             std::max(mat.PaletteData->Size, 0));
   mat.PaletteName = std::string(text.begin(), std::find(text.begin(), text.end(), '\0'));
 }
 
@@ -112,10 +116,8 @@ std::int64_t PixelsNeeded(std::int32_t width, std::int32_t height) {
   return std::int64_t{width} * std::abs(std::int64_t{height});
 }
 
-MatDescription DescribeMat(const std::string& path) {
+MatDescription DescribeMat(CheckedFile& file) {
   MatDescription mat;
-  CheckedFile file(path);
-  file.Open();
   mat.FileSize = file.Size();
   try {
     IffWalkFile(file, [&](const ChunkInfo& entry) {

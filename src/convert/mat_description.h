@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "iffreader/iffreader.h"
+#include "support/checked_file.h"
 
 namespace corvane {
 
@@ -37,8 +38,8 @@ struct MatDescription {
   std::vector<std::string> Warnings;  // noted, and the conversion goes on
 };
 
-// Describes the file: raises only when it cannot be opened or read.
-MatDescription DescribeMat(const std::string& path);
+// Describes the open file: raises only when it cannot be read.
+MatDescription DescribeMat(CheckedFile& file);
 
 // Width x |height|: the pixel bytes an image of that size needs.
 std::int64_t PixelsNeeded(std::int32_t width, std::int32_t height);

@@ -28,11 +28,11 @@ struct Report {
 Report Describe(const std::string& path) {
   Report report{path, {}, {}, {}};
   try {
-    report.Mat = corvane::DescribeMat(path);
+    corvane::CheckedFile source(path);
+    source.Open();
+    report.Mat = corvane::DescribeMat(source);
     report.Problems = report.Mat->Problems;
     if (report.Mat->PaletteData) {
-      corvane::CheckedFile source(path);
-      source.Open();
       report.Palette = corvane::ReadMatPalette(source, *report.Mat);
       if (!report.Palette->Problem.empty()) report.Problems.push_back(report.Palette->Problem);
     }

@@ -293,7 +293,10 @@ void CheckInWorkingDirectory(const std::uint8_t* data, std::size_t size, const f
   }
 
   // matkit on the same files.
-  const corvane::MatDescription mat = corvane::DescribeMat(SourceName);
+  corvane::CheckedFile described(SourceName);
+  described.Open();
+  const corvane::MatDescription mat = corvane::DescribeMat(described);
+  described.Close();
   const corvane::ExportResult exported =
       corvane::ExportMat({SourceName, MatkitTargetName, false, true});
   Require(ReadAll(SourceName) == source, "matkit leaves the source unchanged");
