@@ -1,6 +1,7 @@
 #include "convert/export_mat.h"
 
 #include <atomic>
+#include <optional>
 #include <random>
 
 #include "convert/mat_description.h"
@@ -27,6 +28,33 @@ std::string TemporaryNameFor(const std::string& target) {
   return folder + "." + target.substr(folder.size()) + "." + std::to_string(next++) + ".tmp";
 }
 
+ExportResult KeptTarget(const ExportRequest& request) {
+  return {Outcome::Kept, request.Target + " exists, kept (--force replaces it)", {}};
+}
+
+// Writes the bytes to a file without a name and gives it the target's name
+// once they are all there: a failure leaves nothing to clean up. Nothing
+// where the system has no such files.
+std::optional<ExportResult> WriteUnnamed(const std::vector<unsigned char>& bytes,
+                                         const ExportRequest& request) {
+  CheckedFile file(request.Target);
+  try {
+    file.CreateUnnamed(platform::DirectoryPart(request.Target));
+  } catch (const EInOutError& error) {
+    if (error.Code() == platform::ErrorNotSupported) return std::nullopt;
+    throw;
+  }
+  file.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  try {
+    file.GiveName();
+  } catch (const EInOutError& error) {
+    if (error.Code() == platform::ErrorFileExists) return KeptTarget(request);
+    throw;
+  }
+  file.Close();
+  return ExportResult{Outcome::Converted, {}, {}};
+}
+
 // Writes the bytes under a temporary name and renames them into place.
 ExportResult WriteInPlace(const std::vector<unsigned char>& bytes, const ExportRequest& request) {
   std::string temporary;
@@ -51,9 +79,7 @@ ExportResult WriteInPlace(const std::vector<unsigned char>& bytes, const ExportR
   const int error = platform::RenameFile(temporary, request.Target, request.Force);
   if (error == 0) return {Outcome::Converted, {}, {}};
   platform::RemoveFile(temporary);
-  if (error == platform::ErrorFileExists) {
-    return {Outcome::Kept, request.Target + " exists, kept (--force replaces it)", {}};
-  }
+  if (error == platform::ErrorFileExists) return KeptTarget(request);
   return Failure(request.Target + ": " + InOutErrorMessage(error));
 }
 
@@ -62,9 +88,7 @@ ExportResult Export(const ExportRequest& request) {
   if (existing == platform::EntryType::Directory) {
     return Failure(request.Target + " is a folder");
   }
-  if (existing == platform::EntryType::File && !request.Force) {
-    return {Outcome::Kept, request.Target + " exists, kept (--force replaces it)", {}};
-  }
+  if (existing == platform::EntryType::File && !request.Force) return KeptTarget(request);
   CheckedFile source(request.Source);
   source.Open();
   MatDescription mat = DescribeMat(source);
@@ -90,8 +114,12 @@ ExportResult Export(const ExportRequest& request) {
   source.ReadExact(pixels.data(), static_cast<std::int32_t>(needed));
   source.Close();
 
-  ExportResult result = WriteInPlace(
-      EncodeStandardBmp(*mat.Width, *mat.Height, palette.Bytes, pixels, request.Flip), request);
+  const std::vector<unsigned char> bmp =
+      EncodeStandardBmp(*mat.Width, *mat.Height, palette.Bytes, pixels, request.Flip);
+  // An existing target is replaced in one step by a rename; a new one needs none.
+  std::optional<ExportResult> written;
+  if (existing == platform::EntryType::Missing) written = WriteUnnamed(bmp, request);
+  ExportResult result = written ? std::move(*written) : WriteInPlace(bmp, request);
   result.Warnings = std::move(mat.Warnings);
   return result;
 }

@@ -53,6 +53,12 @@ int CreateNewFile(const std::string& name, NativeFile& file);
 // is replaced only when `replace` is set; else ErrorFileExists.
 int RenameFile(const std::string& from, const std::string& to, bool replace);
 int RemoveFile(const std::string& name);
+// A new file without a name in `directory` ("" for the working one), for
+// reading and writing, that nobody else can open; ErrorNotSupported where the
+// system has no such files. NameFile gives it its name, never over an
+// existing file (ErrorFileExists); closed without one, it is gone.
+int CreateUnnamedFile(const std::string& directory, NativeFile& file);
+int NameFile(NativeFile file, const std::string& name);
 // Makes a directory; one that is there already is no error.
 int MakeDirectory(const std::string& name);
 

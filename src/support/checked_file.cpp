@@ -60,6 +60,18 @@ void CheckedFile::CreateNew() {
   Position_ = 0;
 }
 
+void CheckedFile::CreateUnnamed(const std::string& directory) {
+  RequireBound();
+  if (IsOpen()) Close();
+  Check(platform::CreateUnnamedFile(directory, File_));
+  Position_ = 0;
+}
+
+void CheckedFile::GiveName() {
+  RequireOpen();
+  Check(platform::NameFile(File_, Name_));
+}
+
 void CheckedFile::Truncate() {
   RequireOpen();
   Check(platform::TruncateFile(File_));

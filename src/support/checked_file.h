@@ -43,6 +43,11 @@ class CheckedFile {
   // Creates a file that must not exist yet (code 80 when it does), for
   // reading and writing, at position 0, and keeps others from it.
   void CreateNew();
+  // A new file without a name in `directory`, bound to the name it will be
+  // given (code 50 where the system has no such files); Name gives it that
+  // name, never over an existing file (code 80).
+  void CreateUnnamed(const std::string& directory);
+  void GiveName();
   // Cuts the open file to length 0, at position 0.
   void Truncate();
   // True when `name` leads to this open file, however it is spelled.

@@ -249,6 +249,29 @@ int RenameFile(const std::string& from, const std::string& to, bool replace) {
   return 0;
 }
 
+int CreateUnnamedFile(const std::string& directory, NativeFile& file) {
+  file = NoFile;
+  // The name is given through /proc, without which such a file stays unnamed.
+  if (::access("/proc/self/fd", F_OK) != 0) return ErrorNotSupported;
+  const int descriptor =
+      ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? ErrorNotSupported
+                                                                     : MapErrno(errno, directory);
+  }
+  file = descriptor;
+  return 0;
+}
+
+int NameFile(NativeFile file, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(Descriptor(file));
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return MapErrno(errno, name);
+  }
+  posix::NoteCreated(name);
+  return 0;
+}
+
 int RemoveFile(const std::string& name) {
   return ::unlink(name.c_str()) == 0 ? 0 : MapErrno(errno, name);
 }

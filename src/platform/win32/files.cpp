@@ -71,6 +71,13 @@ int RenameFile(const std::string& from, const std::string& to, bool replace) {
   return error == ERROR_ALREADY_EXISTS ? ErrorFileExists : error;
 }
 
+int CreateUnnamedFile(const std::string&, NativeFile& file) {
+  file = NoFile;
+  return ErrorNotSupported;
+}
+
+int NameFile(NativeFile, const std::string&) { return ErrorNotSupported; }
+
 int RemoveFile(const std::string& name) {
   return ::DeleteFileW(win32::Wide(name).c_str()) ? 0 : LastError();
 }
