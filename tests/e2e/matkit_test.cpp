@@ -264,6 +264,18 @@ TEST_F(Matkit, ParallelRunsGiveTheSameFilesAndLines) {
   EXPECT_EQ(files[0], files[1]);
 }
 
+// More than 100 files into a pipe: no progress line, which is for terminals.
+TEST_F(Matkit, NoProgressLineInAPipe) {
+  Dir.MakeDirectory("many");
+  const Bytes mat = matgen::MakeMat(matgen::SampleImage(2, 2, 2));
+  for (int i = 0; i < 120; ++i) Dir.Write("many/m" + std::to_string(1000 + i) + ".mat", mat);
+  const RunResult run = RunMatkit(Dir.Path(), {"many"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(std::count(run.Output.begin(), run.Output.end(), '\n'), 120);
+  EXPECT_EQ(run.Errors, "");
+  EXPECT_EQ(FilesIn(Dir / "many").size(), 240u);
+}
+
 TEST_F(Matkit, UsageErrorsAndHelp) {
   const struct {
     std::vector<std::string> Arguments;
