@@ -7,6 +7,7 @@
 #include "convert/bmp_header.h"
 #include "convert/entry_finder.h"
 #include "convert/external_palette.h"
+#include "convert/mat_layout.h"
 #include "convert/palette_entries.h"
 #include "convert/target_guard.h"
 #include "iffreader/iffreader.h"
@@ -17,12 +18,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr ChunkId BitmId = MakeChunkId("BITM");
-constexpr ChunkId PalId = MakeChunkId("PAL ");
-constexpr ChunkId NameId = MakeChunkId("NAME");
-constexpr ChunkId PxlsId = MakeChunkId("PXLS");
-constexpr ChunkId InfoId = MakeChunkId("INFO");
 
 // The longest pixel data a BMP of this program holds, and the pieces in
 // which pixels are copied where the system cannot copy them itself.
@@ -85,7 +80,7 @@ class Conversion {
 
 bool Conversion::Run() {
   if (!LocateEntries()) return false;
-  const bool external = Entries_.Palette.ID == NameId;
+  const bool external = Entries_.Palette.ID == mat_layout::Name;
   if (!OpenTarget(external ? External_.Path : std::string())) return false;
 
   if (external) {
@@ -101,9 +96,11 @@ bool Conversion::Run() {
 // Every lookup in the source and the palette file, before any target is
 // touched; the walk's file is given back before the target is created.
 bool Conversion::LocateEntries() {
-  EntryFinder entries(Source_.Name(), {BitmId, PalId, PxlsId, InfoId}, PalId);
+  EntryFinder entries(Source_.Name(),
+                      {mat_layout::Bitm, mat_layout::Pal, mat_layout::Pxls, mat_layout::Info},
+                      mat_layout::Pal);
   ChunkInfo bitm;
-  if (!entries.Find(BitmId, bitm)) {
+  if (!entries.Find(mat_layout::Bitm, bitm)) {
     Console_.WriteLine(lines::NotAMatFile);
     return false;
   }
@@ -112,12 +109,12 @@ bool Conversion::LocateEntries() {
     return false;
   }
 
-  const bool external = Entries_.Palette.ID == NameId;
+  const bool external = Entries_.Palette.ID == mat_layout::Name;
   if (external && !LocateExternalPalette(Console_, Source_.Name(), Entries_.Palette, External_)) {
     return false;
   }
-  if (!entries.Find(PxlsId, Entries_.Pixels) || !entries.Find(InfoId, Entries_.Info) ||
-      PixelDataTooLong(Entries_.Pixels)) {
+  if (!entries.Find(mat_layout::Pxls, Entries_.Pixels) ||
+      !entries.Find(mat_layout::Info, Entries_.Info) || PixelDataTooLong(Entries_.Pixels)) {
     Console_.WriteLine(lines::UnknownError);
     return false;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "convert/mat_layout.h"
 #include "platform/platform.h"
 #include "support/checked_math.h"
 #include "support/lines.h"
@@ -11,7 +12,6 @@ namespace corvane {
 
 namespace {
 
-constexpr ChunkId CmapId = MakeChunkId("CMAP");
 constexpr std::string_view PaletteExtension = ".pal";
 constexpr std::string_view PaletteDirectory = "pal\\";
 
@@ -53,7 +53,7 @@ bool LocateExternalPalette(Console& console, const std::string& sourceName,
   found.Path = path;
   const std::int32_t handle = IffOpen(path);
   IffRewind(handle);
-  const bool hasCmap = IffFindChunk(handle, found.Cmap, CmapId);
+  const bool hasCmap = IffFindChunk(handle, found.Cmap, mat_layout::Cmap);
   IffClose(handle);
   if (!hasCmap) {
     console.WriteLine(lines::PaletteWithoutCmap(found.Candidate));

@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "convert/mat_layout.h"
 #include "support/checked_file.h"
 #include "support/errors.h"
 
 namespace corvane {
 
 namespace {
-
-constexpr ChunkId BitmId = MakeChunkId("BITM");
-constexpr ChunkId PalId = MakeChunkId("PAL ");
-constexpr ChunkId NameId = MakeChunkId("NAME");
-constexpr ChunkId PxlsId = MakeChunkId("PXLS");
-constexpr ChunkId InfoId = MakeChunkId("INFO");
 
 const ChunkInfo* First(const std::vector<ChunkInfo>& entries, const ChunkId& id) {
   const auto found = std::find_if(entries.begin(), entries.end(),
@@ -92,8 +87,9 @@ void DescribePixels(CheckedFile& file, const ChunkInfo& pixels, MatDescription& 
 }
 
 void DescribePalette(CheckedFile& file, MatDescription& mat) {
-  const auto pal = std::find_if(mat.Entries.begin(), mat.Entries.end(),
-                                [](const ChunkInfo& entry) { return SameId(entry.ID, PalId); });
+  const auto pal = std::find_if(mat.Entries.begin(), mat.Entries.end(), [](const ChunkInfo& entry) {
+    return SameId(entry.ID, mat_layout::Pal);
+  });
   if (pal == mat.Entries.end()) {
     mat.Problems.push_back("no PAL entry");
     return;
@@ -103,7 +99,7 @@ void DescribePalette(CheckedFile& file, MatDescription& mat) {
     return;
   }
   mat.PaletteData = *(pal + 1);
-  if (!SameId(mat.PaletteData->ID, NameId)) return;
+  if (!SameId(mat.PaletteData->ID, mat_layout::Name)) return;
   const std::vector<unsigned char> text =
       ReadAt(file, mat.FileSize, std::int64_t{mat.PaletteData->Offset} + 8,
              std::max(mat.PaletteData->Size, 0));
@@ -128,17 +124,17 @@ MatDescription DescribeMat(CheckedFile& file) {
     // A file that does not walk to its end: what was found so far stands.
     mat.Problems.push_back("damaged: " + error.Message());
   }
-  mat.IsMat = First(mat.Entries, BitmId) != nullptr;
+  mat.IsMat = First(mat.Entries, mat_layout::Bitm) != nullptr;
   if (!mat.IsMat) {
     mat.Problems.insert(mat.Problems.begin(), "not a MAT file (no BITM entry)");
     return mat;
   }
-  if (const ChunkInfo* info = First(mat.Entries, InfoId)) {
+  if (const ChunkInfo* info = First(mat.Entries, mat_layout::Info)) {
     DescribeSize(file, *info, mat);
   } else {
     mat.Problems.push_back("no INFO entry");
   }
-  if (const ChunkInfo* pixels = First(mat.Entries, PxlsId)) {
+  if (const ChunkInfo* pixels = First(mat.Entries, mat_layout::Pxls)) {
     mat.Pixels = *pixels;
     DescribePixels(file, *pixels, mat);
   } else {

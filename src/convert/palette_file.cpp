@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "convert/mat_layout.h"
 #include "platform/platform.h"
 
 namespace corvane {
@@ -89,7 +90,7 @@ MatPalette ReadMatPalette(CheckedFile& source, const MatDescription& mat) {
   file.Open();
   std::optional<ChunkInfo> cmap;
   IffWalkFile(file, [&](const ChunkInfo& entry) {
-    if (SameId(entry.ID, MakeChunkId("CMAP"))) cmap = entry;
+    if (SameId(entry.ID, mat_layout::Cmap)) cmap = entry;
     return !cmap;
   });
   if (!cmap) {

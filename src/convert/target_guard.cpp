@@ -1,5 +1,6 @@
 #include "convert/target_guard.h"
 
+#include "convert/mat_layout.h"
 #include "iffreader/iffreader.h"
 #include "support/errors.h"
 
@@ -11,7 +12,7 @@ namespace {
 // target that does not even walk is no MAT file that a conversion could read.
 bool HoldsMat(CheckedFile& target) {
   try {
-    return IffFileHoldsChunk(target, MakeChunkId("BITM"));
+    return IffFileHoldsChunk(target, mat_layout::Bitm);
   } catch (const EIffReader_ErrorInForm&) {
   } catch (const EIffReader_ErrorInChunk&) {
   } catch (const EIntOverflow&) {

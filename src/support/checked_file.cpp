@@ -39,32 +39,29 @@ void CheckedFile::RequireBound() const {
   if (!Bound_) throw EInOutError(CodeFileNotAssigned);
 }
 
-void CheckedFile::Open() {
+// Every way of opening: a bound name, an open file closed first, position 0.
+template <class Opening>
+void CheckedFile::OpenBy(Opening opening) {
   RequireBound();
   if (IsOpen()) Close();
-  Check(platform::OpenForReading(Name_, File_));
+  Check(opening(File_));
   Position_ = 0;
+}
+
+void CheckedFile::Open() {
+  OpenBy([&](platform::NativeFile& file) { return platform::OpenForReading(Name_, file); });
 }
 
 void CheckedFile::OpenForReplacing() {
-  RequireBound();
-  if (IsOpen()) Close();
-  Check(platform::OpenForReplacing(Name_, File_));
-  Position_ = 0;
+  OpenBy([&](platform::NativeFile& file) { return platform::OpenForReplacing(Name_, file); });
 }
 
 void CheckedFile::CreateNew() {
-  RequireBound();
-  if (IsOpen()) Close();
-  Check(platform::CreateNewFile(Name_, File_));
-  Position_ = 0;
+  OpenBy([&](platform::NativeFile& file) { return platform::CreateNewFile(Name_, file); });
 }
 
 void CheckedFile::CreateUnnamed(const std::string& directory) {
-  RequireBound();
-  if (IsOpen()) Close();
-  Check(platform::CreateUnnamedFile(directory, File_));
-  Position_ = 0;
+  OpenBy([&](platform::NativeFile& file) { return platform::CreateUnnamedFile(directory, file); });
 }
 
 void CheckedFile::GiveName() {

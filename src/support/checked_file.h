@@ -71,6 +71,8 @@ class CheckedFile {
   void Close();
 
  private:
+  template <class Opening>
+  void OpenBy(Opening opening);
   std::int32_t CopyInPieces(CheckedFile& target, std::int32_t count, std::int32_t done,
                             std::span<char> buffer);
   void RequireOpen() const;
