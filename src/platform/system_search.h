@@ -22,7 +22,8 @@ std::string NativePath(std::string name);
 
 // The path of a file that the name leads to when letter case is ignored
 // where the system itself does not ignore it; empty when there is none or
-// the system ignores case anyway.
+// the system ignores case anyway. Asked only after the name as spelled was
+// found missing.
 std::string LocateIgnoringCase(const std::string& path);
 
 }  // namespace platform::system

@@ -51,8 +51,10 @@ std::vector<DirectoryEntry> ScanDirectory(const std::string& directory,
 }
 
 // Depth-first over the spellings of each path component: `prefix` is the
-// part already found, `rest` what is still to be found below it.
-std::string LocateBelow(const std::string& prefix, const std::string& rest) {
+// part already found, `rest` what is still to be found below it. `asGiven`:
+// the prefix is spelled as the path was given, whose exact spelling the
+// caller has found missing already.
+std::string LocateBelow(const std::string& prefix, const std::string& rest, bool asGiven) {
   const std::size_t separator = rest.find(Separator);
   const bool last = separator == std::string::npos;
   const std::string component = rest.substr(0, separator);
@@ -61,13 +63,14 @@ std::string LocateBelow(const std::string& prefix, const std::string& rest) {
 
   // The exact spelling first, then the others in byte order.
   std::vector<std::string> spellings;
-  if (KindOf(prefix + component) == wanted) spellings.push_back(component);
+  if (!(last && asGiven) && KindOf(prefix + component) == wanted) spellings.push_back(component);
   for (const std::string& name : posix::NamesIgnoringCase(prefix, component)) {
     if (name != component && KindOf(prefix + name) == wanted) spellings.push_back(name);
   }
   for (const std::string& spelling : spellings) {
     if (last) return prefix + spelling;
-    std::string found = LocateBelow(prefix + spelling + Separator, remainder);
+    std::string found =
+        LocateBelow(prefix + spelling + Separator, remainder, asGiven && spelling == component);
     if (!found.empty()) return found;
   }
   return {};
@@ -103,8 +106,8 @@ std::string NativePath(std::string name) {
 }
 
 std::string LocateIgnoringCase(const std::string& path) {
-  return path.front() == Separator ? LocateBelow(std::string(1, Separator), path.substr(1))
-                                   : LocateBelow("", path);
+  return path.front() == Separator ? LocateBelow(std::string(1, Separator), path.substr(1), true)
+                                   : LocateBelow("", path, true);
 }
 
 }  // namespace system
