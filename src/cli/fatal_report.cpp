@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "support/lines.h"
 #include "support/number_format.h"
 
 namespace corvane {
@@ -18,11 +19,8 @@ std::uint32_t CodeAddress() {
 }  // namespace
 
 std::string FatalReport(const Exception& error, const std::string& moduleName) {
-  const std::string& message = error.Message();
-  const bool addStop = !message.empty() && message.back() != '.';
-  return std::string("Exception ") + error.KindName() + " in module " +
-         moduleName.substr(0, MaxModuleName) + " at " + FormatHex8(CodeAddress()) + ".\n" +
-         message + (addStop ? "." : "");
+  return lines::FatalReport(error.KindName(), moduleName.substr(0, MaxModuleName),
+                            FormatHex8(CodeAddress()), error.Message());
 }
 
 }  // namespace corvane

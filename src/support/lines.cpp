@@ -43,4 +43,11 @@ std::string TargetIsMatFile(const std::string& target) {
   return "Target file " + target + " is a MAT file, not overwritten!";
 }
 
+std::string FatalReport(std::string_view kind, std::string_view module, std::string_view address,
+                        std::string_view message) {
+  const bool addStop = !message.empty() && message.back() != '.';
+  return "Exception " + std::string(kind) + " in module " + std::string(module) + " at " +
+         std::string(address) + ".\n" + std::string(message) + (addStop ? "." : "");
+}
+
 }  // namespace corvane::lines

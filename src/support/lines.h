@@ -43,4 +43,10 @@ std::string TargetIsSource(const std::string& target);
 std::string TargetIsPaletteFile(const std::string& target);
 std::string TargetIsMatFile(const std::string& target);
 
+// The report that ends a run after an error, one line with a bare line feed
+// inside: "Exception <kind> in module <module> at <address>.", LF, the
+// message and a full stop when it does not already end in one.
+std::string FatalReport(std::string_view kind, std::string_view module, std::string_view address,
+                        std::string_view message);
+
 }  // namespace corvane::lines
