@@ -2,18 +2,9 @@
 
 #include <algorithm>
 
+#include "convert/little_endian.h"
+
 namespace corvane {
-
-namespace {
-
-void PutLittleEndian(BmpHeaders& headers, std::size_t position, std::uint32_t value,
-                     std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) {
-    headers[position + i] = static_cast<unsigned char>(value >> (8 * i));
-  }
-}
-
-}  // namespace
 
 BmpHeaders MakeBmpHeaders(std::int32_t pixelOffset, const std::array<unsigned char, 4>& width,
                           const std::array<unsigned char, 4>& height) {

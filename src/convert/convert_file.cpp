@@ -126,6 +126,11 @@ bool Conversion::LocateEntries() {
 // MAT file; such a target is closed again untouched.
 bool Conversion::OpenTarget(const std::string& paletteFile) {
   Target_.OpenForReplacing();
+  // An empty file (a new one above all) is nothing to protect, since the
+  // source and the palette file hold entries; nor is it truncated: ext4
+  // pushes a file rewritten after truncation to the disk when it is
+  // closed, at a high price in a batch.
+  if (Target_.Size() == 0) return true;
   const std::string& name = Target_.Name();
   std::string refusal;
   switch (CheckOpenTarget(Target_, Source_.Name(), paletteFile)) {

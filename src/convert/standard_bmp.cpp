@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "convert/little_endian.h"
+
 namespace corvane {
 
 namespace {
 
 constexpr std::uint32_t PixelsPerMetre = 2835;
-
-void Put(std::vector<unsigned char>& bytes, std::size_t position, std::uint32_t value,
-         std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) {
-    bytes[position + i] = static_cast<unsigned char>(value >> (8 * i));
-  }
-}
 
 }  // namespace
 
@@ -31,17 +26,17 @@ std::vector<unsigned char> EncodeStandardBmp(std::int32_t width, std::int32_t he
   std::vector<unsigned char> bytes(fileSize, 0);
   bytes[0] = 'B';
   bytes[1] = 'M';
-  Put(bytes, 2, static_cast<std::uint32_t>(fileSize), 4);
-  Put(bytes, 10, static_cast<std::uint32_t>(pixelOffset), 4);
-  Put(bytes, 14, 40, 4);
-  Put(bytes, 18, static_cast<std::uint32_t>(width), 4);
-  Put(bytes, 22, static_cast<std::uint32_t>(height), 4);
-  Put(bytes, 26, 1, 2);
-  Put(bytes, 28, 8, 2);
-  Put(bytes, 34, static_cast<std::uint32_t>(rowSize * rows), 4);
-  Put(bytes, 38, PixelsPerMetre, 4);
-  Put(bytes, 42, PixelsPerMetre, 4);
-  Put(bytes, 46, static_cast<std::uint32_t>(entries), 4);
+  PutLittleEndian(bytes, 2, static_cast<std::uint32_t>(fileSize), 4);
+  PutLittleEndian(bytes, 10, static_cast<std::uint32_t>(pixelOffset), 4);
+  PutLittleEndian(bytes, 14, 40, 4);
+  PutLittleEndian(bytes, 18, static_cast<std::uint32_t>(width), 4);
+  PutLittleEndian(bytes, 22, static_cast<std::uint32_t>(height), 4);
+  PutLittleEndian(bytes, 26, 1, 2);
+  PutLittleEndian(bytes, 28, 8, 2);
+  PutLittleEndian(bytes, 34, static_cast<std::uint32_t>(rowSize * rows), 4);
+  PutLittleEndian(bytes, 38, PixelsPerMetre, 4);
+  PutLittleEndian(bytes, 42, PixelsPerMetre, 4);
+  PutLittleEndian(bytes, 46, static_cast<std::uint32_t>(entries), 4);
   for (std::size_t i = 0; i < entries; ++i) {
     bytes[54 + 4 * i] = triplets[3 * i + 2];
     bytes[54 + 4 * i + 1] = triplets[3 * i + 1];

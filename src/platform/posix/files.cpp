@@ -76,11 +76,6 @@ int OpenForReplacing(const std::string& name, NativeFile& file) {
 
 int TruncateFile(NativeFile file) {
   if (test_hooks::BeforeTruncate != nullptr) test_hooks::BeforeTruncate();
-  // A new file is empty already. Truncating it anyway would also make ext4
-  // push the file to the disk when it is closed, as it does for a file
-  // rewritten after truncation, at a high price in a batch.
-  std::int64_t size = 0;
-  if (FileSize(file, size) == 0 && size == 0) return 0;
   if (::ftruncate(Descriptor(file), 0) != 0) return MapErrno(errno, "");
   return 0;
 }

@@ -1,7 +1,6 @@
 // The directory search and the lookup of names that ignores letter case,
 // which the system's own names do not.
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -22,15 +21,6 @@ struct DirectoryCloser {
   void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
-enum class EntryKind { Missing, File, Directory };
-
-EntryKind KindOf(const std::string& path) {
-  // Links are followed; one that leads nowhere is no entry.
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return EntryKind::Missing;
-  return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
-}
-
 // Entries of `directory` ("" for the working one) whose names `accept` takes.
 std::vector<DirectoryEntry> ScanDirectory(const std::string& directory,
                                           const std::function<bool(const std::string&)>& accept) {
@@ -42,10 +32,10 @@ std::vector<DirectoryEntry> ScanDirectory(const std::string& directory,
     const std::string name = entry->d_name;
     if (name == "." || name == ".." || !accept(name)) continue;
     // The entry's type where the directory tells it; links and the rest are looked at.
-    const EntryKind kind = entry->d_type == DT_REG   ? EntryKind::File
-                           : entry->d_type == DT_DIR ? EntryKind::Directory
-                                                     : KindOf(directory + name);
-    if (kind != EntryKind::Missing) found.push_back({name, kind == EntryKind::Directory});
+    const EntryType kind = entry->d_type == DT_REG   ? EntryType::File
+                           : entry->d_type == DT_DIR ? EntryType::Directory
+                                                     : TypeOf(directory + name);
+    if (kind != EntryType::Missing) found.push_back({name, kind == EntryType::Directory});
   }
   return found;
 }
@@ -59,13 +49,13 @@ std::string LocateBelow(const std::string& prefix, const std::string& rest, bool
   const bool last = separator == std::string::npos;
   const std::string component = rest.substr(0, separator);
   const std::string remainder = last ? std::string() : rest.substr(separator + 1);
-  const EntryKind wanted = last ? EntryKind::File : EntryKind::Directory;
+  const EntryType wanted = last ? EntryType::File : EntryType::Directory;
 
   // The exact spelling first, then the others in byte order.
   std::vector<std::string> spellings;
-  if (!(last && asGiven) && KindOf(prefix + component) == wanted) spellings.push_back(component);
+  if (!(last && asGiven) && TypeOf(prefix + component) == wanted) spellings.push_back(component);
   for (const std::string& name : posix::NamesIgnoringCase(prefix, component)) {
-    if (name != component && KindOf(prefix + name) == wanted) spellings.push_back(name);
+    if (name != component && TypeOf(prefix + name) == wanted) spellings.push_back(name);
   }
   for (const std::string& spelling : spellings) {
     if (last) return prefix + spelling;
@@ -91,14 +81,14 @@ std::vector<DirectoryEntry> SearchDirectory(const std::string& pattern) {
   if (namePattern.empty()) return {};
   // A name without wildcards that exists as spelled is the only match.
   if (!HoldsWildcard(namePattern)) {
-    const EntryKind kind = KindOf(pattern);
-    if (kind != EntryKind::Missing) return {{namePattern, kind == EntryKind::Directory}};
+    const EntryType kind = TypeOf(pattern);
+    if (kind != EntryType::Missing) return {{namePattern, kind == EntryType::Directory}};
   }
   return ScanDirectory(directory,
                        [&](const std::string& name) { return WildcardMatch(namePattern, name); });
 }
 
-bool IsFileAsSpelled(const std::string& name) { return KindOf(name) == EntryKind::File; }
+bool IsFileAsSpelled(const std::string& name) { return TypeOf(name) == EntryType::File; }
 
 std::string NativePath(std::string name) {
   std::replace(name.begin(), name.end(), '\\', Separator);
