@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "convert/little_endian.h"
+#include "convert/byte_order.h"
 
 namespace corvane {
 

@@ -1,11 +1,10 @@
 // matkit's export: one MAT file into a standard BMP file (standard_bmp.h)
-// that every reader opens. The target is written under a temporary name in
-// its own folder and renamed into place, so a failure never leaves a part of
-// a file behind and never changes an existing one.
+// that every reader opens, written whole or not at all (whole_target.h).
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "convert/conversion_result.h"
 
 namespace corvane {
 
@@ -16,14 +15,7 @@ struct ExportRequest {
   bool Force = false;  // replace an existing target
 };
 
-struct ExportResult {
-  enum class Outcome { Converted, Failed, Kept };
-  Outcome Result = Outcome::Failed;
-  std::string Problem;                // why it failed or was kept
-  std::vector<std::string> Warnings;  // noted on a conversion that went on
-};
-
 // Never raises for a fault of the files: every one is a result.
-ExportResult ExportMat(const ExportRequest& request);
+ConversionResult ExportMat(const ExportRequest& request);
 
 }  // namespace corvane

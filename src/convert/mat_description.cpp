@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "convert/byte_order.h"
 #include "convert/mat_layout.h"
 #include "support/checked_file.h"
 #include "support/errors.h"
@@ -15,18 +16,6 @@ const ChunkInfo* First(const std::vector<ChunkInfo>& entries, const ChunkId& id)
   const auto found = std::find_if(entries.begin(), entries.end(),
                                   [&](const ChunkInfo& entry) { return SameId(entry.ID, id); });
   return found == entries.end() ? nullptr : &*found;
-}
-
-std::int32_t LittleEndian32(const unsigned char* bytes) {
-  return static_cast<std::int32_t>(std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
-                                   (std::uint32_t{bytes[2]} << 16) |
-                                   (std::uint32_t{bytes[3]} << 24));
-}
-
-std::int32_t BigEndian32(const unsigned char* bytes) {
-  return static_cast<std::int32_t>((std::uint32_t{bytes[0]} << 24) |
-                                   (std::uint32_t{bytes[1]} << 16) |
-                                   (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]});
 }
 
 // Up to `count` bytes of the file at `position`; fewer where it ends (and no
@@ -50,8 +39,8 @@ void DescribeSize(CheckedFile& file, const ChunkInfo& info, MatDescription& mat)
     mat.Problems.push_back("INFO entry cut short: width and height need 8 bytes");
     return;
   }
-  mat.Width = LittleEndian32(size.data());
-  mat.Height = LittleEndian32(size.data() + 4);
+  mat.Width = static_cast<std::int32_t>(GetLittleEndian(size.data(), 4));
+  mat.Height = static_cast<std::int32_t>(GetLittleEndian(size.data() + 4, 4));
   if (*mat.Width < 1) {
     mat.Problems.push_back("width " + std::to_string(*mat.Width) + " in INFO: at least 1 needed");
   }
@@ -61,7 +50,7 @@ void DescribeSize(CheckedFile& file, const ChunkInfo& info, MatDescription& mat)
 void DescribePixels(CheckedFile& file, const ChunkInfo& pixels, MatDescription& mat) {
   const std::vector<unsigned char> field =
       ReadAt(file, mat.FileSize, std::int64_t{pixels.Offset} + 4, 4);
-  const std::int32_t length = field.size() == 4 ? BigEndian32(field.data()) : -1;
+  const std::int32_t length = field.size() == 4 ? GetBigEndian32(field.data()) : -1;
   if (length < 0) {
     mat.Problems.push_back("PXLS length field unreadable or negative");
     return;

@@ -73,6 +73,24 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
   return search;
 }
 
+PaletteFileContent ReadPaletteFile(const std::string& path) {
+  PaletteFileContent palette;
+  CheckedFile file(path);
+  file.Open();
+  std::optional<ChunkInfo> cmap;
+  IffWalkFile(file, [&](const ChunkInfo& entry) {
+    if (SameId(entry.ID, mat_layout::Cmap)) cmap = entry;
+    return !cmap;
+  });
+  if (!cmap) {
+    palette.Problem = "palette file " + path + " has no CMAP entry";
+    return palette;
+  }
+  palette.Triplets = ReadTriplets(file, *cmap);
+  if (palette.Triplets.CutShort) palette.Problem = "palette file " + path + " cut short";
+  return palette;
+}
+
 MatPalette ReadMatPalette(CheckedFile& source, const MatDescription& mat) {
   MatPalette palette;
   if (!mat.PaletteName) {
@@ -86,20 +104,9 @@ MatPalette ReadMatPalette(CheckedFile& source, const MatDescription& mat) {
     palette.Problem = palette.Search.Problem;
     return palette;
   }
-  CheckedFile file(palette.Search.Path);
-  file.Open();
-  std::optional<ChunkInfo> cmap;
-  IffWalkFile(file, [&](const ChunkInfo& entry) {
-    if (SameId(entry.ID, mat_layout::Cmap)) cmap = entry;
-    return !cmap;
-  });
-  if (!cmap) {
-    palette.Problem = "palette file " + palette.Search.Path + " has no CMAP entry";
-    return palette;
-  }
-  palette.Triplets = ReadTriplets(file, *cmap);
-  if (palette.Triplets.CutShort)
-    palette.Problem = "palette file " + palette.Search.Path + " cut short";
+  PaletteFileContent read = ReadPaletteFile(palette.Search.Path);
+  palette.Triplets = std::move(read.Triplets);
+  palette.Problem = std::move(read.Problem);
   return palette;
 }
 

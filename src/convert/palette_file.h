@@ -33,6 +33,13 @@ struct PaletteFileSearch {
 // name (a separator, ':', a wildcard, a device name) is never looked up.
 PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string& name);
 
+// The triplets of a palette file's first CMAP entry, or why there are none.
+struct PaletteFileContent {
+  PaletteTriplets Triplets;
+  std::string Problem;
+};
+PaletteFileContent ReadPaletteFile(const std::string& path);
+
 // The palette of a described MAT file (one that has a palette entry).
 struct MatPalette {
   PaletteTriplets Triplets;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "convert/little_endian.h"
+#include "convert/byte_order.h"
 
 namespace corvane {
 

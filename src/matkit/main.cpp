@@ -1,5 +1,5 @@
-// matkit: MAT textures out as BMP files that every reader opens, and a
-// report on any MAT file. The command line is declared here; the work is
+// matkit: MAT textures out as BMP files that every reader opens and back in,
+// and a report on any MAT file. The command line is declared here; the work is
 // the commands'.
 #include <CLI/CLI.hpp>
 #include <sstream>
@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "matkit/export_command.h"
+#include "convert/export_mat.h"
+#include "convert/import_bmp.h"
+#include "matkit/conversion_run.h"
 #include "matkit/info_command.h"
 #include "matkit/messages.h"
 #include "platform/platform.h"
@@ -19,7 +21,8 @@ constexpr int UsageError = 2;
 
 // `matkit PATH...` is `matkit export PATH...`.
 std::vector<std::string> WithCommand(std::vector<std::string> arguments) {
-  static const std::vector<std::string> ownWords{"export", "info", "-h", "--help", "--version"};
+  static const std::vector<std::string> ownWords{"export", "import", "info",
+                                                 "-h",     "--help", "--version"};
   if (!arguments.empty() &&
       std::find(ownWords.begin(), ownWords.end(), arguments.front()) == ownWords.end()) {
     arguments.insert(arguments.begin(), "export");
@@ -27,29 +30,66 @@ std::vector<std::string> WithCommand(std::vector<std::string> arguments) {
   return arguments;
 }
 
+// The options export and import share; `from` and `to` name the formats.
+void DeclareConversion(CLI::App& command, matkit::ConversionOptions& options,
+                       const std::string& from, const std::string& to) {
+  options.Jobs = std::max(1u, std::thread::hardware_concurrency());
+  command.add_option("PATH", options.Paths, from + " files and folders of them")->required();
+  command.add_option("-o,--output", options.Output,
+                     "folder for the " + to + " files (default: beside each " + from +
+                         " file; with -r the folders below each folder given are made there too)");
+  command.add_flag("-r,--recursive", options.Recursive, "descend into subfolders");
+  command.add_flag("--flip", options.Flip,
+                   "reverse the row order (for games that store the top row first)");
+  command.add_flag("-f,--force", options.Force, "replace existing " + to + " files");
+  command.add_flag("-q,--quiet", options.Quiet, "no line for each converted file");
+  command.add_option("-j,--jobs", options.Jobs, "files converted at once")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+}
+
+int Import(const matkit::ConversionOptions& options, const std::string& paletteName,
+           matkit::Messages& messages) {
+  if (!paletteName.empty()) {
+    if (const std::string problem = corvane::PaletteNameProblem(paletteName); !problem.empty()) {
+      messages.Note(problem);
+      return UsageError;
+    }
+    if (paletteName.size() > corvane::ClassicPaletteNameLength) {
+      messages.Note("warning: corvane finds no palette file for a name of more than " +
+                    std::to_string(corvane::ClassicPaletteNameLength) + " characters");
+    }
+  }
+  return matkit::RunConversions(
+      options,
+      {".bmp", ".mat",
+       [&](const std::string& source, const std::string& target) {
+         return corvane::ImportBmp({source, target, options.Flip, options.Force, paletteName});
+       }},
+      messages);
+}
+
 int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
-  CLI::App app{"MAT textures to standard BMP files, and reports on MAT files.", "matkit"};
+  CLI::App app{"MAT textures to standard BMP files and back, and reports on MAT files.", "matkit"};
   app.set_version_flag("--version", std::string("matkit ") + corvane::VersionText);
   app.require_subcommand(1);
   app.footer(
-      "A PATH is a MAT file, or a folder that stands for its *.mat files.\n"
+      "A PATH is a file, or a folder that stands for its *.mat (import: *.bmp) files.\n"
       "`matkit PATH...` is `matkit export PATH...`.");
 
-  matkit::ExportOptions exportOptions;
-  exportOptions.Jobs = std::max(1u, std::thread::hardware_concurrency());
+  matkit::ConversionOptions exportOptions;
   CLI::App* exporting = app.add_subcommand("export", "MAT files to BMP files");
-  exporting->add_option("PATH", exportOptions.Paths, "MAT files and folders of them")->required();
-  exporting->add_option("-o,--output", exportOptions.Output,
-                        "folder for the BMP files (default: beside each MAT file; with -r the "
-                        "folders below each folder given are made there too)");
-  exporting->add_flag("-r,--recursive", exportOptions.Recursive, "descend into subfolders");
-  exporting->add_flag("--flip", exportOptions.Flip,
-                      "reverse the row order (for games that store the top row first)");
-  exporting->add_flag("-f,--force", exportOptions.Force, "replace existing BMP files");
-  exporting->add_flag("-q,--quiet", exportOptions.Quiet, "no line for each converted file");
-  exporting->add_option("-j,--jobs", exportOptions.Jobs, "files converted at once")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
+  DeclareConversion(*exporting, exportOptions, "MAT", "BMP");
+
+  matkit::ConversionOptions importOptions;
+  std::string paletteName;
+  CLI::App* importing = app.add_subcommand("import", "BMP files to MAT files");
+  DeclareConversion(*importing, importOptions, "BMP", "MAT");
+  importing
+      ->add_option("--palette-name", paletteName,
+                   "write a NAME entry for the palette file NAME.pal instead of the "
+                   "colours (the file must hold the BMP file's colours)")
+      ->type_name("NAME");
 
   matkit::InfoOptions infoOptions;
   CLI::App* info = app.add_subcommand("info", "describe MAT files");
@@ -72,7 +112,16 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
     messages.Note("try 'matkit --help'");
     return UsageError;
   }
-  if (exporting->parsed()) return matkit::RunExport(exportOptions, messages);
+  if (exporting->parsed()) {
+    return matkit::RunConversions(
+        exportOptions,
+        {".mat", ".bmp",
+         [&](const std::string& source, const std::string& target) {
+           return corvane::ExportMat({source, target, exportOptions.Flip, exportOptions.Force});
+         }},
+        messages);
+  }
+  if (importing->parsed()) return Import(importOptions, paletteName, messages);
   return matkit::RunInfo(infoOptions, messages);
 }
 

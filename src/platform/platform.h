@@ -144,6 +144,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // Bytes that a file holds as text (a palette name, a chunk identifier): in
 // the ANSI code page on Windows.
 std::string TextFromFile(std::string_view bytes);
+// Text as a file holds it (the reverse of TextFromFile), with '?' on Windows
+// for a character that the ANSI code page cannot show.
+std::string TextForFile(std::string_view text);
 // A line as standard output takes it: on Windows in the ANSI code page, with
 // '?' for a character that it cannot show.
 std::string OutputText(std::string_view text);

@@ -297,14 +297,14 @@ void CheckInWorkingDirectory(const std::uint8_t* data, std::size_t size, const f
   described.Open();
   const corvane::MatDescription mat = corvane::DescribeMat(described);
   described.Close();
-  const corvane::ExportResult exported =
+  const corvane::ConversionResult exported =
       corvane::ExportMat({SourceName, MatkitTargetName, false, true});
   Require(ReadAll(SourceName) == source, "matkit leaves the source unchanged");
   if (marker != input.end()) {
     Require(ReadAll(PaletteFileName) == paletteFile, "matkit leaves the palette file unchanged");
   }
   CheckNothingElseWritten(root);
-  if (exported.Result == corvane::ExportResult::Outcome::Converted) {
+  if (exported.Result == corvane::ConversionResult::Outcome::Converted) {
     Require(mat.Readable, "matkit exports only files that info finds no problem in");
     CheckStandardBmp(ReadAll(MatkitTargetName));
   } else {

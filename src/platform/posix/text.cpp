@@ -11,6 +11,8 @@ std::string TextFromFile(std::string_view bytes) { return std::string(bytes); }
 
 std::string OutputText(std::string_view text) { return std::string(text); }
 
+std::string TextForFile(std::string_view text) { return std::string(text); }
+
 std::string FileNameKey(const std::string& name) { return name; }
 
 std::string WithoutLastCharacters(const std::string& name, std::size_t count) {

@@ -56,6 +56,8 @@ std::string OutputText(std::string_view text) {
   return win32::ToCodePage(CP_ACP, win32::Wide(text));
 }
 
+std::string TextForFile(std::string_view text) { return OutputText(text); }
+
 std::string FileNameKey(const std::string& name) {
   const std::wstring wide = win32::Wide(name);
   if (wide.empty()) return {};

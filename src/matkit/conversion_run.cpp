@@ -1,6 +1,5 @@
-#include "matkit/export_command.h"
+#include "matkit/conversion_run.h"
 
-#include "convert/export_mat.h"
 #include "matkit/job_list.h"
 #include "matkit/run_in_order.h"
 #include "platform/platform.h"
@@ -13,27 +12,26 @@ namespace {
 // A run of more files than this shows its progress on a terminal.
 constexpr std::size_t ProgressFrom = 100;
 
-using corvane::ExportResult;
+using corvane::ConversionResult;
 
-ExportResult Convert(const Job& job, const ExportOptions& options) {
+ConversionResult Convert(const Job& job, const ConvertOne& convert) {
   if (!job.Conflict.empty()) {
-    return {ExportResult::Outcome::Failed,
-            "its target " + job.Target + " is written from " + job.Conflict + " already",
-            {}};
+    return corvane::Failure("its target " + job.Target + " is written from " + job.Conflict +
+                            " already");
   }
   if (const int error = MakeFolderFor(job.Target)) {
-    return {ExportResult::Outcome::Failed,
-            "cannot make the folder of " + job.Target + ": " + corvane::InOutErrorMessage(error),
-            {}};
+    return corvane::Failure("cannot make the folder of " + job.Target + ": " +
+                            corvane::InOutErrorMessage(error));
   }
-  return corvane::ExportMat({job.Source, job.Target, options.Flip, options.Force});
+  return convert(job.Source, job.Target);
 }
 
 }  // namespace
 
-int RunExport(const ExportOptions& options, Messages& messages) {
-  const JobList list =
-      CollectJobs(options.Paths, {".mat", ".bmp", options.Output, options.Recursive});
+int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
+                   Messages& messages) {
+  const JobList list = CollectJobs(options.Paths, {kind.SourceExtension, kind.TargetExtension,
+                                                   options.Output, options.Recursive});
   for (const std::string& missing : list.Missing)
     messages.Problem(missing, "no such file or folder");
   if (!list.Missing.empty()) return 2;
@@ -44,21 +42,21 @@ int RunExport(const ExportOptions& options, Messages& messages) {
   std::size_t converted = 0;
   std::size_t failed = 0;
   std::size_t kept = 0;
-  RunInOrder<ExportResult>(
-      total, options.Jobs, [&](std::size_t i) { return Convert(list.Jobs[i], options); },
-      [&](std::size_t i, const ExportResult& result) {
+  RunInOrder<ConversionResult>(
+      total, options.Jobs, [&](std::size_t i) { return Convert(list.Jobs[i], kind.Convert); },
+      [&](std::size_t i, const ConversionResult& result) {
         const Job& job = list.Jobs[i];
         for (const std::string& warning : result.Warnings) messages.Warning(job.Source, warning);
         switch (result.Result) {
-          case ExportResult::Outcome::Converted:
+          case ConversionResult::Outcome::Converted:
             ++converted;
             if (!options.Quiet) messages.Result(job.Source + " -> " + job.Target);
             break;
-          case ExportResult::Outcome::Failed:
+          case ConversionResult::Outcome::Failed:
             ++failed;
             messages.Problem(job.Source, result.Problem);
             break;
-          case ExportResult::Outcome::Kept:
+          case ConversionResult::Outcome::Kept:
             ++kept;
             messages.Problem(job.Source, result.Problem);
             break;

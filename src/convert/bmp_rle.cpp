@@ -1,0 +1,90 @@
+#include "convert/bmp_rle.h"
+
+namespace corvane {
+
+namespace {
+
+class RleDecoder {
+ public:
+  RleDecoder(std::span<const unsigned char> data, bool fourBits, std::size_t width,
+             std::size_t rows, std::vector<unsigned char>& indices)
+      : Data_(data), FourBits_(fourBits), Width_(width), Rows_(rows), Indices_(indices) {}
+
+  std::string Decode() {
+    while (true) {
+      if (!Has(2)) return "RLE data ends before its end-of-image code";
+      const unsigned char count = Data_[At_];
+      const unsigned char code = Data_[At_ + 1];
+      At_ += 2;
+      if (count > 0) {
+        if (std::string fault = Room(count); !fault.empty()) return fault;
+        for (std::size_t i = 0; i < count; ++i) Put(FourBits_ ? Nibble(code, i) : code);
+        continue;
+      }
+      switch (code) {
+        case 0:
+          X_ = 0;
+          ++Y_;
+          break;
+        case 1:
+          return {};
+        case 2: {
+          if (!Has(2)) return "RLE data ends inside a move";
+          X_ += Data_[At_];
+          Y_ += Data_[At_ + 1];
+          At_ += 2;
+          if (X_ > Width_ || Y_ > Rows_) return "an RLE move leaves the image";
+          break;
+        }
+        default: {
+          const std::size_t bytes = FourBits_ ? (code + 1u) / 2 : code;
+          if (!Has(bytes)) return "RLE data ends inside a run of indices";
+          if (std::string fault = Room(code); !fault.empty()) return fault;
+          for (std::size_t i = 0; i < code; ++i) {
+            Put(FourBits_ ? Nibble(Data_[At_ + i / 2], i) : Data_[At_ + i]);
+          }
+          At_ += bytes + bytes % 2;
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  bool Has(std::size_t bytes) const { return Data_.size() - At_ >= bytes; }
+
+  // Whether `count` more pixels fit in the current row.
+  std::string Room(std::size_t count) const {
+    if (Y_ >= Rows_)
+      return "RLE data holds more than the image's " + std::to_string(Rows_) + " rows";
+    if (X_ + count > Width_) {
+      return "an RLE run passes the end of row " + std::to_string(Y_ + 1) + " (" +
+             std::to_string(Width_) + " pixels)";
+    }
+    return {};
+  }
+
+  static unsigned char Nibble(unsigned char byte, std::size_t i) {
+    return static_cast<unsigned char>(i % 2 == 0 ? byte >> 4 : byte & 0x0F);
+  }
+
+  void Put(unsigned char index) { Indices_[Y_ * Width_ + X_++] = index; }
+
+  std::span<const unsigned char> Data_;
+  bool FourBits_;
+  std::size_t Width_;
+  std::size_t Rows_;
+  std::vector<unsigned char>& Indices_;
+  std::size_t At_ = 0;
+  std::size_t X_ = 0;
+  std::size_t Y_ = 0;
+};
+
+}  // namespace
+
+std::string DecodeRle(std::span<const unsigned char> data, bool fourBits, std::size_t width,
+                      std::size_t rows, std::vector<unsigned char>& indices) {
+  return RleDecoder(data, fourBits, width, rows, indices).Decode();
+}
+
+}  // namespace corvane

@@ -1,0 +1,41 @@
+// A run of matkit's export or import: every file of the paths converted,
+// several at once, with a line for each in the order of the list and a
+// summary where any failed or was kept.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "convert/conversion_result.h"
+#include "matkit/messages.h"
+
+namespace matkit {
+
+struct ConversionOptions {
+  std::vector<std::string> Paths;
+  std::string Output;  // empty: beside each source
+  bool Recursive = false;
+  bool Flip = false;
+  bool Force = false;
+  bool Quiet = false;
+  unsigned Jobs = 1;
+};
+
+// One file's conversion, from its source to its target; called on several
+// threads at once.
+using ConvertOne =
+    std::function<corvane::ConversionResult(const std::string& source, const std::string& target)>;
+
+struct ConversionKind {
+  std::string SourceExtension;  // of the files a folder stands for: ".mat"
+  std::string TargetExtension;  // ".bmp"
+  ConvertOne Convert;
+};
+
+// The exit code: 0 when every file was converted, 1 when any failed or was
+// kept, 2 when a path leads to nothing.
+int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
+                   Messages& messages);
+
+}  // namespace matkit
