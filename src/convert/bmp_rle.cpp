@@ -55,8 +55,9 @@ class RleDecoder {
 
   // Whether `count` more pixels fit in the current row.
   std::string Room(std::size_t count) const {
-    if (Y_ >= Rows_)
-      return "RLE data holds more than the image's " + std::to_string(Rows_) + " rows";
+    if (Y_ >= Rows_) {
+      return "RLE data holds more rows than the image's height of " + std::to_string(Rows_);
+    }
     if (X_ + count > Width_) {
       return "an RLE run passes the end of row " + std::to_string(Y_ + 1) + " (" +
              std::to_string(Width_) + " pixels)";

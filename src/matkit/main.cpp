@@ -48,9 +48,10 @@ void DeclareConversion(CLI::App& command, matkit::ConversionOptions& options,
       ->capture_default_str();
 }
 
-int Import(const matkit::ConversionOptions& options, const std::string& paletteName,
+// `named`: --palette-name was given (an empty name is a usage error).
+int Import(const matkit::ConversionOptions& options, bool named, const std::string& paletteName,
            matkit::Messages& messages) {
-  if (!paletteName.empty()) {
+  if (named) {
     if (const std::string problem = corvane::PaletteNameProblem(paletteName); !problem.empty()) {
       messages.Note(problem);
       return UsageError;
@@ -85,11 +86,12 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
   std::string paletteName;
   CLI::App* importing = app.add_subcommand("import", "BMP files to MAT files");
   DeclareConversion(*importing, importOptions, "BMP", "MAT");
-  importing
-      ->add_option("--palette-name", paletteName,
-                   "write a NAME entry for the palette file NAME.pal instead of the "
-                   "colours (the file must hold the BMP file's colours)")
-      ->type_name("NAME");
+  const CLI::Option* named =
+      importing
+          ->add_option("--palette-name", paletteName,
+                       "write a NAME entry for the palette file NAME.pal instead of the "
+                       "colours (the file must hold the BMP file's colours)")
+          ->type_name("NAME");
 
   matkit::InfoOptions infoOptions;
   CLI::App* info = app.add_subcommand("info", "describe MAT files");
@@ -121,7 +123,7 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
          }},
         messages);
   }
-  if (importing->parsed()) return Import(importOptions, paletteName, messages);
+  if (importing->parsed()) return Import(importOptions, named->count() > 0, paletteName, messages);
   return matkit::RunInfo(infoOptions, messages);
 }
 

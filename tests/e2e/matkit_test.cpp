@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -15,36 +16,6 @@ using matgen::Bytes;
 using matgen::MatImage;
 using matgen::Text;
 using matgen::operator+;
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + (Target().Windows ? "\r\n" : "\n");
-  return text;
-}
-
-// The path as the program under test writes it.
-std::string Native(std::string path) {
-  if (Target().Windows) std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
-std::string Converted(const std::string& source, const std::string& target) {
-  return Native(source) + " -> " + Native(target);
-}
-
-std::string Problem(const std::string& file, const std::string& text) {
-  return "matkit: " + Native(file) + ": " + text;
-}
-
-// The files of a folder, as names.
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    names.push_back(std::filesystem::relative(entry.path(), folder).string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class Matkit : public ::testing::Test {
  protected:

@@ -1,0 +1,43 @@
+// What matkit writes, as the tests expect it on the system under test.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/program_runner.h"
+
+namespace testing_support {
+
+inline std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + (Target().Windows ? "\r\n" : "\n");
+  return text;
+}
+
+// The path as the program under test writes it.
+inline std::string Native(std::string path) {
+  if (Target().Windows) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+inline std::string Converted(const std::string& source, const std::string& target) {
+  return Native(source) + " -> " + Native(target);
+}
+
+inline std::string Problem(const std::string& file, const std::string& text) {
+  return "matkit: " + Native(file) + ": " + text;
+}
+
+// The files of a folder, as names.
+inline std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    names.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,439 @@
+// matkit import: the BMP files it reads, the MAT files it writes byte for
+// byte, the round trip with export and with corvane, and every file it
+// refuses.
+#include <gtest/gtest.h>
+
+#include "e2e/matkit_expect.h"
+#include "e2e/program_runner.h"
+#include "support/bmp_builder.h"
+#include "support/temp_dir.h"
+
+namespace testing_support {
+namespace {
+
+using matgen::Bytes;
+using matgen::MatImage;
+using matgen::Text;
+using matgen::operator+;
+
+std::uint32_t Negative(std::int32_t rows) { return static_cast<std::uint32_t>(-rows); }
+
+// Indices that vary from pixel to pixel, below `colours`.
+Bytes Scattered(std::size_t count, std::uint32_t colours, std::uint32_t seed) {
+  Bytes indices(count);
+  for (unsigned char& index : indices) {
+    seed = seed * 1103515245u + 12345u;
+    index = static_cast<unsigned char>((seed >> 16) % colours);
+  }
+  return indices;
+}
+
+class MatkitImport : public ::testing::Test {
+ protected:
+  // Every MAT file of `from` has come back as the same bytes in `back`.
+  void ExpectSameFiles(const std::string& from, const std::string& back,
+                       const std::string& backExtension = ".mat") {
+    const std::vector<std::string> names = FilesIn(Dir / from);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+      if (!name.ends_with(".mat")) continue;
+      const std::string returned = back + "/" + name.substr(0, name.size() - 4) + backExtension;
+      ASSERT_TRUE(Dir.Exists(returned)) << returned;
+      EXPECT_EQ(Dir.Read(returned), Dir.Read(from + "/" + name)) << from << "/" << name;
+    }
+  }
+
+  TempDir Dir;
+};
+
+// The heart of import: every canonical MAT file comes back as it was, from
+// matkit's BMP (with and without --flip, internal and external palettes)
+// and from corvane's unpadded one.
+TEST_F(MatkitImport, ExportThenImportGivesBackTheSameBytes) {
+  Dir.MakeDirectory("mats");
+  for (std::uint32_t width = 1; width <= 70; ++width) {
+    for (std::int32_t height = 1; height <= 9; ++height) {
+      const std::uint32_t colours =
+          1 + (width * 37 + static_cast<std::uint32_t>(height) * 11) % 256;
+      MatImage image;
+      image.Width = width;
+      image.Height = (width + static_cast<std::uint32_t>(height)) % 7 == 0
+                         ? Negative(height)
+                         : static_cast<std::uint32_t>(height);
+      image.Palette = matgen::SamplePalette(colours);
+      image.Pixels = Scattered(width * static_cast<std::uint32_t>(height), colours,
+                               width * 10 + static_cast<std::uint32_t>(height));
+      Dir.Write("mats/w" + std::to_string(100 + width) + "h" + std::to_string(height) + ".mat",
+                matgen::MakeMat(image));
+    }
+  }
+  // Palette files of 1, 77 and 256 entries, named by the MAT files.
+  Dir.MakeDirectory("pal");
+  for (const std::uint32_t colours : {1u, 77u, 256u}) {
+    const std::string name = "p" + std::to_string(colours);
+    Dir.MakeDirectory("ext-" + name);
+    Dir.Write("pal/" + name + ".pal", matgen::MakePaletteFile(matgen::SamplePalette(colours)));
+    for (std::uint32_t width = 1; width <= 70; width += 3) {
+      MatImage image;
+      image.Width = width;
+      image.Height = 1 + width % 9;
+      image.PaletteName = name;
+      image.Pixels = Scattered(width * image.Height, colours, width);
+      Dir.Write("ext-" + name + "/e" + std::to_string(100 + width) + ".mat",
+                matgen::MakeMat(image));
+    }
+  }
+
+  for (const bool flip : {false, true}) {
+    const std::vector<std::string> flipped =
+        flip ? std::vector<std::string>{"--flip"} : std::vector<std::string>{};
+    std::vector<std::string> exporting{"export", "-q", "-o", "bmp", "mats"};
+    std::vector<std::string> importing{"import", "-q", "-o", "back", "bmp"};
+    exporting.insert(exporting.begin() + 1, flipped.begin(), flipped.end());
+    importing.insert(importing.begin() + 1, flipped.begin(), flipped.end());
+    std::filesystem::remove_all(Dir / "bmp");
+    std::filesystem::remove_all(Dir / "back");
+    RunResult run = RunMatkit(Dir.Path(), exporting);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    run = RunMatkit(Dir.Path(), importing);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Output, "");
+    ExpectSameFiles("mats", "back");
+  }
+
+  for (const char* name : {"p1", "p77", "p256"}) {
+    const std::string folder = std::string("ext-") + name;
+    RunResult run = RunMatkit(Dir.Path(), {"export", "-q", "-o", "bmp-" + folder, folder});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    run = RunMatkit(Dir.Path(), {"import", "-q", "--palette-name", name, "-o", "back-" + folder,
+                                 "bmp-" + folder});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    ExpectSameFiles(folder, "back-" + folder);
+  }
+
+  // corvane's files: the classic header, rows unpadded.
+  std::filesystem::copy(Dir / "mats", Dir / "classic");
+  std::filesystem::copy(Dir / "ext-p77", Dir / "classic-ext");
+  std::filesystem::copy(Dir / "pal", Dir / "classic-ext/pal");
+  for (const char* folder : {"classic", "classic-ext"}) {
+    const RunResult run = RunProgram(Dir / folder, {"*.mat"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  }
+  RunResult run = RunMatkit(Dir.Path(), {"import", "-q", "-o", "classic-back", "classic"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  ExpectSameFiles("mats", "classic-back");
+  run = RunMatkit(Dir.Path(), {"import", "-q", "--palette-name", "p77", "-o", "classic-ext-back",
+                               "classic-ext"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  ExpectSameFiles("ext-p77", "classic-ext-back");
+}
+
+// Each kind of BMP file import reads, built field by field, and the MAT
+// file it must give.
+TEST_F(MatkitImport, ReadsEveryKindOfPaletteBmp) {
+  const Bytes palette8 = matgen::SamplePalette(8);
+  const Bytes palette16 = matgen::SamplePalette(16);
+  const Bytes indices = {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1};  // 5 x 3
+  const struct {
+    const char* Kind;
+    BmpSpec Bmp;
+    MatImage Mat;
+  } cases[] = {
+      {"8 bits, rows padded",
+       {.Width = 5, .Height = 3, .Palette = palette8, .Data = PackRows(indices, 5, 8)},
+       {5, 3, palette8, "", indices}},
+      {"8 bits, top-down",
+       {.Width = 5, .Height = -3, .Palette = palette8, .Data = PackRows(indices, 5, 8)},
+       {5, Negative(3), palette8, "", indices}},
+      {"colours used 3",
+       {.Width = 3, .Height = 1, .ColoursUsed = 3, .Palette = palette8, .Data = {2, 1, 0, 0}},
+       {3, 1, Bytes(palette8.begin(), palette8.begin() + 9), "", {2, 1, 0}}},
+      {"the classic converter's file: size 0, rows unpadded",
+       {.Width = 5,
+        .Height = 3,
+        .Palette = palette8,
+        .Data = indices,
+        .FileSize = 0,
+        .ImageSize = 0},
+       {5, 3, palette8, "", indices}},
+      {"4 bits, fewer palette entries than 16 before the pixels",
+       {.Width = 5,
+        .Height = 3,
+        .Bits = 4,
+        .Palette = Bytes(palette8.begin(), palette8.begin() + 15),
+        .Data = PackRows({0, 1, 2, 3, 4, 4, 3, 2, 1, 0, 1, 1, 1, 1, 1}, 5, 4)},
+       {5,
+        3,
+        Bytes(palette8.begin(), palette8.begin() + 15),
+        "",
+        {0, 1, 2, 3, 4, 4, 3, 2, 1, 0, 1, 1, 1, 1, 1}}},
+      {"1 bit, OS/2 header",
+       {.HeaderSize = 12,
+        .Width = 10,
+        .Height = 2,
+        .Bits = 1,
+        .Palette = {0, 0, 0, 255, 255, 255},
+        .Data = PackRows({1, 0, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1}, 10, 1)},
+       {10, 2, {0, 0, 0, 255, 255, 255}, "", {1, 0, 1, 1, 0, 0, 1, 1, 1, 0,
+                                              0, 1, 0, 0, 0, 0, 0, 0, 0, 1}}},
+      {"52-byte header",
+       {.HeaderSize = 52,
+        .Width = 5,
+        .Height = 3,
+        .Palette = palette8,
+        .Data = PackRows(indices, 5, 8)},
+       {5, 3, palette8, "", indices}},
+      {"56-byte header",
+       {.HeaderSize = 56,
+        .Width = 5,
+        .Height = 3,
+        .Palette = palette8,
+        .Data = PackRows(indices, 5, 8)},
+       {5, 3, palette8, "", indices}},
+      {"108-byte header",
+       {.HeaderSize = 108,
+        .Width = 5,
+        .Height = 3,
+        .Palette = palette8,
+        .Data = PackRows(indices, 5, 8)},
+       {5, 3, palette8, "", indices}},
+      {"124-byte header",
+       {.HeaderSize = 124,
+        .Width = 5,
+        .Height = 3,
+        .Palette = palette8,
+        .Data = PackRows(indices, 5, 8)},
+       {5, 3, palette8, "", indices}},
+      // A run, indices as they stand (odd: padded), the end of a row, a
+      // move over pixels left 0, the end of the image.
+      {"RLE8",
+       {.Width = 6, .Height = 3, .Compression = 1, .Palette = palette8, .Data = {3, 7, 0, 3, 1,
+                                                                                 2, 3, 0, 0, 0,
+                                                                                 2, 5, 0, 2, 2,
+                                                                                 1, 2, 4, 0, 1}},
+       {6, 3, palette8, "", {7, 7, 7, 1, 2, 3, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4}}},
+      {"RLE4",
+       {.Width = 5,
+        .Height = 2,
+        .Bits = 4,
+        .Compression = 2,
+        .Palette = palette16,
+        .Data = {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 2, 0x66, 0, 1}},
+       {5, 2, palette16, "", {1, 2, 1, 2, 1, 3, 4, 5, 6, 6}}},
+  };
+  for (const auto& c : cases) {
+    Dir.Write("in.bmp", MakeBmp(c.Bmp));
+    std::filesystem::remove(Dir / "in.mat");
+    const RunResult run = RunMatkit(Dir.Path(), {"import", "in.bmp"});
+    EXPECT_EQ(run.ExitCode, 0) << c.Kind << ": " << run.Errors;
+    EXPECT_EQ(run.Output, Joined({Converted("in.bmp", "in.mat")})) << c.Kind;
+    EXPECT_EQ(Dir.Read("in.mat"), matgen::MakeMat(c.Mat)) << c.Kind;
+  }
+}
+
+// One small broken file for each rule: its line, and no MAT file.
+TEST_F(MatkitImport, RefusesEveryInconsistency) {
+  const Bytes palette4 = matgen::SamplePalette(4);
+  const BmpSpec good{.Width = 4,
+                     .Height = 2,
+                     .Palette = palette4,
+                     .Data = PackRows({0, 1, 2, 3, 3, 2, 1, 0}, 4, 8)};
+  const auto with = [&](auto change) {
+    BmpSpec spec = good;
+    change(spec);
+    return MakeBmp(spec);
+  };
+  const auto rle = [&](std::uint32_t compression, std::uint32_t bits, Bytes data,
+                       std::int32_t height = 2) {
+    BmpSpec spec = good;
+    spec.Compression = compression;
+    spec.Bits = bits;
+    spec.Height = height;
+    spec.Data = std::move(data);
+    return MakeBmp(spec);
+  };
+  const std::string needsReducing = ": it needs reducing to 256 colours (8 bits per pixel) first";
+  const Bytes goodFile = MakeBmp(good);
+  Bytes cutInHeader = with([](BmpSpec& s) { s.FileSize = 0; });
+  cutInHeader.resize(30);
+  BmpSpec beyond = good;
+  beyond.Data[5] = 9;
+  const struct {
+    const char* Rule;
+    Bytes File;
+    std::string Problem;
+  } cases[] = {
+      {"no BM", Text("GIF89a, not a bitmap at all"), "not a BMP file (no \"BM\" at its start)"},
+      {"size field beyond the file", with([](BmpSpec& s) { s.FileSize = 9999; }),
+       "cut short: its header gives 9999 bytes, the file has " + std::to_string(goodFile.size())},
+      {"unknown header size", with([](BmpSpec& s) { s.HeaderSize = 64; }),
+       "an info header of 64 bytes: import reads those of 12 (OS/2), 40, 52, 56, 108 and 124 "
+       "bytes"},
+      {"cut inside the info header", cutInHeader, "cut short inside its info header"},
+      {"24 bits", with([](BmpSpec& s) { s.Bits = 24; }),
+       "a 24-bit BMP file without a palette" + needsReducing},
+      {"16 bits", with([](BmpSpec& s) { s.Bits = 16; }),
+       "a 16-bit BMP file without a palette" + needsReducing},
+      {"bit fields", with([](BmpSpec& s) { s.Compression = 3; }),
+       "a BMP file with bit-field compression" + needsReducing},
+      {"JPEG", with([](BmpSpec& s) { s.Compression = 4; }),
+       "a BMP file holding a JPEG image" + needsReducing},
+      {"PNG", with([](BmpSpec& s) { s.Compression = 5; }),
+       "a BMP file holding a PNG image" + needsReducing},
+      {"2 bits", with([](BmpSpec& s) { s.Bits = 2; }), "2 bits per pixel: import reads 1, 4 and 8"},
+      {"unknown compression", with([](BmpSpec& s) { s.Compression = 9; }),
+       "compression 9, which no BMP file has"},
+      {"RLE8 of 4 bits", with([](BmpSpec& s) { s.Compression = 1, s.Bits = 4; }),
+       "RLE8 compression with 4 bits per pixel"},
+      {"two planes", with([](BmpSpec& s) { s.Planes = 2; }), "2 planes: a BMP file has 1"},
+      {"width 0", with([](BmpSpec& s) { s.Width = 0; }), "width 0: at least 1 needed"},
+      {"negative width", with([](BmpSpec& s) { s.Width = -4; }), "width -4: at least 1 needed"},
+      {"height 0", with([](BmpSpec& s) { s.Height = 0; }), "height 0"},
+      {"RLE top-down", rle(1, 8, {0, 1}, -2),
+       "rows top-down (a negative height) in an RLE-compressed file"},
+      {"larger than a MAT file", with([](BmpSpec& s) {
+         s.Compression = 1, s.Width = 65536, s.Height = 65536, s.Data = {0, 1};
+       }),
+       "an image of 65536 x 65536 pixels, more than a MAT file holds"},
+      {"too many colours used", with([](BmpSpec& s) { s.ColoursUsed = 300; }),
+       "300 colours used: at most 256 with 8 bits per pixel"},
+      {"pixels inside the headers", with([](BmpSpec& s) { s.PixelOffset = 20; }),
+       "its pixels at offset 20 lie inside its headers"},
+      {"pixels beyond the file", with([](BmpSpec& s) { s.PixelOffset = 5000; }),
+       "its pixels at offset 5000 lie beyond the end of the file (" +
+           std::to_string(goodFile.size()) + " bytes)"},
+      {"no palette", with([](BmpSpec& s) { s.Palette.clear(); }), "no palette before its pixels"},
+      {"a row missing", with([](BmpSpec& s) { s.Data.resize(4); }),
+       "its pixel data holds 1 of its 2 rows"},
+      {"index beyond the palette", MakeBmp(beyond),
+       "pixel 2 of row 2 is index 9, beyond the palette's 4 entries"},
+      {"RLE run past its row", rle(1, 8, {5, 1, 0, 1}),
+       "an RLE run passes the end of row 1 (4 pixels)"},
+      {"RLE4 indices past their row", rle(2, 4, {0, 5, 0x12, 0x12, 0x10, 0, 0, 1}),
+       "an RLE run passes the end of row 1 (4 pixels)"},
+      {"RLE without its end", rle(1, 8, {4, 1, 0, 0}),
+       "RLE data ends before its end-of-image code"},
+      {"RLE rows beyond the image", rle(1, 8, {4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1}),
+       "RLE data holds more rows than the image's height of 2"},
+      {"RLE move out of the image", rle(1, 8, {0, 2, 5, 0, 0, 1}), "an RLE move leaves the image"},
+      {"RLE cut inside a move", rle(1, 8, {0, 2, 1}), "RLE data ends inside a move"},
+      {"RLE cut inside indices", rle(1, 8, {0, 4, 1, 2}), "RLE data ends inside a run of indices"},
+      {"RLE image size beyond the file", with([](BmpSpec& s) {
+         s.Compression = 1, s.ImageSize = 999, s.Data = {0, 1};
+       }),
+       "RLE data of 999 bytes runs past the end of the file"},
+  };
+  Dir.MakeDirectory("bad");
+  std::vector<std::string> problems;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "bad/m" + std::to_string(100 + i) + ".bmp";
+    Dir.Write(name, cases[i].File);
+    problems.push_back(Problem(name, cases[i].Problem));
+  }
+  problems.push_back("0 converted, " + std::to_string(std::size(cases)) + " failed, 0 kept");
+  const RunResult run = RunMatkit(Dir.Path(), {"import", "bad"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Output, "");
+  EXPECT_EQ(run.Errors, Joined(problems));
+  EXPECT_EQ(FilesIn(Dir / "bad").size(), std::size(cases));  // no MAT file among them
+}
+
+// A folder means its BMP files in any case; targets kept, then forced.
+TEST_F(MatkitImport, ConvertsFoldersAndKeepsExistingTargets) {
+  Dir.MakeDirectory("edit");
+  const Bytes palette = matgen::SamplePalette(4);
+  const Bytes pixels = {0, 1, 2, 3, 3, 2};
+  Dir.Write("edit/a.bmp",
+            MakeBmp({.Width = 3, .Height = 2, .Palette = palette, .Data = PackRows(pixels, 3, 8)}));
+  Dir.Write(
+      "edit/B.BMP",
+      MakeBmp({.Width = 2, .Height = -3, .Palette = palette, .Data = PackRows(pixels, 2, 8)}));
+  Dir.Write("edit/notes.txt", Text("not a picture"));
+  RunResult run = RunMatkit(Dir.Path(), {"import", "-o", "mats", "edit"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output,
+            Joined({Converted("edit/B.BMP", "mats/B.mat"), Converted("edit/a.bmp", "mats/a.mat")}));
+  EXPECT_EQ(Dir.Read("mats/a.mat"), matgen::MakeMat({3, 2, palette, "", pixels}));
+  EXPECT_EQ(Dir.Read("mats/B.mat"), matgen::MakeMat({2, Negative(3), palette, "", pixels}));
+
+  Dir.Write("mats/a.mat", Text("hand-made"));
+  run = RunMatkit(Dir.Path(), {"import", "-o", "mats", "edit"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(
+      run.Errors,
+      Joined({Problem("edit/B.BMP", Native("mats/B.mat") + " exists, kept (--force replaces it)"),
+              Problem("edit/a.bmp", Native("mats/a.mat") + " exists, kept (--force replaces it)"),
+              "0 converted, 0 failed, 2 kept"}));
+  EXPECT_EQ(Dir.Read("mats/a.mat"), Text("hand-made"));
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-q", "-o", "mats", "edit"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(Dir.Read("mats/a.mat"), matgen::MakeMat({3, 2, palette, "", pixels}));
+}
+
+// --palette-name: a NAME entry only where the palette file holds the
+// image's colours.
+TEST_F(MatkitImport, APaletteNameMustLeadToTheSameColours) {
+  const Bytes palette = matgen::SamplePalette(4);
+  const Bytes pixels = {0, 1, 2, 3, 3, 2};
+  Dir.MakeDirectory("tex");
+  Dir.Write("tex/a.bmp",
+            MakeBmp({.Width = 3, .Height = 2, .Palette = palette, .Data = PackRows(pixels, 3, 8)}));
+  const auto run = [&](const std::string& name) {
+    std::filesystem::remove(Dir / "tex/a.mat");
+    return RunMatkit(Dir.Path(), {"import", "--palette-name", name, Native("tex/a.bmp")});
+  };
+
+  RunResult result = run("wood");
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(result.Errors,
+            Joined({Problem("tex/a.bmp", "palette \"wood\" not found (looked in " + Native("tex") +
+                                             ", " + Native("tex/pal") + ", ., pal)"),
+                    "0 converted, 1 failed, 0 kept"}));
+
+  Bytes longer = palette + Bytes{9, 9, 9};  // more entries than the image has: fine
+  Dir.Write("tex/wood.pal", matgen::MakePaletteFile(longer));
+  result = run("wood");
+  EXPECT_EQ(result.ExitCode, 0) << result.Errors;
+  EXPECT_EQ(Dir.Read("tex/a.mat"), matgen::MakeMat({3, 2, {}, "wood", pixels}));
+
+  Bytes changed = palette;
+  changed[7] = 200;
+  Dir.Write("tex/wood.pal", matgen::MakePaletteFile(changed));
+  result = run("wood");
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(result.Errors,
+            Joined({Problem("tex/a.bmp",
+                            "palette entry 2 is " + std::to_string(palette[6]) + "," +
+                                std::to_string(palette[7]) + "," + std::to_string(palette[8]) +
+                                " in the BMP file and " + std::to_string(palette[6]) + ",200," +
+                                std::to_string(palette[8]) + " in " + Native("tex/wood.pal")),
+                    "0 converted, 1 failed, 0 kept"}));
+  EXPECT_FALSE(Dir.Exists("tex/a.mat"));
+
+  Dir.Write("tex/wood.pal", matgen::MakePaletteFile(Bytes(palette.begin(), palette.begin() + 6)));
+  result = run("wood");
+  EXPECT_EQ(result.Errors,
+            Joined({Problem("tex/a.bmp", "index 3 is used, the palette file " +
+                                             Native("tex/wood.pal") + " has 2 entries"),
+                    "0 converted, 1 failed, 0 kept"}));
+
+  // A name corvane cannot find in full: said once, and written as given.
+  Dir.Write("tex/abcdefghijklm.pal", matgen::MakePaletteFile(palette));
+  result = run("abcdefghijklm");
+  EXPECT_EQ(result.ExitCode, 0) << result.Errors;
+  EXPECT_EQ(result.Errors,
+            Joined({"matkit: warning: corvane finds no palette file for a name of more than 12 "
+                    "characters"}));
+  EXPECT_EQ(Dir.Read("tex/a.mat"), matgen::MakeMat({3, 2, {}, "abcdefghijklm", pixels}));
+
+  for (const char* bad : {"../wood", "wo*d", ""}) {
+    result = run(bad);
+    EXPECT_EQ(result.ExitCode, 2) << bad;
+    EXPECT_EQ(result.Output, "");
+    EXPECT_TRUE(result.Errors.starts_with("matkit: ")) << result.Errors;
+    EXPECT_FALSE(Dir.Exists("tex/a.mat")) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace testing_support

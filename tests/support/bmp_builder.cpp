@@ -1,0 +1,64 @@
+#include "support/bmp_builder.h"
+
+namespace testing_support {
+
+namespace {
+
+void Put(matgen::Bytes& bytes, std::size_t at, std::uint32_t value, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i)
+    bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+}  // namespace
+
+matgen::Bytes MakeBmp(const BmpSpec& spec) {
+  const bool os2 = spec.HeaderSize == 12;
+  const std::size_t entrySize = os2 ? 3 : 4;
+  matgen::Bytes bytes(14 + spec.HeaderSize, 0);
+  for (std::size_t i = 0; i + 2 < spec.Palette.size(); i += 3) {
+    bytes.push_back(spec.Palette[i + 2]);
+    bytes.push_back(spec.Palette[i + 1]);
+    bytes.push_back(spec.Palette[i]);
+    if (entrySize == 4) bytes.push_back(0);
+  }
+  const std::size_t offset = bytes.size();
+  bytes.insert(bytes.end(), spec.Data.begin(), spec.Data.end());
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  Put(bytes, 2, spec.FileSize.value_or(static_cast<std::uint32_t>(bytes.size())), 4);
+  Put(bytes, 10, spec.PixelOffset.value_or(static_cast<std::uint32_t>(offset)), 4);
+  Put(bytes, 14, spec.HeaderSize, 4);
+  if (os2) {
+    Put(bytes, 18, static_cast<std::uint32_t>(spec.Width), 2);
+    Put(bytes, 20, static_cast<std::uint32_t>(spec.Height), 2);
+    Put(bytes, 22, spec.Planes, 2);
+    Put(bytes, 24, spec.Bits, 2);
+    return bytes;
+  }
+  Put(bytes, 18, static_cast<std::uint32_t>(spec.Width), 4);
+  Put(bytes, 22, static_cast<std::uint32_t>(spec.Height), 4);
+  Put(bytes, 26, spec.Planes, 2);
+  Put(bytes, 28, spec.Bits, 2);
+  Put(bytes, 30, spec.Compression, 4);
+  Put(bytes, 34, spec.ImageSize.value_or(static_cast<std::uint32_t>(spec.Data.size())), 4);
+  Put(bytes, 38, 2835, 4);
+  Put(bytes, 42, 2835, 4);
+  Put(bytes, 46, spec.ColoursUsed, 4);
+  return bytes;
+}
+
+matgen::Bytes PackRows(const matgen::Bytes& indices, std::size_t width, std::uint32_t bits) {
+  const std::size_t stride = (width * bits + 31) / 32 * 4;
+  const std::size_t rows = width == 0 ? 0 : indices.size() / width;
+  matgen::Bytes data(stride * rows, 0);
+  for (std::size_t y = 0; y < rows; ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::size_t bit = x * bits;
+      const auto shift = static_cast<unsigned>(8 - bits - bit % 8);
+      data[y * stride + bit / 8] |= static_cast<unsigned char>(indices[y * width + x] << shift);
+    }
+  }
+  return data;
+}
+
+}  // namespace testing_support
