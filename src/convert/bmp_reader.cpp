@@ -122,8 +122,8 @@ class BmpParser {
     Rows_ = static_cast<std::size_t>(rows);
     PaletteSize_ = coloursUsed == 0 ? std::uint32_t{1} << Bits_ : coloursUsed;
     if (PaletteSize_ > (std::uint32_t{1} << Bits_)) {
-      return std::to_string(coloursUsed) + " colours used: at most " +
-             std::to_string(1u << Bits_) + " with " + std::to_string(Bits_) + " bits per pixel";
+      return std::to_string(coloursUsed) + " colours used: at most " + std::to_string(1u << Bits_) +
+             " with " + std::to_string(Bits_) + " bits per pixel";
     }
     return {};
   }

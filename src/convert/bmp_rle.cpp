@@ -8,7 +8,12 @@ class RleDecoder {
  public:
   RleDecoder(std::span<const unsigned char> data, bool fourBits, std::size_t width,
              std::size_t rows, std::vector<unsigned char>& indices)
-      : Data_(data), FourBits_(fourBits), Width_(width), Rows_(rows), Indices_(indices) {}
+      : Data_(data),
+        FourBits_(fourBits),
+        Width_(width),
+        RowRoom_(fourBits ? (width + 7) / 8 * 8 : (width + 3) / 4 * 4),
+        Rows_(rows),
+        Indices_(indices) {}
 
   std::string Decode() {
     while (true) {
@@ -33,7 +38,7 @@ class RleDecoder {
           X_ += Data_[At_];
           Y_ += Data_[At_ + 1];
           At_ += 2;
-          if (X_ > Width_ || Y_ > Rows_) return "an RLE move leaves the image";
+          if (X_ > RowRoom_ || Y_ > Rows_) return "an RLE move leaves the image";
           break;
         }
         default: {
@@ -58,9 +63,9 @@ class RleDecoder {
     if (Y_ >= Rows_) {
       return "RLE data holds more rows than the image's height of " + std::to_string(Rows_);
     }
-    if (X_ + count > Width_) {
+    if (X_ + count > RowRoom_) {
       return "an RLE run passes the end of row " + std::to_string(Y_ + 1) + " (" +
-             std::to_string(Width_) + " pixels)";
+             std::to_string(Width_) + " pixels, " + std::to_string(RowRoom_) + " with its padding)";
     }
     return {};
   }
@@ -69,11 +74,16 @@ class RleDecoder {
     return static_cast<unsigned char>(i % 2 == 0 ? byte >> 4 : byte & 0x0F);
   }
 
-  void Put(unsigned char index) { Indices_[Y_ * Width_ + X_++] = index; }
+  // Pixels in the row's padding are dropped, as an uncompressed row's are.
+  void Put(unsigned char index) {
+    if (X_ < Width_) Indices_[Y_ * Width_ + X_] = index;
+    ++X_;
+  }
 
   std::span<const unsigned char> Data_;
   bool FourBits_;
   std::size_t Width_;
+  std::size_t RowRoom_;  // the pixels of a row padded to four bytes
   std::size_t Rows_;
   std::vector<unsigned char>& Indices_;
   std::size_t At_ = 0;

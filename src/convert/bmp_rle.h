@@ -9,7 +9,9 @@
 //   0 n ...      n >= 3: n indices as they stand (RLE4: two to a byte),
 //                padded to an even number of bytes
 //
-// Pixels no code sets are index 0.
+// Pixels no code sets are index 0. A row may run on into its padding (the
+// pixels up to a multiple of four bytes, as an uncompressed row has them):
+// some writers code a padded row whole. Those pixels are dropped.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Independent readers open what corvane writes.
+"""Independent readers open what corvane and matkit write, and matkit reads
+what they write.
 
 Makes MAT files with corvane-matgen, converts them with corvane, and has
 Pillow and ImageMagick decode the BMP files: size, palette and every pixel
-must be what the MAT file holds. Usage: readers_test.py CORVANE MATGEN
+must be what the MAT file holds. Palette BMP files that Pillow and
+ImageMagick write go through matkit import and export and must decode as
+they did. Usage: readers_test.py CORVANE MATGEN MATKIT
 """
 import os
+import random
+import struct
 import subprocess
 import sys
 import tempfile
@@ -133,10 +138,144 @@ def check_matkit(matkit, matgen, work):
             print(f"ok: {label}")
 
 
+def decoded(bmp):
+    """What Pillow makes of a BMP file: mode, size, pixels, palette and colours."""
+    with Image.open(bmp) as image:
+        image.load()
+        palette = image.getpalette() if image.mode == "P" else None
+        return (image.mode, image.size, image.tobytes(), palette,
+                image.convert("RGB").tobytes())
+
+
+def hand_made_bmp(path, width, height, bits, compression, palette, data, header=40):
+    """A BMP file built field by field, for the kinds no writer at hand makes."""
+    entry = 3 if header == 12 else 4
+    table = b"".join(bytes([b, g, r]) + b"\0" * (entry - 3) for r, g, b in palette)
+    if header == 12:
+        info = struct.pack("<IHHHH", 12, width, height, 1, bits)
+    else:
+        info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression,
+                           len(data), 2835, 2835, len(palette), 0)
+    offset = 14 + len(info) + len(table)
+    head = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
+    with open(path, "wb") as out:
+        out.write(head + info + table + data)
+
+
+def random_palette_image(width, height, colours, seed):
+    generator = random.Random(seed)
+    image = Image.new("P", (width, height))
+    image.putpalette([generator.randrange(256) for _ in range(3 * colours)])
+    image.putdata([generator.randrange(colours) for _ in range(width * height)])
+    return image
+
+
+def import_cases(work):
+    """(label, BMP file) for each kind of palette BMP the readers at hand write."""
+    cases = []
+
+    def add(label, name):
+        cases.append((label, os.path.join(work, name)))
+
+    for width, height, colours in [(7, 5, 256), (13, 3, 16), (1, 1, 2), (33, 9, 200)]:
+        stem = f"pil-{width}x{height}-{colours}"
+        random_palette_image(width, height, colours, width).save(os.path.join(work, stem + ".bmp"))
+        add(f"Pillow 8 bits {width}x{height}", stem + ".bmp")
+    bilevel = Image.new("1", (13, 3))
+    bilevel.putdata([255 * (i % 3 == 0) for i in range(39)])
+    bilevel.save(os.path.join(work, "pil-1bit.bmp"))
+    add("Pillow 1 bit 13x3", "pil-1bit.bmp")
+
+    for width, height, colours in [(7, 5, 256), (13, 3, 16), (9, 4, 2), (31, 7, 60)]:
+        png = os.path.join(work, f"src-{width}x{height}.png")
+        random_palette_image(width, height, colours, height).save(png)
+        for form in ["BMP3", "BMP"]:
+            for compress in ["None", "RLE"]:
+                name = f"im-{width}x{height}-{form}-{compress}.bmp"
+                subprocess.run(CONVERT + [png, "-type", "Palette", "-compress", compress,
+                                          f"{form}:" + os.path.join(work, name)], check=True)
+                add(f"ImageMagick {width}x{height} {colours} colours", name)
+
+    colours16 = [(i * 16, 255 - i * 16, i * 7) for i in range(16)]
+    # RLE4 runs and ends of rows. (Pillow 9 misreads RLE4 runs of indices as
+    # they stand; the end-to-end tests check those.)
+    hand_made_bmp(os.path.join(work, "hand-rle4.bmp"), 7, 3, 4, 2, colours16,
+                  bytes([7, 0x12, 0, 0, 3, 0x34, 4, 0x56, 0, 0, 2, 0xAB, 5, 0xCD, 0, 1]))
+    add("RLE4, made by hand", "hand-rle4.bmp")
+    # RLE8 with an odd run of indices as they stand (padded). (Pillow 9
+    # loses what follows a move; the end-to-end tests check moves.)
+    hand_made_bmp(os.path.join(work, "hand-rle8.bmp"), 6, 3, 8, 1, colours16,
+                  bytes([3, 7, 0, 3, 1, 2, 3, 0, 0, 0, 2, 5, 4, 6, 0, 0, 6, 4, 0, 1]))
+    add("RLE8, made by hand", "hand-rle8.bmp")
+    rows = [bytes([(x + y) % 16 for x in range(5)]) + b"\0\0\0" for y in range(4)]
+    hand_made_bmp(os.path.join(work, "hand-top-down.bmp"), 5, -4, 8, 0, colours16, b"".join(rows))
+    add("top-down 8 bits, made by hand", "hand-top-down.bmp")
+    hand_made_bmp(os.path.join(work, "hand-os2.bmp"), 5, 4, 8, 0, colours16 * 16, b"".join(rows),
+                  header=12)
+    add("OS/2 header, made by hand", "hand-os2.bmp")
+    return cases
+
+
+def mat_rows_match(mat, image):
+    """The MAT file holds the rows in the BMP file's order, as Pillow showed them."""
+    width, height, _, _, pixels = read_mat(mat)
+    height = height - (1 << 32) if height >= 1 << 31 else height
+    mode, size, raw, _, _ = image
+    if mode != "P":
+        return True  # Pillow shows values, not indices, for grey and two-colour files
+    rows = [pixels[y * width:(y + 1) * width] for y in range(abs(height))]
+    if height > 0:
+        rows.reverse()  # bottom-up in the file, top-down as Pillow shows them
+    return size == (width, abs(height)) and b"".join(rows) == raw
+
+
+def check_import(matkit, work):
+    """A BMP file, imported and exported again, decodes as it did."""
+    out = os.path.join(work, "again")
+    kinds = set()
+    for label, bmp in import_cases(work):
+        with open(bmp, "rb") as file:
+            head = file.read(34)
+        header, bits = struct.unpack_from("<I", head, 14)[0], head[28 if head[14] > 12 else 24]
+        compression = struct.unpack_from("<I", head, 30)[0] if header > 12 else 0
+        kind = (header, bits, ["none", "RLE8", "RLE4"][compression])
+        kinds.add(kind)
+        label += " ({}-byte header, {} bits, {})".format(*kind)
+        before = decoded(bmp)
+        subprocess.run([matkit, "import", "-q", "-f", bmp], check=True)
+        mat = bmp[:-4] + ".mat"
+        assert mat_rows_match(mat, before), f"import of {label}: indices differ"
+        subprocess.run([matkit, "export", "-q", "-f", "-o", out, mat], check=True)
+        exported = os.path.join(out, os.path.basename(bmp))
+        after = decoded(exported)
+        if after[0] == "1":
+            # Pillow 9 takes an 8-bit file whose two colours are black and
+            # white for a 1-bit one and unpacks its bytes as bits; ImageMagick
+            # gives the colours of such a file.
+            run = subprocess.run(CONVERT + [exported, "-depth", "8", "rgb:-"],
+                                 capture_output=True, check=True)
+            after = ("1", after[1], before[2], None, run.stdout)
+        # A two-colour file of black and white is "1" to Pillow, and grey
+        # ones "L": their values are the colours. An 8-bit file of those
+        # colours may be another of these modes; the colours are the same.
+        mode, size, raw, palette, colours = before
+        assert after[1] == size and after[4] == colours, (
+            f"import of {label}: Pillow decodes the exported file to other colours")
+        if mode == "P" or after[0] == "P":
+            assert after[0] == mode and after[2] == raw and after[3] == palette, (
+                f"import of {label}: Pillow decodes other indices or another palette")
+        print(f"ok: import of {label}")
+    for wanted in [(40, 8, "none"), (40, 4, "none"), (40, 1, "none"), (40, 8, "RLE8"),
+                   (40, 4, "RLE4"), (124, 8, "none"), (124, 8, "RLE8"), (124, 4, "none"),
+                   (124, 1, "none"), (12, 8, "none")]:
+        assert wanted in kinds, f"import: no case of {wanted}"
+
+
 def main():
     corvane, matgen, matkit = (os.path.abspath(arg) for arg in sys.argv[1:4])
     with tempfile.TemporaryDirectory() as work:
         check_matkit(matkit, matgen, work)
+        check_import(matkit, work)
         os.mkdir(os.path.join(work, "pal"))
         for width, height, colours, palette_name in CASES:
             label = f"{width}x{height} {colours} colours " + (palette_name or "internal")
