@@ -15,6 +15,7 @@
 
 #include "convert/convert_file.h"
 #include "convert/export_mat.h"
+#include "convert/import_bmp.h"
 #include "convert/mat_description.h"
 #include "fuzz/fuzz_input.h"
 #include "iffreader/iffreader.h"
@@ -30,6 +31,10 @@ using Bytes = std::vector<unsigned char>;
 const char* const SourceName = "in.mat";
 const char* const TargetName = "out.bmp";
 const char* const MatkitTargetName = "mk.bmp";
+const char* const BmpSourceName = "in.bmp";
+const char* const ImportedName = "im.mat";
+const char* const ImportedBmpName = "im.bmp";
+const char* const ReimportedName = "im2.mat";
 const std::string PaletteFileName = std::string(PaletteBaseName) + ".pal";
 
 // A rule the conversion broke: ends the check of one input.
@@ -203,7 +208,9 @@ void CheckCompleteTarget(const Bytes& source, const Bytes& paletteFile,
 // Only the files a run may touch are in the working directory, and nothing
 // outside it.
 void CheckNothingElseWritten(const fs::path& root) {
-  const std::set<std::string> allowed{SourceName, TargetName, MatkitTargetName, PaletteFileName};
+  const std::set<std::string> allowed{SourceName,      TargetName,    MatkitTargetName,
+                                      PaletteFileName, BmpSourceName, ImportedName,
+                                      ImportedBmpName, ReimportedName};
   for (const auto& entry : fs::directory_iterator(fs::current_path())) {
     Require(allowed.count(entry.path().filename().string()) == 1,
             "nothing but the targets is created");
@@ -243,6 +250,88 @@ void CheckStandardBmp(const Bytes& bmp) {
       Require(bmp[offset + row * rowSize + x] == 0, "rows are padded with zero bytes");
     }
   }
+}
+
+// The pixels a BMP header claims, at most: a larger image is left out of
+// import, whose RLE images can be far larger than their files and would
+// only measure the fuzzer's memory.
+constexpr std::uint64_t MostImportedPixels = 1 << 22;
+
+std::uint64_t ClaimedPixels(const Bytes& bmp) {
+  if (bmp.size() < 26) return 0;
+  if (LittleEndian(bmp, 14, 4) == 12)
+    return std::uint64_t{LittleEndian(bmp, 18, 2)} * LittleEndian(bmp, 20, 2);
+  return std::uint64_t(std::abs(std::int64_t{Signed32(bmp, 18)})) *
+         std::uint64_t(std::abs(std::int64_t{Signed32(bmp, 22)}));
+}
+
+// A MAT file in the canonical layout: the identifiers in order, each
+// length what it must be, nothing after PXLS.
+void CheckCanonicalMat(const Bytes& mat) {
+  const std::vector<WalkedEntry> entries = Walk(mat);
+  Require(entries.size() == 5 && entries[0].Id == "BITM" && entries[1].Id == "INFO" &&
+              entries[2].Id == "PAL " && entries[3].Id == "CMAP" && entries[4].Id == "PXLS",
+          "an imported file holds BITM, INFO, PAL, CMAP and PXLS in that order");
+  Require(entries[0].Offset == 0 && entries[0].Size == std::int64_t(mat.size()) - 8 &&
+              entries[1].Size == 8 && entries[2].Size == std::int64_t(entries[3].Size) + 12,
+          "the FORM lengths count what they hold");
+  Require(entries[4].Offset + 8 + std::size_t(entries[4].Size) == mat.size(),
+          "the file ends with its pixels");
+}
+
+// Import of the input as a BMP file; what it writes, corvane converts to
+// the same indices and palette, and export and import again give it back.
+void CheckImport(const Bytes& input, const fs::path& root) {
+  if (ClaimedPixels(input) > MostImportedPixels) return;
+  WriteAll(BmpSourceName, input);
+  const corvane::ConversionResult imported =
+      corvane::ImportBmp({BmpSourceName, ImportedName, false, true, ""});
+  Require(ReadAll(BmpSourceName) == input, "import leaves the source unchanged");
+  CheckNothingElseWritten(root);
+  if (imported.Result != corvane::ConversionResult::Outcome::Converted) {
+    Require(!fs::exists(ImportedName), "an import that fails leaves nothing");
+    return;
+  }
+  const Bytes mat = ReadAll(ImportedName);
+  CheckCanonicalMat(mat);
+  WalkedEntry pxls;
+  WalkedEntry cmap;
+  Require(Find(mat, "PXLS", pxls) && Find(mat, "CMAP", cmap), "PXLS and CMAP are found");
+  // The length fields as written, before odd ones are made even.
+  const auto length = [&](const WalkedEntry& entry) {
+    return static_cast<std::size_t>(BigEndianLength(mat, entry.Offset + 4) -
+                                    (mat[entry.Offset + 7] % 2));
+  };
+  const auto at = [&](std::size_t position) { return mat.begin() + std::ptrdiff_t(position); };
+  const Bytes indices(at(pxls.Offset + 8), at(pxls.Offset + 8 + length(pxls)));
+  const Bytes triplets(at(cmap.Offset + 8), at(cmap.Offset + 8 + length(cmap)));
+  const std::size_t entries = triplets.size() / 3;
+  Require(triplets.size() % 3 == 0 && entries >= 1 && entries <= 256,
+          "CMAP holds 1 to 256 whole triplets");
+
+  corvane::IffInit();
+  SilentConsole console;
+  Require(corvane::ConvertFile(console, ImportedName, ImportedBmpName),
+          "corvane converts every imported file");
+  const Bytes bmp = ReadAll(ImportedBmpName);
+  Require(
+      bmp.size() == 54 + 4 * entries + indices.size() &&
+          std::equal(indices.begin(), indices.end(), bmp.end() - std::ptrdiff_t(indices.size())),
+      "corvane writes the indices import read");
+  for (std::size_t i = 0; i < entries; ++i) {
+    Require(bmp[54 + 4 * i] == triplets[3 * i + 2] && bmp[54 + 4 * i + 1] == triplets[3 * i + 1] &&
+                bmp[54 + 4 * i + 2] == triplets[3 * i],
+            "corvane writes the colours import read");
+  }
+
+  fs::remove(ImportedBmpName);
+  Require(corvane::ExportMat({ImportedName, ImportedBmpName, false, true}).Result ==
+              corvane::ConversionResult::Outcome::Converted,
+          "matkit exports every imported file");
+  Require(corvane::ImportBmp({ImportedBmpName, ReimportedName, false, true, ""}).Result ==
+                  corvane::ConversionResult::Outcome::Converted &&
+              ReadAll(ReimportedName) == mat,
+          "export and import give an imported file back byte for byte");
 }
 
 class WorkingDirectory {
@@ -310,6 +399,7 @@ void CheckInWorkingDirectory(const std::uint8_t* data, std::size_t size, const f
   } else {
     Require(!fs::exists(MatkitTargetName), "an export that fails leaves nothing");
   }
+  CheckImport(input, root);
 }
 
 }  // namespace

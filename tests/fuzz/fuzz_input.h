@@ -1,5 +1,6 @@
 // One fuzz input holds a MAT file and, after the marker "#PAL#", the
-// palette file fz.pal that a "NAME" entry of "fz" leads to.
+// palette file fz.pal that a "NAME" entry of "fz" leads to. The whole input
+// is also a BMP file for import.
 #pragma once
 
 #include <string>
