@@ -174,6 +174,10 @@ class BmpParser {
     for (std::size_t y = 0; y < Rows_; ++y) {
       const unsigned char* row = data.data() + static_cast<std::size_t>(y * stride);
       unsigned char* out = Image_.Indices.data() + y * Columns_;
+      if (Bits_ == 8) {
+        std::copy_n(row, Columns_, out);
+        continue;
+      }
       for (std::size_t x = 0; x < Columns_; ++x) {
         const std::size_t shift = 8 - Bits_ * (x % perByte + 1);
         out[x] = static_cast<unsigned char>((row[x / perByte] >> shift) & mask);
