@@ -180,7 +180,7 @@ class BmpParser {
       }
       for (std::size_t x = 0; x < Columns_; ++x) {
         const std::size_t shift = 8 - Bits_ * (x % perByte + 1);
-        out[x] = static_cast<unsigned char>((row[x / perByte] >> shift) & mask);
+        out[x] = static_cast<unsigned char>((unsigned{row[x / perByte]} >> shift) & mask);
       }
     }
     return {};
