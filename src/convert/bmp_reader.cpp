@@ -155,15 +155,17 @@ class BmpParser {
   std::string ReadPixels() {
     Image_.Indices.resize(Columns_ * Rows_);
     const std::span<const unsigned char> data = File_.subspan(PixelOffset_);
+    // Rows padded to four bytes; in 64 bits: width x bits passes a 32-bit
+    // size for a wide image.
+    std::uint64_t stride = (std::uint64_t{Columns_} * Bits_ + 31) / 32 * 4;
     if (Compression_ != NoCompression) {
       if (ImageSize_ > data.size()) {
         return "RLE data of " + std::to_string(ImageSize_) + " bytes runs past the end of the file";
       }
       return DecodeRle(ImageSize_ == 0 ? data : data.first(ImageSize_), Compression_ == Rle4,
-                       Columns_, Rows_, Image_.Indices);
+                       Columns_, static_cast<std::size_t>(stride * 8 / Bits_), Rows_,
+                       Image_.Indices);
     }
-    // In 64 bits: width x bits passes a 32-bit size for a wide image.
-    std::uint64_t stride = (std::uint64_t{Columns_} * Bits_ + 31) / 32 * 4;
     if (Bits_ == 8 && Columns_ % 4 != 0 && data.size() == Columns_ * Rows_) stride = Columns_;
     if (data.size() / stride < Rows_) {
       return "its pixel data holds " + std::to_string(data.size() / stride) + " of its " +

@@ -7,11 +7,11 @@ namespace {
 class RleDecoder {
  public:
   RleDecoder(std::span<const unsigned char> data, bool fourBits, std::size_t width,
-             std::size_t rows, std::vector<unsigned char>& indices)
+             std::size_t paddedWidth, std::size_t rows, std::vector<unsigned char>& indices)
       : Data_(data),
         FourBits_(fourBits),
         Width_(width),
-        RowRoom_(fourBits ? (width + 7) / 8 * 8 : (width + 3) / 4 * 4),
+        RowRoom_(paddedWidth),
         Rows_(rows),
         Indices_(indices) {}
 
@@ -83,7 +83,7 @@ class RleDecoder {
   std::span<const unsigned char> Data_;
   bool FourBits_;
   std::size_t Width_;
-  std::size_t RowRoom_;  // the pixels of a row padded to four bytes
+  std::size_t RowRoom_;  // the pixels of a row with its padding
   std::size_t Rows_;
   std::vector<unsigned char>& Indices_;
   std::size_t At_ = 0;
@@ -94,8 +94,9 @@ class RleDecoder {
 }  // namespace
 
 std::string DecodeRle(std::span<const unsigned char> data, bool fourBits, std::size_t width,
-                      std::size_t rows, std::vector<unsigned char>& indices) {
-  return RleDecoder(data, fourBits, width, rows, indices).Decode();
+                      std::size_t paddedWidth, std::size_t rows,
+                      std::vector<unsigned char>& indices) {
+  return RleDecoder(data, fourBits, width, paddedWidth, rows, indices).Decode();
 }
 
 }  // namespace corvane

@@ -21,9 +21,10 @@
 
 namespace corvane {
 
-// Decodes `data` into `indices` (width x rows, already sized); the fault
-// that stops it, or an empty text.
+// Decodes `data` into `indices` (width x rows, already sized); a row holds
+// up to `paddedWidth` pixels. The fault that stops it, or an empty text.
 std::string DecodeRle(std::span<const unsigned char> data, bool fourBits, std::size_t width,
-                      std::size_t rows, std::vector<unsigned char>& indices);
+                      std::size_t paddedWidth, std::size_t rows,
+                      std::vector<unsigned char>& indices);
 
 }  // namespace corvane

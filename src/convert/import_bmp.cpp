@@ -49,9 +49,9 @@ ConversionResult Import(const ImportRequest& request) {
   if (auto refusal = target.Refusal()) return *refusal;
   CheckedFile source(request.Source);
   source.Open();
+  if (auto same = target.SameAs(source)) return *same;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(source.Size()));
   source.ReadExact(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  if (auto same = target.SameAs(source)) return *same;
   source.Close();
 
   const BmpImage image = ReadBmp(bytes, MaxMatPixels);
@@ -74,7 +74,7 @@ ConversionResult ImportBmp(const ImportRequest& request) {
 
 std::string PaletteNameProblem(const std::string& name) {
   if (name.empty()) return "an empty palette name";
-  if (!platform::IsPlainFileName(name) || name.find_first_of("*?") != std::string::npos) {
+  if (!IsBareFileName(name)) {
     return "palette name \"" + name + "\" is not a bare file name";
   }
   if (platform::TextFromFile(platform::TextForFile(name)) != name) {

@@ -9,11 +9,6 @@ namespace corvane {
 
 namespace {
 
-bool IsBareFileName(const std::string& name) {
-  return !name.empty() && name.find_first_of("/\\:*?") == std::string::npos &&
-         !platform::NamesWindowsDevice(name);
-}
-
 // A folder as messages show it: "." for the working one.
 std::string Shown(const std::string& folder) {
   if (folder.empty()) return ".";
@@ -21,6 +16,11 @@ std::string Shown(const std::string& folder) {
 }
 
 }  // namespace
+
+bool IsBareFileName(const std::string& name) {
+  return !name.empty() && name.find_first_of("/\\:*?") == std::string::npos &&
+         !platform::NamesWindowsDevice(name);
+}
 
 PaletteTriplets ReadTriplets(CheckedFile& file, const ChunkInfo& entry) {
   PaletteTriplets triplets;

@@ -21,6 +21,10 @@ struct PaletteTriplets {
 // The Size div 3 triplets of the entry's data in the open file.
 PaletteTriplets ReadTriplets(CheckedFile& file, const ChunkInfo& entry);
 
+// A name that may be looked up as NAME.pal: not empty, without a separator,
+// ':' or a wildcard, and no device name.
+bool IsBareFileName(const std::string& name);
+
 struct PaletteFileSearch {
   std::string Path;                   // the file found; empty when none
   std::vector<std::string> LookedIn;  // the folders looked in, as messages show them
@@ -30,7 +34,7 @@ struct PaletteFileSearch {
 // NAME.pal beside the MAT file (its folder, then its pal subfolder), then in
 // the working folder and its pal: a name spelled exactly as on disk first,
 // then in any letter case. The whole name counts; one that is not a bare file
-// name (a separator, ':', a wildcard, a device name) is never looked up.
+// name is never looked up.
 PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string& name);
 
 // The triplets of a palette file's first CMAP entry, or why there are none.

@@ -56,7 +56,7 @@ int Import(const matkit::ConversionOptions& options, bool named, const std::stri
       messages.Note(problem);
       return UsageError;
     }
-    if (paletteName.size() > corvane::ClassicPaletteNameLength) {
+    if (platform::TextForFile(paletteName).size() > corvane::ClassicPaletteNameLength) {
       messages.Note("warning: corvane finds no palette file for a name of more than " +
                     std::to_string(corvane::ClassicPaletteNameLength) + " characters");
     }

@@ -251,14 +251,11 @@ TEST_F(MatkitImport, RefusesEveryInconsistency) {
     change(spec);
     return MakeBmp(spec);
   };
-  const auto rle = [&](std::uint32_t compression, std::uint32_t bits, Bytes data,
+  const auto rle = [&](std::uint32_t compression, std::uint32_t bits, const Bytes& data,
                        std::int32_t height = 2) {
-    BmpSpec spec = good;
-    spec.Compression = compression;
-    spec.Bits = bits;
-    spec.Height = height;
-    spec.Data = std::move(data);
-    return MakeBmp(spec);
+    return with([&](BmpSpec& s) {
+      s.Compression = compression, s.Bits = bits, s.Height = height, s.Data = data;
+    });
   };
   const std::string needsReducing = ": it needs reducing to 256 colours (8 bits per pixel) first";
   const Bytes goodFile = MakeBmp(good);
