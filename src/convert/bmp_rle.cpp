@@ -42,13 +42,16 @@ class RleDecoder {
           break;
         }
         default: {
-          const std::size_t bytes = FourBits_ ? (code + 1u) / 2 : code;
+          // The indices and the pad byte that makes them even, all in the data:
+          // the position never passes its end.
+          std::size_t bytes = FourBits_ ? (code + 1u) / 2 : code;
+          bytes += bytes % 2;
           if (!Has(bytes)) return "RLE data ends inside a run of indices";
           if (std::string fault = Room(code); !fault.empty()) return fault;
           for (std::size_t i = 0; i < code; ++i) {
             Put(FourBits_ ? Nibble(Data_[At_ + i / 2], i) : Data_[At_ + i]);
           }
-          At_ += bytes + bytes % 2;
+          At_ += bytes;
           break;
         }
       }

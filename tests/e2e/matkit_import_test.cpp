@@ -324,6 +324,8 @@ TEST_F(MatkitImport, RefusesEveryInconsistency) {
       {"RLE move out of the image", rle(1, 8, {0, 2, 5, 0, 0, 1}), "an RLE move leaves the image"},
       {"RLE cut inside a move", rle(1, 8, {0, 2, 1}), "RLE data ends inside a move"},
       {"RLE cut inside indices", rle(1, 8, {0, 4, 1, 2}), "RLE data ends inside a run of indices"},
+      {"RLE cut before the pad byte of odd indices", rle(1, 8, {0, 3, 1, 2, 3}),
+       "RLE data ends inside a run of indices"},
       {"RLE image size beyond the file", with([](BmpSpec& s) {
          s.Compression = 1, s.ImageSize = 999, s.Data = {0, 1};
        }),
