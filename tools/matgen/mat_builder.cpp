@@ -1,6 +1,7 @@
 #include "matgen/mat_builder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -123,8 +124,9 @@ Bytes ExpectedStandardBmp(const MatImage& image, const Bytes& paletteTriplets, b
     bmp.push_back(0);
   }
   for (std::uint32_t row = 0; row < rows; ++row) {
-    const std::uint32_t from = (flip ? rows - 1 - row : row) * image.Width;
-    bmp.insert(bmp.end(), image.Pixels.begin() + from, image.Pixels.begin() + from + image.Width);
+    const auto from = image.Pixels.begin() +
+                      static_cast<std::ptrdiff_t>((flip ? rows - 1 - row : row) * image.Width);
+    bmp.insert(bmp.end(), from, from + static_cast<std::ptrdiff_t>(image.Width));
     bmp.resize(bmp.size() + (padded - image.Width), 0);
   }
   return bmp;

@@ -1,0 +1,103 @@
+# What `cmake --install` puts below the prefix. On Linux: the programs, their
+# manual pages, the documents and matkit's bash completion, in the usual
+# places. On Windows: the programs and the documents side by side, with
+# CR LF line ends, as a folder that runs from wherever it is unpacked.
+#
+# CORVANE_DEBIAN_PACKAGE gives the layout of a Debian package instead:
+# compressed manual pages, the copyright file in Debian's form in place of
+# LICENSE, the Debian changelog and the lintian overrides.
+include(GNUInstallDirs)
+option(CORVANE_DEBIAN_PACKAGE "Install in the layout of a Debian package" OFF)
+
+set(corvane_programs corvane)
+if(TARGET matkit)
+  list(APPEND corvane_programs matkit)
+endif()
+
+if(WIN32)
+  install(TARGETS ${corvane_programs} RUNTIME DESTINATION .)
+  foreach(document README.md LICENSE)
+    file(READ ${PROJECT_SOURCE_DIR}/${document} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    string(REGEX REPLACE "\\.md$" "" name ${document})
+    file(WRITE ${PROJECT_BINARY_DIR}/windows/${name}.txt "${text}")
+    install(FILES ${PROJECT_BINARY_DIR}/windows/${name}.txt DESTINATION .)
+  endforeach()
+  return()
+endif()
+
+install(TARGETS ${corvane_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The pages carry the version the programs show.
+set(corvane_pages "")
+foreach(program ${corvane_programs})
+  configure_file(man/${program}.1.in ${PROJECT_BINARY_DIR}/man/${program}.1 @ONLY)
+  list(APPEND corvane_pages ${PROJECT_BINARY_DIR}/man/${program}.1)
+endforeach()
+
+if(TARGET matkit)
+  install(FILES completions/matkit.bash RENAME matkit
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
+
+if(NOT CORVANE_DEBIAN_PACKAGE)
+  install(FILES ${corvane_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  return()
+endif()
+
+# gzip -n: no name or time stamp inside, so the same sources give the same package.
+find_program(CORVANE_GZIP gzip REQUIRED)
+function(corvane_compressed source result)
+  get_filename_component(name ${source} NAME)
+  set(copy ${PROJECT_BINARY_DIR}/debian/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+                     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+                     COMMAND ${CORVANE_GZIP} -9 -n -f ${copy}
+                     DEPENDS ${source} VERBATIM)
+  set(compressed ${copy}.gz)
+  set(${result} ${compressed} PARENT_SCOPE)
+endfunction()
+
+# The changelog's latest entry must be this version, or lintian rightly complains.
+file(STRINGS packaging/debian/changelog latest LIMIT_COUNT 1)
+if(NOT latest MATCHES "^corvane \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog has no entry for version ${PROJECT_VERSION} "
+                      "at its top (it begins \"${latest}\")")
+endif()
+
+set(compressed_pages "")
+foreach(page ${corvane_pages})
+  corvane_compressed(${page} compressed)
+  list(APPEND compressed_pages ${compressed})
+endforeach()
+corvane_compressed(${PROJECT_SOURCE_DIR}/packaging/debian/changelog changelog)
+add_custom_target(corvane_debian_files ALL DEPENDS ${compressed_pages} ${changelog})
+
+# The copyright file in Debian's machine-readable form, the licence text
+# taken from LICENSE (without its title and copyright line).
+file(READ LICENSE license)
+if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)")
+  message(FATAL_ERROR "LICENSE has no line \"Copyright (c) YEAR HOLDER\"")
+endif()
+set(holder ${CMAKE_MATCH_1})
+string(REGEX REPLACE "^MIT License\n+Copyright [^\n]*\n+" "" license "${license}")
+string(REGEX REPLACE "\n+$" "" license "${license}")
+string(REGEX REPLACE "\n\n+" "\n.\n" license "${license}")
+string(REPLACE "\n" "\n " license "${license}")
+string(CONCAT copyright
+       "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+       "Upstream-Name: corvane\n\n"
+       "Files: *\n"
+       "Copyright: ${holder}\n"
+       "License: Expat\n"
+       " ${license}\n")
+file(WRITE ${PROJECT_BINARY_DIR}/debian/copyright "${copyright}")
+
+install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md ${PROJECT_BINARY_DIR}/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)
+install(FILES packaging/debian/lintian-overrides RENAME corvane
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)

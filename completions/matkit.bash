@@ -1,0 +1,66 @@
+# bash completion for matkit: its commands, each command's options, and the
+# files each command reads (MAT files for export and info, BMP files for
+# import; folders always, since a folder stands for its files).
+
+# The base names of the palette files in the working folder and its "pal".
+_matkit_palette_names() {
+  local file
+  local -A names=()
+  for file in ./*.[pP][aA][lL] ./[pP][aA][lL]/*.[pP][aA][lL]; do
+    [[ -f $file ]] || continue
+    file=${file##*/}
+    names[${file%.*}]=1
+  done
+  COMPREPLY=($(compgen -W "${!names[*]}" -- "$1"))
+}
+
+_matkit() {
+  local cur prev words cword
+  _init_completion || return
+
+  local command="" word
+  for word in "${words[@]:1:cword-1}"; do
+    case $word in
+      export | import | info)
+        command=$word
+        break
+        ;;
+    esac
+  done
+
+  case $prev in
+    -o | --output)
+      _filedir -d
+      return
+      ;;
+    -j | --jobs)
+      COMPREPLY=()
+      return
+      ;;
+    --palette-name)
+      _matkit_palette_names "$cur"
+      return
+      ;;
+  esac
+
+  local conversion="-h --help -o --output -r --recursive --flip -f --force -q --quiet -j --jobs"
+  if [[ $cur == -* ]]; then
+    case $command in
+      "") COMPREPLY=($(compgen -W "$conversion --version" -- "$cur")) ;;
+      export) COMPREPLY=($(compgen -W "$conversion" -- "$cur")) ;;
+      import) COMPREPLY=($(compgen -W "$conversion --palette-name" -- "$cur")) ;;
+      info) COMPREPLY=($(compgen -W "-h --help -r --recursive --json" -- "$cur")) ;;
+    esac
+    return
+  fi
+
+  case $command in
+    import) _filedir bmp ;;
+    "")
+      _filedir mat
+      COMPREPLY+=($(compgen -W "export import info" -- "$cur"))
+      ;;
+    *) _filedir mat ;;
+  esac
+}
+complete -F _matkit matkit
