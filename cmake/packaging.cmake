@@ -18,17 +18,20 @@ set(CPACK_PACKAGE_DESCRIPTION
     "image reader opens, edited BMP files imported back into MAT files, reports on\n"
     "MAT files in text or JSON, whole folders at once and files in parallel.")
 list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES TRUE)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/dist/")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The programs are linked statically: they depend on nothing.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+# Linked statically, the programs depend on nothing; linked as usual (where
+# the system has no static libraries), on what dpkg-shlibdeps finds.
+if(CORVANE_LINK_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
