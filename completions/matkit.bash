@@ -21,7 +21,7 @@ _matkit() {
   local command="" word
   for word in "${words[@]:1:cword-1}"; do
     case $word in
-      export | import | info)
+      export | import | info | gallery)
         command=$word
         break
         ;;
@@ -47,7 +47,7 @@ _matkit() {
   if [[ $cur == -* ]]; then
     case $command in
       "") COMPREPLY=($(compgen -W "$conversion --version" -- "$cur")) ;;
-      export) COMPREPLY=($(compgen -W "$conversion" -- "$cur")) ;;
+      export | gallery) COMPREPLY=($(compgen -W "$conversion" -- "$cur")) ;;
       import) COMPREPLY=($(compgen -W "$conversion --palette-name" -- "$cur")) ;;
       info) COMPREPLY=($(compgen -W "-h --help -r --recursive --json" -- "$cur")) ;;
     esac
@@ -58,7 +58,7 @@ _matkit() {
     import) _filedir bmp ;;
     "")
       _filedir mat
-      COMPREPLY+=($(compgen -W "export import info" -- "$cur"))
+      COMPREPLY+=($(compgen -W "export import info gallery" -- "$cur"))
       ;;
     *) _filedir mat ;;
   esac

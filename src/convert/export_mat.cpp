@@ -10,7 +10,7 @@ namespace corvane {
 
 namespace {
 
-ConversionResult Export(const ExportRequest& request) {
+ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   const WholeTarget target(request.Target, request.Force);
   if (auto refusal = target.Refusal()) return *refusal;
   CheckedFile source(request.Source);
@@ -39,13 +39,16 @@ ConversionResult Export(const ExportRequest& request) {
   ConversionResult result =
       target.Write(EncodeStandardBmp(*mat.Width, *mat.Height, palette.Bytes, pixels, request.Flip));
   result.Warnings = std::move(mat.Warnings);
+  if (exported && result.Result == ConversionResult::Outcome::Converted) {
+    *exported = {std::move(mat), std::move(matPalette)};
+  }
   return result;
 }
 
 }  // namespace
 
-ConversionResult ExportMat(const ExportRequest& request) {
-  return WithFaultsAsResults([&] { return Export(request); });
+ConversionResult ExportMat(const ExportRequest& request, ExportedMat* exported) {
+  return WithFaultsAsResults([&] { return Export(request, exported); });
 }
 
 }  // namespace corvane

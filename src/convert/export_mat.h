@@ -5,6 +5,8 @@
 #include <string>
 
 #include "convert/conversion_result.h"
+#include "convert/mat_description.h"
+#include "convert/palette_file.h"
 
 namespace corvane {
 
@@ -15,7 +17,15 @@ struct ExportRequest {
   bool Force = false;  // replace an existing target
 };
 
-// Never raises for a fault of the files: every one is a result.
-ConversionResult ExportMat(const ExportRequest& request);
+// What a converted file held: its description and the palette written
+// (at most 256 entries).
+struct ExportedMat {
+  MatDescription Mat;
+  MatPalette Palette;
+};
+
+// Never raises for a fault of the files: every one is a result. `exported`,
+// when given, receives what the file held once it is converted.
+ConversionResult ExportMat(const ExportRequest& request, ExportedMat* exported = nullptr);
 
 }  // namespace corvane

@@ -1,6 +1,5 @@
 #include "matkit/conversion_run.h"
 
-#include "matkit/job_list.h"
 #include "matkit/run_in_order.h"
 #include "platform/platform.h"
 #include "support/errors.h"
@@ -14,24 +13,24 @@ constexpr std::size_t ProgressFrom = 100;
 
 using corvane::ConversionResult;
 
-ConversionResult Convert(const Job& job, const ConvertOne& convert) {
-  if (!job.Conflict.empty()) {
-    return corvane::Failure("its target " + job.Target + " is written from " + job.Conflict +
-                            " already");
-  }
-  if (const int error = MakeFolderFor(job.Target)) {
-    return corvane::Failure("cannot make the folder of " + job.Target + ": " +
-                            corvane::InOutErrorMessage(error));
-  }
-  return convert(job.Source, job.Target);
-}
-
 }  // namespace
 
 int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
                    Messages& messages) {
   const JobList list = CollectJobs(options.Paths, {kind.SourceExtension, kind.TargetExtension,
                                                    options.Output, options.Recursive});
+  return RunJobs(
+      list, options,
+      [&](std::size_t i) {
+        const Job& job = list.Jobs[i];
+        if (auto problem = PrepareTarget(job)) return *problem;
+        return kind.Convert(job.Source, job.Target);
+      },
+      messages);
+}
+
+int RunJobs(const JobList& list, const ConversionOptions& options,
+            const std::function<ConversionResult(std::size_t)>& convert, Messages& messages) {
   for (const std::string& missing : list.Missing)
     messages.Problem(missing, "no such file or folder");
   if (!list.Missing.empty()) return 2;
@@ -42,32 +41,45 @@ int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
   std::size_t converted = 0;
   std::size_t failed = 0;
   std::size_t kept = 0;
-  RunInOrder<ConversionResult>(
-      total, options.Jobs, [&](std::size_t i) { return Convert(list.Jobs[i], kind.Convert); },
-      [&](std::size_t i, const ConversionResult& result) {
-        const Job& job = list.Jobs[i];
-        for (const std::string& warning : result.Warnings) messages.Warning(job.Source, warning);
-        switch (result.Result) {
-          case ConversionResult::Outcome::Converted:
-            ++converted;
-            if (!options.Quiet) messages.Result(job.Source + " -> " + job.Target);
-            break;
-          case ConversionResult::Outcome::Failed:
-            ++failed;
-            messages.Problem(job.Source, result.Problem);
-            break;
-          case ConversionResult::Outcome::Kept:
-            ++kept;
-            messages.Problem(job.Source, result.Problem);
-            break;
-        }
-        if (progress) messages.ShowProgress(i + 1, total);
-      });
+  RunInOrder<ConversionResult>(total, options.Jobs, convert,
+                               [&](std::size_t i, const ConversionResult& result) {
+                                 const Job& job = list.Jobs[i];
+                                 for (const std::string& warning : result.Warnings)
+                                   messages.Warning(job.Source, warning);
+                                 switch (result.Result) {
+                                   case ConversionResult::Outcome::Converted:
+                                     ++converted;
+                                     if (!options.Quiet)
+                                       messages.Result(job.Source + " -> " + job.Target);
+                                     break;
+                                   case ConversionResult::Outcome::Failed:
+                                     ++failed;
+                                     messages.Problem(job.Source, result.Problem);
+                                     break;
+                                   case ConversionResult::Outcome::Kept:
+                                     ++kept;
+                                     messages.Problem(job.Source, result.Problem);
+                                     break;
+                                 }
+                                 if (progress) messages.ShowProgress(i + 1, total);
+                               });
   messages.EndProgress();
   if (failed == 0 && kept == 0) return 0;
   messages.Summary(std::to_string(converted) + " converted, " + std::to_string(failed) +
                    " failed, " + std::to_string(kept) + " kept");
   return 1;
+}
+
+std::optional<ConversionResult> PrepareTarget(const Job& job) {
+  if (!job.Conflict.empty()) {
+    return corvane::Failure("its target " + job.Target + " is written from " + job.Conflict +
+                            " already");
+  }
+  if (const int error = MakeFolderFor(job.Target)) {
+    return corvane::Failure("cannot make the folder of " + job.Target + ": " +
+                            corvane::InOutErrorMessage(error));
+  }
+  return std::nullopt;
 }
 
 }  // namespace matkit

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "convert/conversion_result.h"
+#include "matkit/job_list.h"
 #include "matkit/messages.h"
 
 namespace matkit {
@@ -37,5 +39,16 @@ struct ConversionKind {
 // kept, 2 when a path leads to nothing.
 int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
                    Messages& messages);
+
+// The same run over a list made by the caller: convert(i) converts
+// list.Jobs[i] (on several threads at once), after PrepareTarget. The lines,
+// progress, summary and exit code are RunConversions'.
+int RunJobs(const JobList& list, const ConversionOptions& options,
+            const std::function<corvane::ConversionResult(std::size_t)>& convert,
+            Messages& messages);
+
+// Makes the job's target folder; why the target cannot be written, if it
+// cannot: another source of the list writes it, or the folder cannot be made.
+std::optional<corvane::ConversionResult> PrepareTarget(const Job& job);
 
 }  // namespace matkit

@@ -1,14 +1,10 @@
 #include "matkit/info_command.h"
 
 #include <nlohmann/json.hpp>
-#include <optional>
 
-#include "convert/mat_description.h"
-#include "convert/palette_file.h"
+#include "matkit/file_report.h"
 #include "matkit/job_list.h"
 #include "platform/platform.h"
-#include "support/checked_file.h"
-#include "support/errors.h"
 
 namespace matkit {
 
@@ -17,44 +13,11 @@ namespace {
 using corvane::ChunkInfo;
 using nlohmann::json;
 
-// One file, as the report tells it.
-struct Report {
-  std::string Path;
-  std::optional<corvane::MatDescription> Mat;
-  std::optional<corvane::MatPalette> Palette;
-  std::vector<std::string> Problems;
-};
-
-Report Describe(const std::string& path) {
-  Report report{path, {}, {}, {}};
-  try {
-    corvane::CheckedFile source(path);
-    source.Open();
-    report.Mat = corvane::DescribeMat(source);
-    report.Problems = report.Mat->Problems;
-    if (report.Mat->PaletteData) {
-      report.Palette = corvane::ReadMatPalette(source, *report.Mat);
-      if (!report.Palette->Problem.empty()) report.Problems.push_back(report.Palette->Problem);
-    }
-  } catch (const corvane::Exception& error) {
-    report.Problems.push_back("cannot be read: " + error.Message());
-  }
-  return report;
-}
-
 std::string IdText(const ChunkInfo& entry) {
   return platform::TextFromFile(corvane::ChunkIdText(entry.ID));
 }
 
-std::string PaletteText(const Report& report) {
-  const corvane::MatPalette& palette = *report.Palette;
-  const std::string colours = std::to_string(palette.Triplets.Bytes.size() / 3) + " colours";
-  if (!palette.Name) return "internal, " + colours;
-  if (palette.Search.Path.empty()) return palette.Problem;
-  return "\"" + *palette.Name + "\" in " + palette.Search.Path + ", " + colours;
-}
-
-void WriteText(const Report& report, Messages& messages) {
+void WriteText(const FileReport& report, Messages& messages) {
   if (!report.Mat) {
     messages.Result(report.Path + ": " + report.Problems.front());
     return;
@@ -78,7 +41,7 @@ void WriteText(const Report& report, Messages& messages) {
   for (const std::string& warning : mat.Warnings) messages.Result("  warning  " + warning);
 }
 
-json ToJson(const Report& report) {
+json ToJson(const FileReport& report) {
   json file = {{"path", report.Path}, {"problems", report.Problems}};
   if (!report.Mat) return file;
   const corvane::MatDescription& mat = *report.Mat;
@@ -123,7 +86,7 @@ int RunInfo(const InfoOptions& options, Messages& messages) {
   bool anyProblem = false;
   json all = json::array();
   for (const Job& job : list.Jobs) {
-    const Report report = Describe(job.Source);
+    const FileReport report = DescribeFile(job.Source);
     anyProblem = anyProblem || !report.Problems.empty();
     if (options.Json) {
       all.push_back(ToJson(report));

@@ -12,11 +12,6 @@ bool EndsInSeparator(const std::string& path) {
   return !path.empty() && (path.back() == '/' || path.back() == platform::PathSeparator);
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return EndsInSeparator(folder) ? folder + name : folder + platform::PathSeparator + name;
-}
-
 // The name with its extension replaced: "wall.mat" gives "wall.bmp", and a
 // name without one ("wall", ".hidden") gets the extension added.
 std::string WithExtension(const std::string& bareName, const std::string& extension) {
@@ -34,9 +29,9 @@ class Collector {
     Job job{source, {}, {}};
     if (!Rules_.TargetExtension.empty()) {
       const std::string bare = source.substr(platform::DirectoryPart(source).size());
-      const std::string folder =
-          Rules_.Output.empty() ? platform::DirectoryPart(source) : Join(Rules_.Output, mirrored);
-      job.Target = Join(folder, WithExtension(bare, Rules_.TargetExtension));
+      const std::string folder = Rules_.Output.empty() ? platform::DirectoryPart(source)
+                                                       : JoinPath(Rules_.Output, mirrored);
+      job.Target = JoinPath(folder, WithExtension(bare, Rules_.TargetExtension));
       const auto [earlier, fresh] = Targets_.emplace(platform::FileNameKey(job.Target), source);
       if (!fresh) job.Conflict = earlier->second;
     }
@@ -45,12 +40,13 @@ class Collector {
 
   void AddFolder(const std::string& folder, const std::string& mirrored) {
     for (const platform::DirectoryEntry& entry :
-         platform::FindFiles(Join(folder, "*" + Rules_.Extension))) {
-      if (!entry.IsDirectory) Add(Join(folder, entry.Name), mirrored);
+         platform::FindFiles(JoinPath(folder, "*" + Rules_.Extension))) {
+      if (!entry.IsDirectory) Add(JoinPath(folder, entry.Name), mirrored);
     }
     if (!Rules_.Recursive) return;
-    for (const platform::DirectoryEntry& entry : platform::FindFiles(Join(folder, "*"))) {
-      if (entry.IsDirectory) AddFolder(Join(folder, entry.Name), Join(mirrored, entry.Name));
+    for (const platform::DirectoryEntry& entry : platform::FindFiles(JoinPath(folder, "*"))) {
+      if (entry.IsDirectory)
+        AddFolder(JoinPath(folder, entry.Name), JoinPath(mirrored, entry.Name));
     }
   }
 
@@ -87,6 +83,11 @@ int MakeFolderFor(const std::string& target) {
   while (EndsInSeparator(folder) && folder.size() > 1) folder.pop_back();
   if (const int error = MakeFolderFor(folder)) return error;
   return platform::MakeDirectory(folder);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return EndsInSeparator(folder) ? folder + name : folder + platform::PathSeparator + name;
 }
 
 }  // namespace matkit

@@ -28,6 +28,9 @@ struct JobRules {
 
 JobList CollectJobs(const std::vector<std::string>& paths, const JobRules& rules);
 
+// The name in the folder; the name alone when the folder is empty.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
 // Makes the target's folder and the folders above it where they are missing;
 // the system's error number, 0 when it is there.
 int MakeFolderFor(const std::string& target);

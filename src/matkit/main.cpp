@@ -10,6 +10,7 @@
 #include "convert/export_mat.h"
 #include "convert/import_bmp.h"
 #include "matkit/conversion_run.h"
+#include "matkit/gallery_command.h"
 #include "matkit/info_command.h"
 #include "matkit/messages.h"
 #include "platform/platform.h"
@@ -21,7 +22,7 @@ constexpr int UsageError = 2;
 
 // `matkit PATH...` is `matkit export PATH...`.
 std::vector<std::string> WithCommand(std::vector<std::string> arguments) {
-  static const std::vector<std::string> ownWords{"export", "import", "info",
+  static const std::vector<std::string> ownWords{"export", "import", "info",     "gallery",
                                                  "-h",     "--help", "--version"};
   if (!arguments.empty() &&
       std::find(ownWords.begin(), ownWords.end(), arguments.front()) == ownWords.end()) {
@@ -96,6 +97,16 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
                        "colours (the file must hold the BMP file's colours)")
           ->type_name("NAME");
 
+  matkit::ConversionOptions galleryOptions;
+  galleryOptions.Output = "gallery";
+  CLI::App* gallery =
+      app.add_subcommand("gallery", "one HTML page that shows every MAT file, in the browser");
+  DeclareConversion(*gallery, galleryOptions, "MAT", "BMP");
+  gallery->get_option("--output")
+      ->description("folder for the page, index.html, and its images/")
+      ->capture_default_str();
+  gallery->get_option("--force")->description("replace an existing page and its images");
+
   matkit::InfoOptions infoOptions;
   CLI::App* info = app.add_subcommand("info", "describe MAT files");
   info->add_option("PATH", infoOptions.Paths, "MAT files and folders of them")->required();
@@ -127,6 +138,7 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
         messages);
   }
   if (importing->parsed()) return Import(importOptions, named->count() > 0, paletteName, messages);
+  if (gallery->parsed()) return matkit::RunGallery(galleryOptions, messages);
   return matkit::RunInfo(infoOptions, messages);
 }
 

@@ -1,0 +1,213 @@
+#include "matkit/gallery_page.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "matkit/gallery_template.h"
+#include "platform/platform.h"
+#include "support/version.h"
+
+namespace matkit {
+
+namespace {
+
+// A run of more folders than this shows the first ones and how many more.
+constexpr std::size_t FoldersShown = 20;
+
+// The length of the UTF-8 sequence at `at`, 0 when there is none.
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned lowest = 0;  // the smallest second byte that is not an overlong or surrogate form
+  unsigned highest = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    lowest = lead == 0xE0 ? 0xA0 : 0x80;
+    highest = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    lowest = lead == 0xF0 ? 0x90 : 0x80;
+    highest = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(at + 1) < lowest || byte(at + 1) > highest) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+std::string Dimensions(const FileReport& report) {
+  const corvane::MatDescription& mat = *report.Mat;
+  const std::int32_t height = *mat.Height;
+  std::string text = std::to_string(*mat.Width) + " x " + std::to_string(std::abs(height));
+  if (height < 0) text += ", top row first";
+  return text;
+}
+
+bool HasSize(const FileReport& report) {
+  return report.Mat && report.Mat->Width && report.Mat->Height &&
+         *report.Mat->Height != std::numeric_limits<std::int32_t>::min();
+}
+
+// The palettes of the tiles, each once, as hex strings "rrggbb...".
+class PaletteTable {
+ public:
+  std::size_t Add(const std::vector<unsigned char>& triplets) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char value : triplets) {
+      hex += Digits[value >> 4];
+      hex += Digits[value & 15];
+    }
+    const auto [at, fresh] = Index_.emplace(hex, Index_.size());
+    if (fresh) Json_ += (Json_.empty() ? "\"" : ",\"") + hex + "\"";
+    return at->second;
+  }
+  std::string Json() const { return "[" + Json_ + "]"; }
+
+ private:
+  std::map<std::string, std::size_t> Index_;
+  std::string Json_;
+};
+
+std::string Tile(const GalleryTile& tile, PaletteTable& palettes) {
+  const FileReport& report = tile.Report;
+  const std::string name = HtmlText(tile.Source);
+  std::string caption = "<div class=\"name\">" + name + "</div>";
+  if (HasSize(report)) caption += "<div class=\"size\">" + Dimensions(report) + "</div>";
+  if (report.Palette) {
+    caption += "<div class=\"palette\">" + HtmlText(PaletteText(report)) + "</div>";
+  }
+  if (tile.Image.empty()) {
+    return "<figure class=\"tile broken\" data-name=\"" + name +
+           "\"><div class=\"mark\">broken</div><figcaption>" + caption + "<div class=\"reason\">" +
+           HtmlText(tile.Problem) + "</div></figcaption></figure>\n";
+  }
+  const std::string width = std::to_string(*report.Mat->Width);
+  const std::string height = std::to_string(std::abs(*report.Mat->Height));
+  const std::size_t palette = palettes.Add(report.Palette->Triplets.Bytes);
+  return "<figure class=\"tile\" tabindex=\"0\" data-name=\"" + name + "\" data-width=\"" + width +
+         "\" data-height=\"" + height + "\" data-palette=\"" + std::to_string(palette) +
+         "\"><img src=\"images/" + UrlPath(tile.Image) + "\" width=\"" + width + "\" height=\"" +
+         height + "\" loading=\"lazy\" decoding=\"async\" alt=\"" + name + "\"><figcaption>" +
+         caption + "</figcaption></figure>\n";
+}
+
+std::string Summary(const std::vector<GalleryTile>& tiles) {
+  std::size_t broken = 0;
+  for (const GalleryTile& tile : tiles) broken += tile.Image.empty() ? 1u : 0u;
+  return std::to_string(tiles.size()) + (tiles.size() == 1 ? " texture, " : " textures, ") +
+         std::to_string(broken) + " broken";
+}
+
+// The folders the tiles come from, in the order they first appear.
+std::string Folders(const std::vector<GalleryTile>& tiles) {
+  std::vector<std::string> folders;
+  std::set<std::string> seen;
+  for (const GalleryTile& tile : tiles) {
+    const std::string part = platform::DirectoryPart(tile.Source);
+    // Without its last separator, but for the root.
+    const std::string folder =
+        part.empty() ? std::string(".") : part.substr(0, std::max<std::size_t>(1, part.size() - 1));
+    if (seen.insert(folder).second) folders.push_back(folder);
+  }
+  if (folders.empty()) return "No MAT files found.";
+  std::string text = folders.size() == 1 ? "Folder: " : "Folders: ";
+  for (std::size_t i = 0; i < folders.size() && i < FoldersShown; ++i) {
+    text += (i == 0 ? "" : ", ") + HtmlText(folders[i]);
+  }
+  if (folders.size() > FoldersShown) {
+    text += " and " + std::to_string(folders.size() - FoldersShown) + " more";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string HtmlText(const std::string& text) {
+  std::string html;
+  html.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8Length(text, at);
+    if (length == 0) {
+      html += "\xEF\xBF\xBD";  // U+FFFD
+      ++at;
+      continue;
+    }
+    switch (text[at]) {
+      case '&':
+        html += "&amp;";
+        break;
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      case '"':
+        html += "&quot;";
+        break;
+      case '\'':
+        html += "&#39;";
+        break;
+      default:
+        html.append(text, at, length);
+    }
+    at += length;
+  }
+  return html;
+}
+
+std::string UrlPath(const std::string& name) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string url;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+      url += c;
+    } else {
+      url += '%';
+      url += Digits[byte >> 4];
+      url += Digits[byte & 15];
+    }
+  }
+  return url;
+}
+
+std::string GalleryPage(const std::vector<GalleryTile>& tiles) {
+  PaletteTable palettes;
+  std::string markup;
+  for (const GalleryTile& tile : tiles) markup += Tile(tile, palettes);
+  const std::map<std::string_view, std::string> parts{
+      {"generator", std::string("matkit ") + corvane::VersionText},
+      {"summary", Summary(tiles)},
+      {"folders", Folders(tiles)},
+      {"tiles", markup},
+      {"palettes", palettes.Json()}};
+
+  std::string page;
+  std::string_view rest = GalleryTemplate;
+  for (std::size_t open; (open = rest.find("{{")) != std::string_view::npos;) {
+    const std::size_t close = rest.find("}}", open);
+    page.append(rest.substr(0, open));
+    page += parts.at(rest.substr(open + 2, close - open - 2));
+    rest.remove_prefix(close + 2);
+  }
+  page.append(rest);
+  return page;
+}
+
+}  // namespace matkit

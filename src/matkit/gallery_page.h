@@ -1,0 +1,31 @@
+// The gallery's page: one self-contained HTML file with a tile for every
+// MAT file of the run, its image (in images/ beside the page) or, for a file
+// that could not be exported, why not.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "matkit/file_report.h"
+
+namespace matkit {
+
+struct GalleryTile {
+  std::string Source;   // the MAT file, as the run names it
+  std::string Image;    // its BMP file's name in images/; empty: broken
+  FileReport Report;    // what the file holds, as far as it could be read
+  std::string Problem;  // why it is broken
+};
+
+// The page's text (UTF-8): the tiles in their order, a summary, the folders.
+std::string GalleryPage(const std::vector<GalleryTile>& tiles);
+
+// Text for HTML, in UTF-8: a byte sequence that is not UTF-8 becomes U+FFFD,
+// and & < > " ' become references.
+std::string HtmlText(const std::string& text);
+
+// A file name as a relative URL: every byte but letters, digits and -._~
+// percent-encoded.
+std::string UrlPath(const std::string& name);
+
+}  // namespace matkit

@@ -1,0 +1,142 @@
+// matkit gallery: the images it writes are export's, byte for byte, under
+// names that never collide; its page, lines and exit codes. What the page
+// shows in a browser is tests/e2e/gallery_browser_test.py's.
+#include <gtest/gtest.h>
+
+#include "e2e/matkit_expect.h"
+#include "e2e/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace testing_support {
+namespace {
+
+using matgen::MatImage;
+
+std::string TextOf(const matgen::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+class Gallery : public ::testing::Test {
+ protected:
+  MatImage Write(const std::string& name, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t colours, const std::string& paletteName = "") {
+    const MatImage image = matgen::SampleImage(width, height, colours, paletteName);
+    Dir.Write(name, matgen::MakeMat(image));
+    return image;
+  }
+
+  std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      ++count;
+    return count;
+  }
+
+  TempDir Dir;
+};
+
+// Two folders with the same names, a palette file, -r, --flip: every image is
+// the file export writes of the same MAT file, and no name is written twice.
+TEST_F(Gallery, ImagesAreExportsFilesUnderDistinctNames) {
+  Dir.MakeDirectory("a/pal");
+  Dir.MakeDirectory("b/deep");
+  Dir.Write("a/pal/wood.pal", matgen::MakePaletteFile(matgen::SamplePalette(16)));
+  Write("a/wall.mat", 5, 3, 256);
+  Write("a/floor.mat", 8, 2, 16, "wood");
+  Write("b/wall.mat", 7, 4, 40);
+  Write("b/deep/WALL.mat", 3, 3, 2);
+  Write("b/wall-2.mat", 2, 2, 3);  // the name the second wall.mat would take
+
+  for (const bool flip : {false, true}) {
+    SCOPED_TRACE(flip ? "--flip" : "as stored");
+    std::filesystem::remove_all(Dir.Path() / "gallery");
+    std::vector<std::string> arguments{"gallery", "-r", "a", "b"};
+    if (flip) arguments.push_back("--flip");
+    const RunResult run = RunMatkit(Dir.Path(), arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Errors, "");
+    EXPECT_EQ(run.Output,
+              Joined({Converted("a/floor.mat", "gallery/images/floor.bmp"),
+                      Converted("a/wall.mat", "gallery/images/wall.bmp"),
+                      Converted("b/wall-2.mat", "gallery/images/wall-2.bmp"),
+                      Converted("b/wall.mat", "gallery/images/wall-3.bmp"),
+                      Converted("b/deep/WALL.mat", Target().Windows ? "gallery/images/WALL-2.bmp"
+                                                                    : "gallery/images/WALL.bmp"),
+                      Native("gallery/index.html")}));
+
+    std::vector<std::string> exportArguments{"export", "-f", "-r", "a", "b"};
+    if (flip) exportArguments.push_back("--flip");
+    ASSERT_EQ(RunMatkit(Dir.Path(), exportArguments).ExitCode, 0);
+    for (const auto& [image, exported] : std::vector<std::pair<std::string, std::string>>{
+             {"floor.bmp", "a/floor.bmp"},
+             {"wall.bmp", "a/wall.bmp"},
+             {"wall-2.bmp", "b/wall-2.bmp"},
+             {"wall-3.bmp", "b/wall.bmp"},
+             {Target().Windows ? "WALL-2.bmp" : "WALL.bmp", "b/deep/WALL.bmp"}}) {
+      EXPECT_EQ(Dir.Read("gallery/images/" + image), Dir.Read(exported)) << image;
+    }
+  }
+}
+
+// A broken file and one whose palette file is missing get a tile with the
+// reason info gives, the others are shown, the run ends with 1 and the page
+// is written; names are escaped for HTML.
+TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
+  Dir.MakeDirectory("tex");
+  Write("tex/good.mat", 4, 4, 16);
+  Write("tex/lost.mat", 4, 4, 16, "lost");
+  const std::string odd = Target().Windows ? "tex/b&'.mat" : "tex/<b>&'.mat";
+  Dir.Write(odd, matgen::Text("junk"));
+
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-q", "tex"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Output, "");
+  const std::string page = TextOf(Dir.Read("gallery/index.html"));
+  EXPECT_EQ(Count(page, "class=\"tile broken\""), 2u);
+  EXPECT_EQ(Count(page, "class=\"tile\""), 1u);
+  EXPECT_EQ(Count(page, "<img src=\"images/"), 1u);
+  EXPECT_NE(page.find("<h1>3 textures, 2 broken</h1>"), std::string::npos);
+  EXPECT_NE(page.find("not a MAT file (no BITM entry)"), std::string::npos);
+  EXPECT_NE(page.find(Target().Windows ? "palette &quot;lost&quot; not found (looked in tex, "
+                                         "tex\\pal, ., pal)"
+                                       : "palette &quot;lost&quot; not found (looked in tex, "
+                                         "tex/pal, ., pal)"),
+            std::string::npos);
+  EXPECT_NE(page.find(Target().Windows ? "b&amp;&#39;.mat" : "&lt;b&gt;&amp;&#39;.mat"),
+            std::string::npos);
+  EXPECT_EQ(page.find("<b>"), std::string::npos);
+  EXPECT_EQ(FilesIn(Dir.Path() / "gallery"),
+            (std::vector<std::string>{"images", Native("images/good.bmp"), "index.html"}));
+}
+
+// The page and the images are kept without -f (and the run ends with 1),
+// replaced with it; a path that leads to nothing writes no page.
+TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
+  Write("wall.mat", 4, 2, 8);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-o", "out", "."}).ExitCode, 0);
+  Dir.Write("out/index.html", matgen::Text("mine"));
+  Dir.Write("out/images/wall.bmp", matgen::Text("mine too"));
+
+  const RunResult kept = RunMatkit(Dir.Path(), {"gallery", "-o", "out", "."});
+  EXPECT_EQ(kept.ExitCode, 1);
+  EXPECT_EQ(
+      kept.Errors,
+      Joined({Problem("./wall.mat",
+                      Native("out/images/wall.bmp") + " exists, kept (--force replaces it)"),
+              "0 converted, 0 failed, 1 kept",
+              "matkit: " + Native("out/index.html") + " exists, kept (--force replaces it)"}));
+  EXPECT_EQ(TextOf(Dir.Read("out/index.html")), "mine");
+  EXPECT_EQ(TextOf(Dir.Read("out/images/wall.bmp")), "mine too");
+
+  const RunResult forced = RunMatkit(Dir.Path(), {"gallery", "-f", "-o", "out", "."});
+  EXPECT_EQ(forced.ExitCode, 0) << forced.Errors;
+  EXPECT_NE(TextOf(Dir.Read("out/index.html")).find("<h1>1 texture, 0 broken</h1>"),
+            std::string::npos);
+  EXPECT_NE(TextOf(Dir.Read("out/images/wall.bmp")), "mine too");
+
+  const RunResult missing = RunMatkit(Dir.Path(), {"gallery", "-o", "none", "nothing"});
+  EXPECT_EQ(missing.ExitCode, 2);
+  EXPECT_EQ(missing.Errors, Joined({Problem("nothing", "no such file or folder")}));
+  EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "none"));
+}
+
+}  // namespace
+}  // namespace testing_support

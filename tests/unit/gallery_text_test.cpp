@@ -1,0 +1,38 @@
+// The gallery page's text and links: any file name shows as written and
+// leads to its image, whatever bytes it holds.
+#include <gtest/gtest.h>
+
+#include "matkit/gallery_page.h"
+
+namespace {
+
+TEST(GalleryText, HtmlTextEscapesMarkupAndReplacesWhatIsNotUtf8) {
+  const struct {
+    std::string Name;
+    std::string Html;
+  } cases[] = {
+      {"wall.mat", "wall.mat"},
+      {"<b>&\"'.mat", "&lt;b&gt;&amp;&quot;&#39;.mat"},
+      {"\xE2\x98\x82\xE2\x98\x83.mat", "\xE2\x98\x82\xE2\x98\x83.mat"},  // kept as it is
+      {"caf\xE9.mat", "caf\xEF\xBF\xBD.mat"},                            // Latin-1
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                          // an overlong '/'
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},          // a surrogate
+      {"\xF0\x9F\x98", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},          // cut short
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& [name, html] : cases) EXPECT_EQ(matkit::HtmlText(name), html) << name;
+}
+
+TEST(GalleryText, UrlPathEncodesEveryByteButTheUnreserved) {
+  const struct {
+    std::string Name;
+    std::string Url;
+  } cases[] = {
+      {"Wall_2-b.~x.bmp", "Wall_2-b.~x.bmp"}, {"a b#c?d%e&f.bmp", "a%20b%23c%3Fd%25e%26f.bmp"},
+      {"<\">'.bmp", "%3C%22%3E%27.bmp"},      {"\xE2\x98\x82.bmp", "%E2%98%82.bmp"},
+      {"caf\xE9.bmp", "caf%E9.bmp"},
+  };
+  for (const auto& [name, url] : cases) EXPECT_EQ(matkit::UrlPath(name), url) << name;
+}
+
+}  // namespace
