@@ -87,7 +87,7 @@ std::string Tile(const GalleryTile& tile, PaletteTable& palettes) {
   const std::string name = HtmlText(tile.Source);
   std::string caption = "<div class=\"name\">" + name + "</div>";
   if (HasSize(report)) caption += "<div class=\"size\">" + Dimensions(report) + "</div>";
-  if (report.Palette) {
+  if (report.Palette && report.Palette->Problem.empty()) {  // a problem is the reason below
     caption += "<div class=\"palette\">" + HtmlText(PaletteText(report)) + "</div>";
   }
   if (tile.Image.empty()) {
