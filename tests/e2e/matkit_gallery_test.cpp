@@ -58,7 +58,7 @@ TEST_F(Gallery, ImagesAreExportsFilesUnderDistinctNames) {
                       Converted("a/wall.mat", "gallery/images/wall.bmp"),
                       Converted("b/wall-2.mat", "gallery/images/wall-2.bmp"),
                       Converted("b/wall.mat", "gallery/images/wall-3.bmp"),
-                      Converted("b/deep/WALL.mat", Target().Windows ? "gallery/images/WALL-2.bmp"
+                      Converted("b/deep/WALL.mat", Target().Windows ? "gallery/images/WALL-4.bmp"
                                                                     : "gallery/images/WALL.bmp"),
                       Native("gallery/index.html")}));
 
@@ -70,7 +70,7 @@ TEST_F(Gallery, ImagesAreExportsFilesUnderDistinctNames) {
              {"wall.bmp", "a/wall.bmp"},
              {"wall-2.bmp", "b/wall-2.bmp"},
              {"wall-3.bmp", "b/wall.bmp"},
-             {Target().Windows ? "WALL-2.bmp" : "WALL.bmp", "b/deep/WALL.bmp"}}) {
+             {Target().Windows ? "WALL-4.bmp" : "WALL.bmp", "b/deep/WALL.bmp"}}) {
       EXPECT_EQ(Dir.Read("gallery/images/" + image), Dir.Read(exported)) << image;
     }
   }
@@ -104,7 +104,7 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
             std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
   EXPECT_EQ(FilesIn(Dir.Path() / "gallery"),
-            (std::vector<std::string>{"images", Native("images/good.bmp"), "index.html"}));
+            (std::vector<std::string>{"images", "images/good.bmp", "index.html"}));
 }
 
 // The page and the images are kept without -f (and the run ends with 1),
