@@ -42,10 +42,11 @@ void PlaceImages(JobList& list, const std::string& images) {
   }
 }
 
-// One file: exported, and its tile filled in from what the export read, or
-// from the file's report when the export stopped early.
+// One file: exported, and its tile made from what the export read, or from
+// the file's report when the export stopped early.
 ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
-                               GalleryTile& tile) {
+                               TileMarkup& markup) {
+  GalleryTile tile;
   tile.Source = job.Source;
   std::optional<ConversionResult> result = PrepareTarget(job);
   corvane::ExportedMat exported;
@@ -55,6 +56,7 @@ ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
   if (result->Result == ConversionResult::Outcome::Converted) {
     tile.Image = BareName(job.Target);
     tile.Report = {job.Source, std::move(exported.Mat), std::move(exported.Palette), {}};
+    markup = MakeTile(tile);
     return *result;
   }
   tile.Report = DescribeFile(job.Source);
@@ -65,6 +67,7 @@ ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
   } else {
     tile.Problem = tile.Report.Problems.empty() ? result->Problem : tile.Report.Problems.front();
   }
+  markup = MakeTile(tile);
   return *result;
 }
 
@@ -74,7 +77,7 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
   const std::string images = JoinPath(options.Output, "images");
   JobList list = CollectJobs(options.Paths, {".mat", ".bmp", images, options.Recursive});
   PlaceImages(list, images);
-  std::vector<GalleryTile> tiles(list.Jobs.size());
+  std::vector<TileMarkup> tiles(list.Jobs.size());
   const int code = RunJobs(
       list, options, [&](std::size_t i) { return ExportForTile(list.Jobs[i], options, tiles[i]); },
       messages);

@@ -65,58 +65,39 @@ bool HasSize(const FileReport& report) {
 class PaletteTable {
  public:
   std::size_t Add(const std::vector<unsigned char>& triplets) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char value : triplets) {
-      hex += Digits[value >> 4];
-      hex += Digits[value & 15];
+    // Most tiles share a few palettes: the hex text is made once for each.
+    const auto [at, fresh] =
+        Index_.emplace(std::string(triplets.begin(), triplets.end()), Index_.size());
+    if (fresh) {
+      static constexpr char Digits[] = "0123456789abcdef";
+      Json_ += Json_.empty() ? "\"" : ",\"";
+      for (const unsigned char value : triplets) {
+        Json_ += Digits[value >> 4];
+        Json_ += Digits[value & 15];
+      }
+      Json_ += '"';
     }
-    const auto [at, fresh] = Index_.emplace(hex, Index_.size());
-    if (fresh) Json_ += (Json_.empty() ? "\"" : ",\"") + hex + "\"";
     return at->second;
   }
   std::string Json() const { return "[" + Json_ + "]"; }
 
  private:
-  std::map<std::string, std::size_t> Index_;
+  std::map<std::string, std::size_t> Index_;  // by the triplets' bytes
   std::string Json_;
 };
 
-std::string Tile(const GalleryTile& tile, PaletteTable& palettes) {
-  const FileReport& report = tile.Report;
-  const std::string name = HtmlText(tile.Source);
-  std::string caption = "<div class=\"name\">" + name + "</div>";
-  if (HasSize(report)) caption += "<div class=\"size\">" + Dimensions(report) + "</div>";
-  if (report.Palette && report.Palette->Problem.empty()) {  // a problem is the reason below
-    caption += "<div class=\"palette\">" + HtmlText(PaletteText(report)) + "</div>";
-  }
-  if (tile.Image.empty()) {
-    return "<figure class=\"tile broken\" data-name=\"" + name +
-           "\"><div class=\"mark\">broken</div><figcaption>" + caption + "<div class=\"reason\">" +
-           HtmlText(tile.Problem) + "</div></figcaption></figure>\n";
-  }
-  const std::string width = std::to_string(*report.Mat->Width);
-  const std::string height = std::to_string(std::abs(*report.Mat->Height));
-  const std::size_t palette = palettes.Add(report.Palette->Triplets.Bytes);
-  return "<figure class=\"tile\" tabindex=\"0\" data-name=\"" + name + "\" data-width=\"" + width +
-         "\" data-height=\"" + height + "\" data-palette=\"" + std::to_string(palette) +
-         "\"><img src=\"images/" + UrlPath(tile.Image) + "\" width=\"" + width + "\" height=\"" +
-         height + "\" loading=\"lazy\" decoding=\"async\" alt=\"" + name + "\"><figcaption>" +
-         caption + "</figcaption></figure>\n";
-}
-
-std::string Summary(const std::vector<GalleryTile>& tiles) {
+std::string Summary(const std::vector<TileMarkup>& tiles) {
   std::size_t broken = 0;
-  for (const GalleryTile& tile : tiles) broken += tile.Image.empty() ? 1u : 0u;
+  for (const TileMarkup& tile : tiles) broken += tile.Broken ? 1u : 0u;
   return std::to_string(tiles.size()) + (tiles.size() == 1 ? " texture, " : " textures, ") +
          std::to_string(broken) + " broken";
 }
 
 // The folders the tiles come from, in the order they first appear.
-std::string Folders(const std::vector<GalleryTile>& tiles) {
+std::string Folders(const std::vector<TileMarkup>& tiles) {
   std::vector<std::string> folders;
   std::set<std::string> seen;
-  for (const GalleryTile& tile : tiles) {
+  for (const TileMarkup& tile : tiles) {
     const std::string part = platform::DirectoryPart(tile.Source);
     // Without its last separator, but for the root.
     const std::string folder =
@@ -187,10 +168,43 @@ std::string UrlPath(const std::string& name) {
   return url;
 }
 
-std::string GalleryPage(const std::vector<GalleryTile>& tiles) {
+TileMarkup MakeTile(const GalleryTile& tile) {
+  const FileReport& report = tile.Report;
+  const std::string name = HtmlText(tile.Source);
+  std::string caption = "<div class=\"name\">" + name + "</div>";
+  if (HasSize(report)) caption += "<div class=\"size\">" + Dimensions(report) + "</div>";
+  if (report.Palette && report.Palette->Problem.empty()) {  // a problem is the reason below
+    caption += "<div class=\"palette\">" + HtmlText(PaletteText(report)) + "</div>";
+  }
+  if (tile.Image.empty()) {
+    return {tile.Source,
+            true,
+            "",
+            {},
+            "<figure class=\"tile broken\" data-name=\"" + name +
+                "\"><div class=\"mark\">broken</div><figcaption>" + caption +
+                "<div class=\"reason\">" + HtmlText(tile.Problem) +
+                "</div></figcaption></figure>\n"};
+  }
+  const std::string width = std::to_string(*report.Mat->Width);
+  const std::string height = std::to_string(std::abs(*report.Mat->Height));
+  return {tile.Source, false,
+          "<figure class=\"tile\" tabindex=\"0\" data-name=\"" + name + "\" data-width=\"" + width +
+              "\" data-height=\"" + height + "\" data-palette=\"",
+          report.Palette->Triplets.Bytes,
+          "\"><img src=\"images/" + UrlPath(tile.Image) + "\" width=\"" + width + "\" height=\"" +
+              height + "\" loading=\"lazy\" decoding=\"async\" alt=\"" + name + "\"><figcaption>" +
+              caption + "</figcaption></figure>\n"};
+}
+
+std::string GalleryPage(const std::vector<TileMarkup>& tiles) {
   PaletteTable palettes;
   std::string markup;
-  for (const GalleryTile& tile : tiles) markup += Tile(tile, palettes);
+  for (const TileMarkup& tile : tiles) {
+    markup += tile.Head;
+    if (!tile.Broken) markup += std::to_string(palettes.Add(tile.Palette));
+    markup += tile.Tail;
+  }
   const std::map<std::string_view, std::string> parts{
       {"generator", std::string("matkit ") + corvane::VersionText},
       {"summary", Summary(tiles)},

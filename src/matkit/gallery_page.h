@@ -17,8 +17,19 @@ struct GalleryTile {
   std::string Problem;  // why it is broken
 };
 
+// One tile's markup, made where the file was exported (on any thread); only
+// the number of its palette in the page's table is left to GalleryPage.
+struct TileMarkup {
+  std::string Source;
+  bool Broken = false;
+  std::string Head;                    // up to the palette's number
+  std::vector<unsigned char> Palette;  // the triplets that number stands for
+  std::string Tail;                    // the rest; the whole markup when broken
+};
+TileMarkup MakeTile(const GalleryTile& tile);
+
 // The page's text (UTF-8): the tiles in their order, a summary, the folders.
-std::string GalleryPage(const std::vector<GalleryTile>& tiles);
+std::string GalleryPage(const std::vector<TileMarkup>& tiles);
 
 // Text for HTML, in UTF-8: a byte sequence that is not UTF-8 becomes U+FFFD,
 // and & < > " ' become references.
