@@ -75,7 +75,8 @@ int Import(const matkit::ConversionOptions& options, bool named, const std::stri
 }
 
 int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
-  CLI::App app{"MAT textures to standard BMP files and back, and reports on MAT files.", "matkit"};
+  CLI::App app{"MAT textures to standard BMP files and back, reports on MAT files, and galleries.",
+               "matkit"};
   app.set_version_flag("--version", std::string("matkit ") + corvane::VersionText);
   app.require_subcommand(1);
   app.footer(

@@ -23,6 +23,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.error
 import urllib.request
 
 MATKIT, MATGEN, ARTEFACTS = map(os.path.abspath, sys.argv[1:4])
@@ -84,13 +85,23 @@ class Browser:
             arguments.append("--no-sandbox")  # Chromium refuses to start as root without it
         capabilities = {"browserName": "chrome",
                         "goog:chromeOptions": {"binary": chromium, "args": arguments}}
+        try:
+            self.session = self.start(capabilities)
+        except BaseException:
+            self.driver.terminate()
+            self.driver.wait()
+            raise
+
+    def start(self, capabilities):
         for _ in range(100):
             try:
-                self.session = self.call("POST", "/session",
-                                         {"capabilities": {"alwaysMatch": capabilities}},
-                                         in_session=False)["sessionId"]
-                return
-            except OSError:
+                return self.call("POST", "/session",
+                                 {"capabilities": {"alwaysMatch": capabilities}},
+                                 in_session=False)["sessionId"]
+            except urllib.error.HTTPError as refusal:
+                raise AssertionError("ChromeDriver could not start Chromium: " +
+                                     refusal.read().decode(errors="replace")) from None
+            except OSError:  # not listening yet
                 time.sleep(0.1)
         raise AssertionError("ChromeDriver did not answer")
 
@@ -130,6 +141,7 @@ class GalleryInBrowserTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp()
+        cls.addClassCleanup(shutil.rmtree, cls.folder)
         os.makedirs(os.path.join(cls.folder, "tex", "pal"))
         os.makedirs(os.path.join(cls.folder, "sub"))
         cls.wood = os.path.join(cls.folder, "tex", "pal", "wood.pal")
@@ -150,11 +162,7 @@ class GalleryInBrowserTest(unittest.TestCase):
         assert run.returncode == 1, run  # two files are broken
         cls.page = "file://" + os.path.join(cls.folder, "out", "index.html")
         cls.browser = Browser(*find_browser(), os.path.join(cls.folder, "profile"))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        shutil.rmtree(cls.folder)
+        cls.addClassCleanup(cls.browser.close)
 
     def setUp(self):
         self.browser.call("POST", "/url", {"url": self.page})
