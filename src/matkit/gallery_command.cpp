@@ -1,6 +1,7 @@
 #include "matkit/gallery_command.h"
 
 #include <map>
+#include <set>
 
 #include "convert/export_mat.h"
 #include "convert/whole_target.h"
@@ -21,8 +22,8 @@ std::string BareName(const std::string& path) {
 // already (wall.bmp from two folders) gets a number, wall-2.bmp. The same
 // source named twice keeps export's conflict.
 void PlaceImages(JobList& list, const std::string& images) {
-  std::map<std::string, std::string> sourceOf;  // by FileNameKey of the image's name
-  std::map<std::string, std::string> imageOf;   // by source
+  std::set<std::string> taken;                 // FileNameKey of each image's name
+  std::map<std::string, std::string> imageOf;  // by source
   for (Job& job : list.Jobs) {
     if (const auto earlier = imageOf.find(job.Source); earlier != imageOf.end()) {
       job.Target = earlier->second;
@@ -32,10 +33,10 @@ void PlaceImages(JobList& list, const std::string& images) {
     const std::string bare = BareName(job.Target);
     const std::size_t dot = bare.rfind('.');
     std::string name = bare;
-    for (int number = 2; sourceOf.count(platform::FileNameKey(name)) != 0; ++number) {
+    for (int number = 2; taken.count(platform::FileNameKey(name)) != 0; ++number) {
       name = bare.substr(0, dot) + "-" + std::to_string(number) + bare.substr(dot);
     }
-    sourceOf.emplace(platform::FileNameKey(name), job.Source);
+    taken.insert(platform::FileNameKey(name));
     job.Target = JoinPath(images, name);
     job.Conflict.clear();
     imageOf.emplace(job.Source, job.Target);
