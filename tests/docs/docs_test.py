@@ -17,7 +17,7 @@ import sys
 import tempfile
 import unittest
 
-CORVANE, MATKIT, PAGES, COMPLETION = sys.argv[1:5]
+CORVANE, MATKIT, PAGES, COMPLETION = map(os.path.abspath, sys.argv[1:5])
 BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
 
 
