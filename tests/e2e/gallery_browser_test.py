@@ -225,6 +225,8 @@ class GalleryInBrowserTest(unittest.TestCase):
         tile = self.browser.run("return Array.from(document.querySelectorAll('.tile'))"
                                 ".find((tile) => tile.dataset.name === 'tex/planks.mat')")
         self.browser.call("POST", "/element/%s/click" % next(iter(tile.values())), {})
+        self.browser.wait_for("const large = document.getElementById('large');"
+                              "return large.complete && large.naturalWidth > 0")
         view = self.browser.run("""
             const large = document.getElementById('large');
             return {open: document.getElementById('viewer').open,
