@@ -14,10 +14,6 @@ namespace {
 
 using corvane::ConversionResult;
 
-std::string BareName(const std::string& path) {
-  return path.substr(platform::DirectoryPart(path).size());
-}
-
 // All images go into one folder: a name that an earlier file has taken
 // already (wall.bmp from two folders) gets a number, wall-2.bmp. The same
 // source named twice keeps export's conflict.
@@ -48,7 +44,6 @@ void PlaceImages(JobList& list, const std::string& images) {
 ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
                                TileMarkup& markup) {
   GalleryTile tile;
-  tile.Source = job.Source;
   std::optional<ConversionResult> result = PrepareTarget(job);
   corvane::ExportedMat exported;
   if (!result) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "matkit/gallery_template.h"
 #include "platform/platform.h"
@@ -170,14 +171,14 @@ std::string UrlPath(const std::string& name) {
 
 TileMarkup MakeTile(const GalleryTile& tile) {
   const FileReport& report = tile.Report;
-  const std::string name = HtmlText(tile.Source);
+  const std::string name = HtmlText(report.Path);
   std::string caption = "<div class=\"name\">" + name + "</div>";
   if (HasSize(report)) caption += "<div class=\"size\">" + Dimensions(report) + "</div>";
   if (report.Palette && report.Palette->Problem.empty()) {  // a problem is the reason below
     caption += "<div class=\"palette\">" + HtmlText(PaletteText(report)) + "</div>";
   }
   if (tile.Image.empty()) {
-    return {tile.Source,
+    return {report.Path,
             true,
             "",
             {},
@@ -188,7 +189,7 @@ TileMarkup MakeTile(const GalleryTile& tile) {
   }
   const std::string width = std::to_string(*report.Mat->Width);
   const std::string height = std::to_string(std::abs(*report.Mat->Height));
-  return {tile.Source, false,
+  return {report.Path, false,
           "<figure class=\"tile\" tabindex=\"0\" data-name=\"" + name + "\" data-width=\"" + width +
               "\" data-height=\"" + height + "\" data-palette=\"",
           report.Palette->Triplets.Bytes,
@@ -209,7 +210,7 @@ std::string GalleryPage(const std::vector<TileMarkup>& tiles) {
       {"generator", std::string("matkit ") + corvane::VersionText},
       {"summary", Summary(tiles)},
       {"folders", Folders(tiles)},
-      {"tiles", markup},
+      {"tiles", std::move(markup)},
       {"palettes", palettes.Json()}};
 
   std::string page;

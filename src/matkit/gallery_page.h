@@ -11,16 +11,15 @@
 namespace matkit {
 
 struct GalleryTile {
-  std::string Source;   // the MAT file, as the run names it
+  FileReport Report;    // the MAT file (its path as the run names it) as far as it could be read
   std::string Image;    // its BMP file's name in images/; empty: broken
-  FileReport Report;    // what the file holds, as far as it could be read
   std::string Problem;  // why it is broken
 };
 
 // One tile's markup, made where the file was exported (on any thread); only
 // the number of its palette in the page's table is left to GalleryPage.
 struct TileMarkup {
-  std::string Source;
+  std::string Source;  // the MAT file's path, for the folders the page lists
   bool Broken = false;
   std::string Head;                    // up to the palette's number
   std::vector<unsigned char> Palette;  // the triplets that number stands for

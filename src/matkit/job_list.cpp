@@ -28,7 +28,7 @@ class Collector {
   void Add(const std::string& source, const std::string& mirrored) {
     Job job{source, {}, {}};
     if (!Rules_.TargetExtension.empty()) {
-      const std::string bare = source.substr(platform::DirectoryPart(source).size());
+      const std::string bare = BareName(source);
       const std::string folder = Rules_.Output.empty() ? platform::DirectoryPart(source)
                                                        : JoinPath(Rules_.Output, mirrored);
       job.Target = JoinPath(folder, WithExtension(bare, Rules_.TargetExtension));
@@ -88,6 +88,10 @@ int MakeFolderFor(const std::string& target) {
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return EndsInSeparator(folder) ? folder + name : folder + platform::PathSeparator + name;
+}
+
+std::string BareName(const std::string& path) {
+  return path.substr(platform::DirectoryPart(path).size());
 }
 
 }  // namespace matkit

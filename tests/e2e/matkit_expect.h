@@ -1,5 +1,8 @@
-// What matkit writes, as the tests expect it on the system under test.
+// What matkit writes, as the tests expect it on the system under test, and
+// the fresh folder each test runs it in.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -7,6 +10,7 @@
 #include <vector>
 
 #include "e2e/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace testing_support {
 
@@ -39,5 +43,18 @@ inline std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// A test with a folder of its own, and sample MAT files written into it.
+class MatkitFolder : public ::testing::Test {
+ protected:
+  matgen::MatImage Write(const std::string& name, std::uint32_t width, std::uint32_t height,
+                         std::uint32_t colours, const std::string& paletteName = "") {
+    const matgen::MatImage image = matgen::SampleImage(width, height, colours, paletteName);
+    Dir.Write(name, matgen::MakeMat(image));
+    return image;
+  }
+
+  TempDir Dir;
+};
 
 }  // namespace testing_support

@@ -10,27 +10,16 @@
 namespace testing_support {
 namespace {
 
-using matgen::MatImage;
-
 std::string TextOf(const matgen::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
-class Gallery : public ::testing::Test {
+class Gallery : public MatkitFolder {
  protected:
-  MatImage Write(const std::string& name, std::uint32_t width, std::uint32_t height,
-                 std::uint32_t colours, const std::string& paletteName = "") {
-    const MatImage image = matgen::SampleImage(width, height, colours, paletteName);
-    Dir.Write(name, matgen::MakeMat(image));
-    return image;
-  }
-
   std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
       ++count;
     return count;
   }
-
-  TempDir Dir;
 };
 
 // Two folders with the same names, a palette file, -r, --flip: every image is

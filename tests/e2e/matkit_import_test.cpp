@@ -28,7 +28,7 @@ Bytes Scattered(std::size_t count, std::uint32_t colours, std::uint32_t seed) {
   return indices;
 }
 
-class MatkitImport : public ::testing::Test {
+class MatkitImport : public MatkitFolder {
  protected:
   // Every MAT file of `from` has come back as the same bytes in `back`.
   void ExpectSameFiles(const std::string& from, const std::string& back,
@@ -42,8 +42,6 @@ class MatkitImport : public ::testing::Test {
       EXPECT_EQ(Dir.Read(returned), Dir.Read(from + "/" + name)) << from << "/" << name;
     }
   }
-
-  TempDir Dir;
 };
 
 // The heart of import: every canonical MAT file comes back as it was, from

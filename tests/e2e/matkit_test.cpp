@@ -17,17 +17,7 @@ using matgen::MatImage;
 using matgen::Text;
 using matgen::operator+;
 
-class Matkit : public ::testing::Test {
- protected:
-  MatImage Write(const std::string& name, std::uint32_t width, std::uint32_t height,
-                 std::uint32_t colours, const std::string& paletteName = "") {
-    const MatImage image = matgen::SampleImage(width, height, colours, paletteName);
-    Dir.Write(name, matgen::MakeMat(image));
-    return image;
-  }
-
-  TempDir Dir;
-};
+using Matkit = MatkitFolder;
 
 // Every width and palette size: the files are exactly the standard BMP.
 TEST_F(Matkit, ExportsEveryWidthAndPaletteSizeAsAStandardBmp) {
