@@ -5,13 +5,16 @@
 #include <memory>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/text.h"
+#include "support/byte_order.h"
 #include "support/checked_file.h"
 #include "support/checked_math.h"
 #include "support/errors.h"
 #include "support/number_format.h"
 
-namespace corvane {
+namespace iffreader {
+
+using namespace support;
 
 namespace {
 
@@ -34,7 +37,7 @@ class HeaderReader {
   // Up to twelve bytes at `position`, as one read of the file there would give
   // them; the piece is read anew when it does not hold them. `header` points
   // at them: into the piece, or into `tail` near the end of the file.
-  std::int32_t HeaderAt(CheckedFile& file, std::int32_t position,
+  std::int32_t HeaderAt(ByteSource& file, std::int32_t position,
                         unsigned char (&tail)[EntryHeaderSize], const unsigned char*& header) {
     const std::int64_t pieceEnd = std::int64_t{Start_} + Length_;
     const bool inPiece = position >= Start_;
@@ -45,9 +48,8 @@ class HeaderReader {
     if (!(inPiece && ReachesEnd_ && position <= pieceEnd)) {
       // Not cleared: only bytes read into it are ever looked at.
       if (!Piece_) Piece_ = std::make_unique_for_overwrite<unsigned char[]>(PieceSize);
-      file.Seek(position);
       Start_ = position;
-      Length_ = file.ReadUpTo(Piece_.get(), PieceSize);
+      Length_ = file.ReadAt(position, Piece_.get(), PieceSize);
       ReachesEnd_ = Length_ < PieceSize;
     }
     const auto got = static_cast<std::int32_t>(
@@ -87,12 +89,6 @@ IffFileSlot& SlotOf(std::int32_t handle) {
   return Slots[static_cast<std::size_t>(handle - 1)];
 }
 
-std::int32_t SwapLong(const unsigned char* bytes) {
-  const std::uint32_t value = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-                              (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-  return static_cast<std::int32_t>(value);
-}
-
 // Odd positive lengths are padded to even; a negative one stays as it is.
 std::int32_t MadeEven(std::int32_t length) {
   return length % 2 == 1 ? CheckedAdd(length, 1) : length;
@@ -108,7 +104,7 @@ ChunkId ToChunkId(const unsigned char* bytes) {
 // the cursor past its header (a FORM) or its data (a chunk). False at the
 // end of the walk; `info` and the position are then left as IffNextChunk
 // describes. An error leaves both as they were.
-[[gnu::always_inline]] inline bool WalkStep(CheckedFile& file, HeaderReader& headers,
+[[gnu::always_inline]] inline bool WalkStep(ByteSource& file, HeaderReader& headers,
                                             WalkPosition& walk, ChunkInfo& info) {
   if (walk.Ended) return false;
   std::int32_t pos = walk.Cursor;
@@ -127,7 +123,7 @@ ChunkId ToChunkId(const unsigned char* bytes) {
 
   if (SameId(ToChunkId(header), FormTag)) {
     if (got < 8) throw EInOutError(CodeReadBeyondEnd);
-    working.Size = MadeEven(SwapLong(header + 4));
+    working.Size = MadeEven(GetBigEndian32(header + 4));
     std::memcpy(working.ID.data(), header + 8, static_cast<std::size_t>(got - 8));
     if (got < 12) {
       throw EIffReader_ErrorInForm(platform::TextFromFile(ChunkIdText(working.ID)),
@@ -144,7 +140,7 @@ ChunkId ToChunkId(const unsigned char* bytes) {
         throw EIffReader_ErrorInChunk(platform::TextFromFile(ChunkIdText(working.ID)),
                                       FormatHex(working.Offset));
       }
-      working.Size = MadeEven(SwapLong(header + 4));
+      working.Size = MadeEven(GetBigEndian32(header + 4));
       working.HeaderSize = 8;
       if (working.Size < 0) {
         ended = true;
@@ -238,7 +234,7 @@ bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id) {
   return false;
 }
 
-void IffWalkFile(CheckedFile& file, const std::function<bool(const ChunkInfo&)>& visit) {
+void IffWalk(ByteSource& file, const std::function<bool(const ChunkInfo&)>& visit) {
   HeaderReader headers;
   WalkPosition walk;
   ChunkInfo info;
@@ -247,9 +243,9 @@ void IffWalkFile(CheckedFile& file, const std::function<bool(const ChunkInfo&)>&
   }
 }
 
-bool IffFileHoldsChunk(CheckedFile& file, const ChunkId& id) {
+bool IffHoldsChunk(ByteSource& file, const ChunkId& id) {
   bool found = false;
-  IffWalkFile(file, [&](const ChunkInfo& info) {
+  IffWalk(file, [&](const ChunkInfo& info) {
     found = SameId(info.ID, id);
     return !found;
   });
@@ -268,4 +264,4 @@ std::int32_t IffReadBlock(const std::string& fileName, std::int32_t position,
   return got;
 }
 
-}  // namespace corvane
+}  // namespace iffreader

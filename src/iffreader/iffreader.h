@@ -31,9 +31,9 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+#include "support/byte_source.h"
 
-class CheckedFile;
+namespace iffreader {
 
 using ChunkId = std::array<char, 4>;
 
@@ -73,20 +73,19 @@ bool IffRewind(std::int32_t handle);
 bool IffNextChunk(std::int32_t handle, ChunkInfo& info);
 bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id);
 
-// Walks a file already open from its start, as IffRewind and IffNextChunk
-// would on a slot bound to that file, and hands each entry to `visit` until
-// it returns false or the walk ends. Raises what such a walk would raise;
-// the entries before the error have been handed over. Uses no slot, so
-// walks of different files may run at once.
-void IffWalkFile(CheckedFile& file, const std::function<bool(const ChunkInfo&)>& visit);
+// Walks bytes (a file already open, or bytes in memory) from their start, as
+// IffRewind and IffNextChunk would on a slot bound to such a file, and hands
+// each entry to `visit` until it returns false or the walk ends. Raises what
+// such a walk would raise; the entries before the error have been handed
+// over. Uses no slot, so walks of different files may run at once.
+void IffWalk(support::ByteSource& bytes, const std::function<bool(const ChunkInfo&)>& visit);
 
-// True when a walk of the open file (IffWalkFile) meets an entry of that
-// identifier.
-bool IffFileHoldsChunk(CheckedFile& file, const ChunkId& id);
+// True when a walk of the bytes (IffWalk) meets an entry of that identifier.
+bool IffHoldsChunk(support::ByteSource& bytes, const ChunkId& id);
 
 // Reads up to `count` bytes of the named file at `position` into `buffer`
 // and returns how many arrived. `count` is held to 0..`buffer`'s size.
 std::int32_t IffReadBlock(const std::string& fileName, std::int32_t position,
                           std::span<char> buffer, std::int32_t count);
 
-}  // namespace corvane
+}  // namespace iffreader

@@ -1,7 +1,8 @@
 #include "matkit/conversion_run.h"
 
 #include "matkit/run_in_order.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "support/errors.h"
 
 namespace matkit {
@@ -10,8 +11,6 @@ namespace {
 
 // A run of more files than this shows its progress on a terminal.
 constexpr std::size_t ProgressFrom = 100;
-
-using corvane::ConversionResult;
 
 }  // namespace
 
@@ -44,8 +43,8 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
   RunInOrder<ConversionResult>(total, options.Jobs, convert,
                                [&](std::size_t i, const ConversionResult& result) {
                                  const Job& job = list.Jobs[i];
-                                 for (const std::string& warning : result.Warnings)
-                                   messages.Warning(job.Source, warning);
+                                 for (const Problem& warning : result.Warnings)
+                                   messages.Warning(job.Source, warning.Text);
                                  switch (result.Result) {
                                    case ConversionResult::Outcome::Converted:
                                      ++converted;
@@ -54,11 +53,11 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
                                      break;
                                    case ConversionResult::Outcome::Failed:
                                      ++failed;
-                                     messages.Problem(job.Source, result.Problem);
+                                     messages.Problem(job.Source, result.Reason.Text);
                                      break;
                                    case ConversionResult::Outcome::Kept:
                                      ++kept;
-                                     messages.Problem(job.Source, result.Problem);
+                                     messages.Problem(job.Source, result.Reason.Text);
                                      break;
                                  }
                                  if (progress) messages.ShowProgress(i + 1, total);
@@ -72,12 +71,12 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
 
 std::optional<ConversionResult> PrepareTarget(const Job& job) {
   if (!job.Conflict.empty()) {
-    return corvane::Failure("its target " + job.Target + " is written from " + job.Conflict +
-                            " already");
+    return Failure({ProblemCode::TargetTaken,
+                    "its target " + job.Target + " is written from " + job.Conflict + " already"});
   }
-  if (const int error = MakeFolderFor(job.Target)) {
-    return corvane::Failure("cannot make the folder of " + job.Target + ": " +
-                            corvane::InOutErrorMessage(error));
+  if (const int error = platform::MakeFolderFor(job.Target)) {
+    return Failure({ProblemCode::FolderNotMade, "cannot make the folder of " + job.Target + ": " +
+                                                    support::InOutErrorMessage(error)});
   }
   return std::nullopt;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/conversion_result.h"
+#include "matkit/conversion_result.h"
 #include "matkit/job_list.h"
 #include "matkit/messages.h"
 
@@ -27,7 +27,7 @@ struct ConversionOptions {
 // One file's conversion, from its source to its target; called on several
 // threads at once.
 using ConvertOne =
-    std::function<corvane::ConversionResult(const std::string& source, const std::string& target)>;
+    std::function<ConversionResult(const std::string& source, const std::string& target)>;
 
 struct ConversionKind {
   std::string SourceExtension;  // of the files a folder stands for: ".mat"
@@ -44,11 +44,10 @@ int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
 // list.Jobs[i] (on several threads at once), after PrepareTarget. The lines,
 // progress, summary and exit code are RunConversions'.
 int RunJobs(const JobList& list, const ConversionOptions& options,
-            const std::function<corvane::ConversionResult(std::size_t)>& convert,
-            Messages& messages);
+            const std::function<ConversionResult(std::size_t)>& convert, Messages& messages);
 
 // Makes the job's target folder; why the target cannot be written, if it
 // cannot: another source of the list writes it, or the folder cannot be made.
-std::optional<corvane::ConversionResult> PrepareTarget(const Job& job);
+std::optional<ConversionResult> PrepareTarget(const Job& job);
 
 }  // namespace matkit

@@ -8,26 +8,30 @@ namespace matkit {
 FileReport DescribeFile(const std::string& path) {
   FileReport report{path, {}, {}, {}};
   try {
-    corvane::CheckedFile source(path);
+    support::CheckedFile source(path);
     source.Open();
-    report.Mat = corvane::DescribeMat(source);
+    report.Mat = formats::DescribeMat(source);
     report.Problems = report.Mat->Problems;
     if (report.Mat->PaletteData) {
-      report.Palette = corvane::ReadMatPalette(source, *report.Mat);
-      if (!report.Palette->Problem.empty()) report.Problems.push_back(report.Palette->Problem);
+      report.Palette = ReadMatPalette(source, *report.Mat);
+      if (report.Palette->Fault) report.Problems.push_back(*report.Palette->Fault);
     }
-  } catch (const corvane::Exception& error) {
-    report.Problems.push_back("cannot be read: " + error.Message());
+  } catch (const support::Exception& error) {
+    // A file the system would not read, or (rarely) one whose walk fails on
+    // a checked limit.
+    const bool io = dynamic_cast<const support::EInOutError*>(&error) != nullptr;
+    report.Problems.push_back({io ? formats::ProblemCode::IoError : formats::ProblemCode::Damaged,
+                               "cannot be read: " + error.Message()});
   }
   return report;
 }
 
 std::string PaletteText(const FileReport& report) {
-  const corvane::MatPalette& palette = *report.Palette;
+  const MatPalette& palette = *report.Palette;
   const std::string colours = std::to_string(palette.Triplets.Bytes.size() / 3) + " colours";
   if (!palette.Name) return "internal, " + colours;
-  if (palette.Search.Path.empty()) return palette.Problem;
-  return "\"" + *palette.Name + "\" in " + palette.Search.Path + ", " + colours;
+  if (!palette.Search.Found.Ok()) return palette.Search.Found.Error().Text;
+  return "\"" + *palette.Name + "\" in " + *palette.Search.Found + ", " + colours;
 }
 
 }  // namespace matkit

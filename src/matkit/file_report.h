@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "convert/mat_description.h"
-#include "convert/palette_file.h"
+#include "formats/mat_description.h"
+#include "formats/problem.h"
+#include "matkit/palette_lookup.h"
 
 namespace matkit {
 
 struct FileReport {
   std::string Path;
-  std::optional<corvane::MatDescription> Mat;  // none: the file cannot be read
-  std::optional<corvane::MatPalette> Palette;  // none: no palette entry
-  std::vector<std::string> Problems;
+  std::optional<formats::MatDescription> Mat;  // none: the file cannot be read
+  std::optional<MatPalette> Palette;           // none: no palette entry
+  std::vector<formats::Problem> Problems;
 };
 
 // Reads and describes the file; never raises for a fault of the files.

@@ -1,18 +1,18 @@
 #include "matkit/gallery_command.h"
 
 #include <map>
+#include <memory>
 #include <set>
 
-#include "convert/export_mat.h"
-#include "convert/whole_target.h"
+#include "matkit/export_mat.h"
 #include "matkit/gallery_page.h"
-#include "platform/platform.h"
+#include "matkit/whole_target.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 
 namespace matkit {
 
 namespace {
-
-using corvane::ConversionResult;
 
 // All images go into one folder: a name that an earlier file has taken
 // already (wall.bmp from two folders) gets a number, wall-2.bmp. The same
@@ -26,14 +26,14 @@ void PlaceImages(JobList& list, const std::string& images) {
       job.Conflict = job.Source;
       continue;
     }
-    const std::string bare = BareName(job.Target);
+    const std::string bare = platform::BareName(job.Target);
     const std::size_t dot = bare.rfind('.');
     std::string name = bare;
     for (int number = 2; taken.count(platform::FileNameKey(name)) != 0; ++number) {
       name = bare.substr(0, dot) + "-" + std::to_string(number) + bare.substr(dot);
     }
     taken.insert(platform::FileNameKey(name));
-    job.Target = JoinPath(images, name);
+    job.Target = platform::JoinPath(images, name);
     job.Conflict.clear();
     imageOf.emplace(job.Source, job.Target);
   }
@@ -45,12 +45,12 @@ ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
                                TileMarkup& markup) {
   GalleryTile tile;
   std::optional<ConversionResult> result = PrepareTarget(job);
-  corvane::ExportedMat exported;
+  ExportedMat exported;
   if (!result) {
-    result = corvane::ExportMat({job.Source, job.Target, options.Flip, options.Force}, &exported);
+    result = ExportMat({job.Source, job.Target, options.Flip, options.Force}, &exported);
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
-    tile.Image = BareName(job.Target);
+    tile.Image = platform::BareName(job.Target);
     tile.Report = {job.Source, std::move(exported.Mat), std::move(exported.Palette), {}};
     markup = MakeTile(tile);
     return *result;
@@ -59,9 +59,10 @@ ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
   const bool shown = result->Result == ConversionResult::Outcome::Kept &&
                      tile.Report.Problems.empty() && job.Conflict.empty();
   if (shown) {
-    tile.Image = BareName(job.Target);  // the image a run before wrote
+    tile.Image = platform::BareName(job.Target);  // the image a run before wrote
   } else {
-    tile.Problem = tile.Report.Problems.empty() ? result->Problem : tile.Report.Problems.front();
+    tile.Problem =
+        tile.Report.Problems.empty() ? result->Reason.Text : tile.Report.Problems.front().Text;
   }
   markup = MakeTile(tile);
   return *result;
@@ -70,7 +71,7 @@ ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
 }  // namespace
 
 int RunGallery(const ConversionOptions& options, Messages& messages) {
-  const std::string images = JoinPath(options.Output, "images");
+  const std::string images = platform::JoinPath(options.Output, "images");
   JobList list = CollectJobs(options.Paths, {".mat", ".bmp", images, options.Recursive});
   PlaceImages(list, images);
   std::vector<TileMarkup> tiles(list.Jobs.size());
@@ -79,27 +80,40 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
       messages);
   if (code == 2) return code;
 
-  const std::string page = JoinPath(options.Output, "index.html");
+  const std::string page = platform::JoinPath(options.Output, "index.html");
   const std::string text = GalleryPage(tiles);
-  const ConversionResult written = corvane::WithFaultsAsResults([&] {
-    if (const int error = MakeFolderFor(page)) {
-      return corvane::Failure("cannot make the folder " + options.Output + ": " +
-                              corvane::InOutErrorMessage(error));
+  const ConversionResult written = WithFaultsAsResults([&] {
+    if (const int error = platform::MakeFolderFor(page)) {
+      return Failure({ProblemCode::FolderNotMade, "cannot make the folder " + options.Output +
+                                                      ": " + support::InOutErrorMessage(error)});
     }
-    const corvane::WholeTarget target(page, options.Force);
+    const WholeTarget target(page, options.Force);
     if (auto refusal = target.Refusal()) return *refusal;
     return target.Write(std::vector<unsigned char>(text.begin(), text.end()));
   });
   if (written.Result == ConversionResult::Outcome::Kept) {
-    messages.Note(written.Problem);
+    messages.Note(written.Reason.Text);
     return 1;
   }
   if (written.Result == ConversionResult::Outcome::Failed) {
-    messages.Problem(page, written.Problem);
+    messages.Problem(page, written.Reason.Text);
     return 1;
   }
   if (!options.Quiet) messages.Result(page);
   return code;
+}
+
+void AddGalleryCommand(CLI::App& app, CommandRun& run) {
+  auto options = std::make_shared<ConversionOptions>();
+  options->Output = "gallery";
+  CLI::App* command =
+      app.add_subcommand("gallery", "one HTML page that shows every MAT file, in the browser");
+  DeclareConversion(*command, *options, "MAT", "BMP");
+  command->get_option("--output")
+      ->description("folder for the page, index.html, and its images/")
+      ->capture_default_str();
+  command->get_option("--force")->description("replace an existing page and its images");
+  command->callback([options, &run] { run.ExitCode = RunGallery(*options, run.Out); });
 }
 
 }  // namespace matkit

@@ -3,6 +3,9 @@
 // them all (gallery_page.h).
 #pragma once
 
+#include <CLI/CLI.hpp>
+
+#include "matkit/command.h"
 #include "matkit/conversion_run.h"
 #include "matkit/messages.h"
 
@@ -11,5 +14,7 @@ namespace matkit {
 // The exit code, as export's: 0 when every file was exported and the page
 // written, 1 when anything failed or was kept, 2 when a path leads to nothing.
 int RunGallery(const ConversionOptions& options, Messages& messages);
+
+void AddGalleryCommand(CLI::App& app, CommandRun& run);
 
 }  // namespace matkit

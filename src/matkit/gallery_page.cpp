@@ -9,7 +9,8 @@
 #include <utility>
 
 #include "matkit/gallery_template.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
+#include "platform/search.h"
 #include "support/version.h"
 
 namespace matkit {
@@ -50,7 +51,7 @@ std::size_t Utf8Length(const std::string& text, std::size_t at) {
 }
 
 std::string Dimensions(const FileReport& report) {
-  const corvane::MatDescription& mat = *report.Mat;
+  const formats::MatDescription& mat = *report.Mat;
   const std::int32_t height = *mat.Height;
   std::string text = std::to_string(*mat.Width) + " x " + std::to_string(std::abs(height));
   if (height < 0) text += ", top row first";
@@ -174,7 +175,7 @@ TileMarkup MakeTile(const GalleryTile& tile) {
   const std::string name = HtmlText(report.Path);
   std::string caption = "<div class=\"name\">" + name + "</div>";
   if (HasSize(report)) caption += "<div class=\"size\">" + Dimensions(report) + "</div>";
-  if (report.Palette && report.Palette->Problem.empty()) {  // a problem is the reason below
+  if (report.Palette && !report.Palette->Fault) {  // a problem is the reason below
     caption += "<div class=\"palette\">" + HtmlText(PaletteText(report)) + "</div>";
   }
   if (tile.Image.empty()) {
@@ -207,7 +208,7 @@ std::string GalleryPage(const std::vector<TileMarkup>& tiles) {
     markup += tile.Tail;
   }
   const std::map<std::string_view, std::string> parts{
-      {"generator", std::string("matkit ") + corvane::VersionText},
+      {"generator", std::string("matkit ") + support::VersionText},
       {"summary", Summary(tiles)},
       {"folders", Folders(tiles)},
       {"tiles", std::move(markup)},

@@ -1,35 +1,50 @@
 #include "matkit/info_command.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "matkit/file_report.h"
 #include "matkit/job_list.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace matkit {
 
 namespace {
 
-using corvane::ChunkInfo;
+using formats::Problem;
+using iffreader::ChunkInfo;
 using nlohmann::json;
 
 std::string IdText(const ChunkInfo& entry) {
-  return platform::TextFromFile(corvane::ChunkIdText(entry.ID));
+  return platform::TextFromFile(iffreader::ChunkIdText(entry.ID));
+}
+
+// The texts of the problems, and beside them their codes, for scripts to match.
+json Texts(const std::vector<Problem>& problems) {
+  json texts = json::array();
+  for (const Problem& problem : problems) texts.push_back(problem.Text);
+  return texts;
+}
+
+json Codes(const std::vector<Problem>& problems) {
+  json codes = json::array();
+  for (const Problem& problem : problems) codes.push_back(formats::ProblemCodeName(problem.Code));
+  return codes;
 }
 
 void WriteText(const FileReport& report, Messages& messages) {
   if (!report.Mat) {
-    messages.Result(report.Path + ": " + report.Problems.front());
+    messages.Result(report.Path + ": " + report.Problems.front().Text);
     return;
   }
-  const corvane::MatDescription& mat = *report.Mat;
+  const formats::MatDescription& mat = *report.Mat;
   messages.Result(report.Path + ": " + (mat.IsMat ? "MAT file" : "not a MAT file") + ", " +
                   std::to_string(mat.FileSize) + " bytes");
   if (mat.Width && mat.Height) {
     messages.Result("  image    " + std::to_string(*mat.Width) + " x " +
                     std::to_string(*mat.Height) + ", pixel bytes " +
                     std::to_string(mat.PixelBytes) + " for " +
-                    std::to_string(corvane::PixelsNeeded(*mat.Width, *mat.Height)) + " pixels");
+                    std::to_string(formats::PixelsNeeded(*mat.Width, *mat.Height)) + " pixels");
   }
   if (report.Palette) messages.Result("  palette  " + PaletteText(report));
   for (const ChunkInfo& entry : mat.Entries) {
@@ -37,28 +52,31 @@ void WriteText(const FileReport& report, Messages& messages) {
                     " at " + std::to_string(entry.Offset) + ", length " +
                     std::to_string(entry.Size));
   }
-  for (const std::string& problem : report.Problems) messages.Result("  problem  " + problem);
-  for (const std::string& warning : mat.Warnings) messages.Result("  warning  " + warning);
+  for (const Problem& problem : report.Problems) messages.Result("  problem  " + problem.Text);
+  for (const Problem& warning : mat.Warnings) messages.Result("  warning  " + warning.Text);
 }
 
 json ToJson(const FileReport& report) {
-  json file = {{"path", report.Path}, {"problems", report.Problems}};
+  json file = {{"path", report.Path},
+               {"problems", Texts(report.Problems)},
+               {"problem_codes", Codes(report.Problems)}};
   if (!report.Mat) return file;
-  const corvane::MatDescription& mat = *report.Mat;
+  const formats::MatDescription& mat = *report.Mat;
   file["size"] = mat.FileSize;
   file["mat"] = mat.IsMat;
-  file["warnings"] = mat.Warnings;
+  file["warnings"] = Texts(mat.Warnings);
+  file["warning_codes"] = Codes(mat.Warnings);
   if (mat.Width) file["width"] = *mat.Width;
   if (mat.Height) file["height"] = *mat.Height;
   if (mat.Pixels) file["pixel_bytes"] = mat.PixelBytes;
-  if (mat.Width && mat.Height) file["pixels"] = corvane::PixelsNeeded(*mat.Width, *mat.Height);
+  if (mat.Width && mat.Height) file["pixels"] = formats::PixelsNeeded(*mat.Width, *mat.Height);
   if (report.Palette) {
-    const corvane::MatPalette& palette = *report.Palette;
+    const MatPalette& palette = *report.Palette;
     json described = {{"colours", palette.Triplets.Bytes.size() / 3}};
     if (palette.Name) {
       described["kind"] = "file";
       described["name"] = *palette.Name;
-      described["file"] = palette.Search.Path.empty() ? json(nullptr) : json(palette.Search.Path);
+      described["file"] = palette.Search.Found.Ok() ? json(*palette.Search.Found) : json(nullptr);
       described["looked_in"] = palette.Search.LookedIn;
     } else {
       described["kind"] = "internal";
@@ -97,6 +115,15 @@ int RunInfo(const InfoOptions& options, Messages& messages) {
   // Names that are not valid UTF-8 are written with replacement characters.
   if (options.Json) messages.Utf8Result(all.dump(2, ' ', false, json::error_handler_t::replace));
   return anyProblem ? 1 : 0;
+}
+
+void AddInfoCommand(CLI::App& app, CommandRun& run) {
+  auto options = std::make_shared<InfoOptions>();
+  CLI::App* command = app.add_subcommand("info", "describe MAT files");
+  command->add_option("PATH", options->Paths, "MAT files and folders of them")->required();
+  command->add_flag("-r,--recursive", options->Recursive, "descend into subfolders");
+  command->add_flag("--json", options->Json, "one JSON array of objects, for scripts");
+  command->callback([options, &run] { run.ExitCode = RunInfo(*options, run.Out); });
 }
 
 }  // namespace matkit

@@ -2,9 +2,11 @@
 // scripts.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
 
+#include "matkit/command.h"
 #include "matkit/messages.h"
 
 namespace matkit {
@@ -18,5 +20,7 @@ struct InfoOptions {
 // The exit code: 0 when no file has a problem, 1 when any has, 2 when a
 // path leads to nothing.
 int RunInfo(const InfoOptions& options, Messages& messages);
+
+void AddInfoCommand(CLI::App& app, CommandRun& run);
 
 }  // namespace matkit

@@ -2,15 +2,14 @@
 
 #include <map>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/search.h"
+#include "platform/text.h"
 
 namespace matkit {
 
 namespace {
-
-bool EndsInSeparator(const std::string& path) {
-  return !path.empty() && (path.back() == '/' || path.back() == platform::PathSeparator);
-}
 
 // The name with its extension replaced: "wall.mat" gives "wall.bmp", and a
 // name without one ("wall", ".hidden") gets the extension added.
@@ -28,10 +27,11 @@ class Collector {
   void Add(const std::string& source, const std::string& mirrored) {
     Job job{source, {}, {}};
     if (!Rules_.TargetExtension.empty()) {
-      const std::string bare = BareName(source);
-      const std::string folder = Rules_.Output.empty() ? platform::DirectoryPart(source)
-                                                       : JoinPath(Rules_.Output, mirrored);
-      job.Target = JoinPath(folder, WithExtension(bare, Rules_.TargetExtension));
+      const std::string bare = platform::BareName(source);
+      const std::string folder = Rules_.Output.empty()
+                                     ? platform::DirectoryPart(source)
+                                     : platform::JoinPath(Rules_.Output, mirrored);
+      job.Target = platform::JoinPath(folder, WithExtension(bare, Rules_.TargetExtension));
       const auto [earlier, fresh] = Targets_.emplace(platform::FileNameKey(job.Target), source);
       if (!fresh) job.Conflict = earlier->second;
     }
@@ -40,13 +40,14 @@ class Collector {
 
   void AddFolder(const std::string& folder, const std::string& mirrored) {
     for (const platform::DirectoryEntry& entry :
-         platform::FindFiles(JoinPath(folder, "*" + Rules_.Extension))) {
-      if (!entry.IsDirectory) Add(JoinPath(folder, entry.Name), mirrored);
+         platform::FindFiles(platform::JoinPath(folder, "*" + Rules_.Extension))) {
+      if (!entry.IsDirectory) Add(platform::JoinPath(folder, entry.Name), mirrored);
     }
     if (!Rules_.Recursive) return;
-    for (const platform::DirectoryEntry& entry : platform::FindFiles(JoinPath(folder, "*"))) {
+    for (const platform::DirectoryEntry& entry :
+         platform::FindFiles(platform::JoinPath(folder, "*"))) {
       if (entry.IsDirectory)
-        AddFolder(JoinPath(folder, entry.Name), JoinPath(mirrored, entry.Name));
+        AddFolder(platform::JoinPath(folder, entry.Name), platform::JoinPath(mirrored, entry.Name));
     }
   }
 
@@ -75,23 +76,6 @@ JobList CollectJobs(const std::vector<std::string>& paths, const JobRules& rules
     }
   }
   return std::move(collector.List);
-}
-
-int MakeFolderFor(const std::string& target) {
-  std::string folder = platform::DirectoryPart(target);
-  if (folder.empty() || platform::TypeOf(folder) == platform::EntryType::Directory) return 0;
-  while (EndsInSeparator(folder) && folder.size() > 1) folder.pop_back();
-  if (const int error = MakeFolderFor(folder)) return error;
-  return platform::MakeDirectory(folder);
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return EndsInSeparator(folder) ? folder + name : folder + platform::PathSeparator + name;
-}
-
-std::string BareName(const std::string& path) {
-  return path.substr(platform::DirectoryPart(path).size());
 }
 
 }  // namespace matkit

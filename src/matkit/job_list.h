@@ -28,13 +28,4 @@ struct JobRules {
 
 JobList CollectJobs(const std::vector<std::string>& paths, const JobRules& rules);
 
-// The name in the folder; the name alone when the folder is empty.
-std::string JoinPath(const std::string& folder, const std::string& name);
-// The path without its folder.
-std::string BareName(const std::string& path);
-
-// Makes the target's folder and the folders above it where they are missing;
-// the system's error number, 0 when it is there.
-int MakeFolderFor(const std::string& target);
-
 }  // namespace matkit

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/text.h"
 
 namespace matkit {
 

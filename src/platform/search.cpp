@@ -1,12 +1,14 @@
 // The search rules that are the same on both systems, on top of each one's
 // own directory search.
+#include "platform/search.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
 
-#include "platform/platform.h"
 #include "platform/system_search.h"
+#include "platform/text.h"
 #include "platform/wildcard_match.h"
 
 namespace platform {

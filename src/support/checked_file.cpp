@@ -5,7 +5,7 @@
 #include "support/checked_math.h"
 #include "support/errors.h"
 
-namespace corvane {
+namespace support {
 
 namespace {
 
@@ -144,6 +144,11 @@ void CheckedFile::Seek(std::int32_t position) {
   Position_ = position;
 }
 
+std::int32_t CheckedFile::ReadAt(std::int32_t position, void* buffer, std::int32_t count) {
+  Seek(position);
+  return ReadUpTo(buffer, count);
+}
+
 std::int32_t CheckedFile::Size() {
   RequireOpen();
   std::int64_t size = 0;
@@ -158,4 +163,4 @@ void CheckedFile::Close() {
   Check(platform::CloseFile(file));
 }
 
-}  // namespace corvane
+}  // namespace support

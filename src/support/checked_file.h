@@ -16,11 +16,12 @@
 #include <span>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "support/byte_source.h"
 
-namespace corvane {
+namespace support {
 
-class CheckedFile {
+class CheckedFile final : public ByteSource {
  public:
   CheckedFile() = default;
   explicit CheckedFile(std::string name) : Name_(std::move(name)), Bound_(true) {}
@@ -28,7 +29,7 @@ class CheckedFile {
   CheckedFile& operator=(const CheckedFile&) = delete;
   // A file still open when its owner is left (an error passing through)
   // is given back to the system; its content stays as written.
-  ~CheckedFile();
+  ~CheckedFile() override;
 
   void Bind(std::string name);
   const std::string& Name() const { return Name_; }
@@ -67,7 +68,9 @@ class CheckedFile {
   // Returns the bytes moved, fewer than `count` only at the end of the file.
   std::int32_t CopyTo(CheckedFile& target, std::int32_t count, std::span<char> buffer);
   void Seek(std::int32_t position);
-  std::int32_t Size();
+  std::int32_t Size() override;
+  // Seek, then ReadUpTo.
+  std::int32_t ReadAt(std::int32_t position, void* buffer, std::int32_t count) override;
   void Close();
 
  private:
@@ -84,4 +87,4 @@ class CheckedFile {
   std::int64_t Position_ = 0;  // where the next read or write takes place
 };
 
-}  // namespace corvane
+}  // namespace support

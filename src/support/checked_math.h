@@ -6,7 +6,7 @@
 
 #include "support/errors.h"
 
-namespace corvane {
+namespace support {
 
 inline std::int32_t CheckedAdd(std::int32_t a, std::int32_t b) {
   std::int32_t result;
@@ -32,4 +32,4 @@ inline std::int32_t CheckedNarrow(std::int64_t value) {
   return static_cast<std::int32_t>(value);
 }
 
-}  // namespace corvane
+}  // namespace support

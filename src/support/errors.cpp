@@ -1,8 +1,8 @@
 #include "support/errors.h"
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
-namespace corvane {
+namespace support {
 
 std::string InOutErrorMessage(std::int32_t code) {
   switch (code) {
@@ -26,4 +26,4 @@ std::string InOutErrorMessage(std::int32_t code) {
 EInOutError::EInOutError(std::int32_t code)
     : Exception("EInOutError", InOutErrorMessage(code)), Code_(code) {}
 
-}  // namespace corvane
+}  // namespace support

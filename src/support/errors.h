@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace corvane {
+namespace support {
 
 class Exception {
  public:
@@ -80,4 +80,4 @@ inline constexpr std::int32_t CodeNegativeSeek = 131;
 // Message of an EInOutError by its code.
 std::string InOutErrorMessage(std::int32_t code);
 
-}  // namespace corvane
+}  // namespace support

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace corvane {
+namespace support {
 
 std::string FormatHex(std::int32_t value) {
   char text[9];
@@ -16,4 +16,4 @@ std::string FormatHex8(std::uint32_t value) {
   return text;
 }
 
-}  // namespace corvane
+}  // namespace support

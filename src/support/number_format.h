@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace corvane {
+namespace support {
 
 // Decimal numbers are std::to_string's: digits, '-' in front when negative.
 // The value taken as unsigned 32-bit, upper-case digits, no leading zeros.
@@ -12,4 +12,4 @@ std::string FormatHex(std::int32_t value);
 // Exactly eight upper-case digits.
 std::string FormatHex8(std::uint32_t value);
 
-}  // namespace corvane
+}  // namespace support

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -134,7 +134,7 @@ TEST_F(MatkitImport, ReadsEveryKindOfPaletteBmp) {
   const Bytes indices = {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1};  // 5 x 3
   const struct {
     const char* Kind;
-    BmpSpec Bmp;
+    BmpFixture Bmp;
     MatImage Mat;
   } cases[] = {
       {"8 bits, rows padded",
@@ -240,26 +240,26 @@ TEST_F(MatkitImport, ReadsEveryKindOfPaletteBmp) {
 // One small broken file for each rule: its line, and no MAT file.
 TEST_F(MatkitImport, RefusesEveryInconsistency) {
   const Bytes palette4 = matgen::SamplePalette(4);
-  const BmpSpec good{.Width = 4,
-                     .Height = 2,
-                     .Palette = palette4,
-                     .Data = PackRows({0, 1, 2, 3, 3, 2, 1, 0}, 4, 8)};
+  const BmpFixture good{.Width = 4,
+                        .Height = 2,
+                        .Palette = palette4,
+                        .Data = PackRows({0, 1, 2, 3, 3, 2, 1, 0}, 4, 8)};
   const auto with = [&](auto change) {
-    BmpSpec spec = good;
-    change(spec);
-    return MakeBmp(spec);
+    BmpFixture fixture = good;
+    change(fixture);
+    return MakeBmp(fixture);
   };
   const auto rle = [&](std::uint32_t compression, std::uint32_t bits, const Bytes& data,
                        std::int32_t height = 2) {
-    return with([&](BmpSpec& s) {
+    return with([&](BmpFixture& s) {
       s.Compression = compression, s.Bits = bits, s.Height = height, s.Data = data;
     });
   };
   const std::string needsReducing = ": it needs reducing to 256 colours (8 bits per pixel) first";
   const Bytes goodFile = MakeBmp(good);
-  Bytes cutInHeader = with([](BmpSpec& s) { s.FileSize = 0; });
+  Bytes cutInHeader = with([](BmpFixture& s) { s.FileSize = 0; });
   cutInHeader.resize(30);
-  BmpSpec beyond = good;
+  BmpFixture beyond = good;
   beyond.Data[5] = 9;
   const struct {
     const char* Rule;
@@ -267,46 +267,48 @@ TEST_F(MatkitImport, RefusesEveryInconsistency) {
     std::string Problem;
   } cases[] = {
       {"no BM", Text("GIF89a, not a bitmap at all"), "not a BMP file (no \"BM\" at its start)"},
-      {"size field beyond the file", with([](BmpSpec& s) { s.FileSize = 9999; }),
+      {"size field beyond the file", with([](BmpFixture& s) { s.FileSize = 9999; }),
        "cut short: its header gives 9999 bytes, the file has " + std::to_string(goodFile.size())},
-      {"unknown header size", with([](BmpSpec& s) { s.HeaderSize = 64; }),
+      {"unknown header size", with([](BmpFixture& s) { s.HeaderSize = 64; }),
        "an info header of 64 bytes: import reads those of 12 (OS/2), 40, 52, 56, 108 and 124 "
        "bytes"},
       {"cut inside the info header", cutInHeader, "cut short inside its info header"},
-      {"24 bits", with([](BmpSpec& s) { s.Bits = 24; }),
+      {"24 bits", with([](BmpFixture& s) { s.Bits = 24; }),
        "a 24-bit BMP file without a palette" + needsReducing},
-      {"16 bits", with([](BmpSpec& s) { s.Bits = 16; }),
+      {"16 bits", with([](BmpFixture& s) { s.Bits = 16; }),
        "a 16-bit BMP file without a palette" + needsReducing},
-      {"bit fields", with([](BmpSpec& s) { s.Compression = 3; }),
+      {"bit fields", with([](BmpFixture& s) { s.Compression = 3; }),
        "a BMP file with bit-field compression" + needsReducing},
-      {"JPEG", with([](BmpSpec& s) { s.Compression = 4; }),
+      {"JPEG", with([](BmpFixture& s) { s.Compression = 4; }),
        "a BMP file holding a JPEG image" + needsReducing},
-      {"PNG", with([](BmpSpec& s) { s.Compression = 5; }),
+      {"PNG", with([](BmpFixture& s) { s.Compression = 5; }),
        "a BMP file holding a PNG image" + needsReducing},
-      {"2 bits", with([](BmpSpec& s) { s.Bits = 2; }), "2 bits per pixel: import reads 1, 4 and 8"},
-      {"unknown compression", with([](BmpSpec& s) { s.Compression = 9; }),
+      {"2 bits", with([](BmpFixture& s) { s.Bits = 2; }),
+       "2 bits per pixel: import reads 1, 4 and 8"},
+      {"unknown compression", with([](BmpFixture& s) { s.Compression = 9; }),
        "compression 9, which no BMP file has"},
-      {"RLE8 of 4 bits", with([](BmpSpec& s) { s.Compression = 1, s.Bits = 4; }),
+      {"RLE8 of 4 bits", with([](BmpFixture& s) { s.Compression = 1, s.Bits = 4; }),
        "RLE8 compression with 4 bits per pixel"},
-      {"two planes", with([](BmpSpec& s) { s.Planes = 2; }), "2 planes: a BMP file has 1"},
-      {"width 0", with([](BmpSpec& s) { s.Width = 0; }), "width 0: at least 1 needed"},
-      {"negative width", with([](BmpSpec& s) { s.Width = -4; }), "width -4: at least 1 needed"},
-      {"height 0", with([](BmpSpec& s) { s.Height = 0; }), "height 0"},
+      {"two planes", with([](BmpFixture& s) { s.Planes = 2; }), "2 planes: a BMP file has 1"},
+      {"width 0", with([](BmpFixture& s) { s.Width = 0; }), "width 0: at least 1 needed"},
+      {"negative width", with([](BmpFixture& s) { s.Width = -4; }), "width -4: at least 1 needed"},
+      {"height 0", with([](BmpFixture& s) { s.Height = 0; }), "height 0"},
       {"RLE top-down", rle(1, 8, {0, 1}, -2),
        "rows top-down (a negative height) in an RLE-compressed file"},
-      {"larger than a MAT file", with([](BmpSpec& s) {
+      {"larger than a MAT file", with([](BmpFixture& s) {
          s.Compression = 1, s.Width = 65536, s.Height = 65536, s.Data = {0, 1};
        }),
        "an image of 65536 x 65536 pixels, more than a MAT file holds"},
-      {"too many colours used", with([](BmpSpec& s) { s.ColoursUsed = 300; }),
+      {"too many colours used", with([](BmpFixture& s) { s.ColoursUsed = 300; }),
        "300 colours used: at most 256 with 8 bits per pixel"},
-      {"pixels inside the headers", with([](BmpSpec& s) { s.PixelOffset = 20; }),
+      {"pixels inside the headers", with([](BmpFixture& s) { s.PixelOffset = 20; }),
        "its pixels at offset 20 lie inside its headers"},
-      {"pixels beyond the file", with([](BmpSpec& s) { s.PixelOffset = 5000; }),
+      {"pixels beyond the file", with([](BmpFixture& s) { s.PixelOffset = 5000; }),
        "its pixels at offset 5000 lie beyond the end of the file (" +
            std::to_string(goodFile.size()) + " bytes)"},
-      {"no palette", with([](BmpSpec& s) { s.Palette.clear(); }), "no palette before its pixels"},
-      {"a row missing", with([](BmpSpec& s) { s.Data.resize(4); }),
+      {"no palette", with([](BmpFixture& s) { s.Palette.clear(); }),
+       "no palette before its pixels"},
+      {"a row missing", with([](BmpFixture& s) { s.Data.resize(4); }),
        "its pixel data holds 1 of its 2 rows"},
       {"index beyond the palette", MakeBmp(beyond),
        "pixel 2 of row 2 is index 9, beyond the palette's 4 entries"},
@@ -324,7 +326,7 @@ TEST_F(MatkitImport, RefusesEveryInconsistency) {
       {"RLE cut inside indices", rle(1, 8, {0, 4, 1, 2}), "RLE data ends inside a run of indices"},
       {"RLE cut before the pad byte of odd indices", rle(1, 8, {0, 3, 1, 2, 3}),
        "RLE data ends inside a run of indices"},
-      {"RLE image size beyond the file", with([](BmpSpec& s) {
+      {"RLE image size beyond the file", with([](BmpFixture& s) {
          s.Compression = 1, s.ImageSize = 999, s.Data = {0, 1};
        }),
        "RLE data of 999 bytes runs past the end of the file"},

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert_file.h"
-#include "convert/export_mat.h"
-#include "convert/import_bmp.h"
-#include "convert/mat_description.h"
+#include "corvane/convert_file.h"
+#include "formats/mat_description.h"
 #include "fuzz/fuzz_input.h"
 #include "iffreader/iffreader.h"
+#include "matkit/export_mat.h"
+#include "matkit/import_bmp.h"
 #include "support/errors.h"
 
 namespace fuzzing {
@@ -284,11 +284,11 @@ void CheckCanonicalMat(const Bytes& mat) {
 void CheckImport(const Bytes& input, const fs::path& root) {
   if (ClaimedPixels(input) > MostImportedPixels) return;
   WriteAll(BmpSourceName, input);
-  const corvane::ConversionResult imported =
-      corvane::ImportBmp({BmpSourceName, ImportedName, false, true, ""});
+  const matkit::ConversionResult imported =
+      matkit::ImportBmp({BmpSourceName, ImportedName, false, true, ""});
   Require(ReadAll(BmpSourceName) == input, "import leaves the source unchanged");
   CheckNothingElseWritten(root);
-  if (imported.Result != corvane::ConversionResult::Outcome::Converted) {
+  if (imported.Result != matkit::ConversionResult::Outcome::Converted) {
     Require(!fs::exists(ImportedName), "an import that fails leaves nothing");
     return;
   }
@@ -309,7 +309,7 @@ void CheckImport(const Bytes& input, const fs::path& root) {
   Require(triplets.size() % 3 == 0 && entries >= 1 && entries <= 256,
           "CMAP holds 1 to 256 whole triplets");
 
-  corvane::IffInit();
+  iffreader::IffInit();
   SilentConsole console;
   Require(corvane::ConvertFile(console, ImportedName, ImportedBmpName),
           "corvane converts every imported file");
@@ -325,11 +325,11 @@ void CheckImport(const Bytes& input, const fs::path& root) {
   }
 
   fs::remove(ImportedBmpName);
-  Require(corvane::ExportMat({ImportedName, ImportedBmpName, false, true}).Result ==
-              corvane::ConversionResult::Outcome::Converted,
+  Require(matkit::ExportMat({ImportedName, ImportedBmpName, false, true}).Result ==
+              matkit::ConversionResult::Outcome::Converted,
           "matkit exports every imported file");
-  Require(corvane::ImportBmp({ImportedBmpName, ReimportedName, false, true, ""}).Result ==
-                  corvane::ConversionResult::Outcome::Converted &&
+  Require(matkit::ImportBmp({ImportedBmpName, ReimportedName, false, true, ""}).Result ==
+                  matkit::ConversionResult::Outcome::Converted &&
               ReadAll(ReimportedName) == mat,
           "export and import give an imported file back byte for byte");
 }
@@ -361,13 +361,13 @@ void CheckInWorkingDirectory(const std::uint8_t* data, std::size_t size, const f
   WriteAll(SourceName, source);
   if (marker != input.end()) WriteAll(PaletteFileName, paletteFile);
 
-  corvane::IffInit();
+  iffreader::IffInit();
   SilentConsole console;
   bool converted = false;
   bool raised = false;
   try {
     converted = corvane::ConvertFile(console, SourceName, TargetName);
-  } catch (const corvane::Exception&) {
+  } catch (const support::Exception&) {
     raised = true;
   }
 
@@ -382,18 +382,18 @@ void CheckInWorkingDirectory(const std::uint8_t* data, std::size_t size, const f
   }
 
   // matkit on the same files.
-  corvane::CheckedFile described(SourceName);
+  support::CheckedFile described(SourceName);
   described.Open();
-  const corvane::MatDescription mat = corvane::DescribeMat(described);
+  const formats::MatDescription mat = formats::DescribeMat(described);
   described.Close();
-  const corvane::ConversionResult exported =
-      corvane::ExportMat({SourceName, MatkitTargetName, false, true});
+  const matkit::ConversionResult exported =
+      matkit::ExportMat({SourceName, MatkitTargetName, false, true});
   Require(ReadAll(SourceName) == source, "matkit leaves the source unchanged");
   if (marker != input.end()) {
     Require(ReadAll(PaletteFileName) == paletteFile, "matkit leaves the palette file unchanged");
   }
   CheckNothingElseWritten(root);
-  if (exported.Result == corvane::ConversionResult::Outcome::Converted) {
+  if (exported.Result == matkit::ConversionResult::Outcome::Converted) {
     Require(mat.Readable, "matkit exports only files that info finds no problem in");
     CheckStandardBmp(ReadAll(MatkitTargetName));
   } else {

@@ -11,39 +11,39 @@ void Put(matgen::Bytes& bytes, std::size_t at, std::uint32_t value, std::size_t 
 
 }  // namespace
 
-matgen::Bytes MakeBmp(const BmpSpec& spec) {
-  const bool os2 = spec.HeaderSize == 12;
+matgen::Bytes MakeBmp(const BmpFixture& fixture) {
+  const bool os2 = fixture.HeaderSize == 12;
   const std::size_t entrySize = os2 ? 3 : 4;
-  matgen::Bytes bytes(14 + spec.HeaderSize, 0);
-  for (std::size_t i = 0; i + 2 < spec.Palette.size(); i += 3) {
-    bytes.push_back(spec.Palette[i + 2]);
-    bytes.push_back(spec.Palette[i + 1]);
-    bytes.push_back(spec.Palette[i]);
+  matgen::Bytes bytes(14 + fixture.HeaderSize, 0);
+  for (std::size_t i = 0; i + 2 < fixture.Palette.size(); i += 3) {
+    bytes.push_back(fixture.Palette[i + 2]);
+    bytes.push_back(fixture.Palette[i + 1]);
+    bytes.push_back(fixture.Palette[i]);
     if (entrySize == 4) bytes.push_back(0);
   }
   const std::size_t offset = bytes.size();
-  bytes.insert(bytes.end(), spec.Data.begin(), spec.Data.end());
+  bytes.insert(bytes.end(), fixture.Data.begin(), fixture.Data.end());
   bytes[0] = 'B';
   bytes[1] = 'M';
-  Put(bytes, 2, spec.FileSize.value_or(static_cast<std::uint32_t>(bytes.size())), 4);
-  Put(bytes, 10, spec.PixelOffset.value_or(static_cast<std::uint32_t>(offset)), 4);
-  Put(bytes, 14, spec.HeaderSize, 4);
+  Put(bytes, 2, fixture.FileSize.value_or(static_cast<std::uint32_t>(bytes.size())), 4);
+  Put(bytes, 10, fixture.PixelOffset.value_or(static_cast<std::uint32_t>(offset)), 4);
+  Put(bytes, 14, fixture.HeaderSize, 4);
   if (os2) {
-    Put(bytes, 18, static_cast<std::uint32_t>(spec.Width), 2);
-    Put(bytes, 20, static_cast<std::uint32_t>(spec.Height), 2);
-    Put(bytes, 22, spec.Planes, 2);
-    Put(bytes, 24, spec.Bits, 2);
+    Put(bytes, 18, static_cast<std::uint32_t>(fixture.Width), 2);
+    Put(bytes, 20, static_cast<std::uint32_t>(fixture.Height), 2);
+    Put(bytes, 22, fixture.Planes, 2);
+    Put(bytes, 24, fixture.Bits, 2);
     return bytes;
   }
-  Put(bytes, 18, static_cast<std::uint32_t>(spec.Width), 4);
-  Put(bytes, 22, static_cast<std::uint32_t>(spec.Height), 4);
-  Put(bytes, 26, spec.Planes, 2);
-  Put(bytes, 28, spec.Bits, 2);
-  Put(bytes, 30, spec.Compression, 4);
-  Put(bytes, 34, spec.ImageSize.value_or(static_cast<std::uint32_t>(spec.Data.size())), 4);
+  Put(bytes, 18, static_cast<std::uint32_t>(fixture.Width), 4);
+  Put(bytes, 22, static_cast<std::uint32_t>(fixture.Height), 4);
+  Put(bytes, 26, fixture.Planes, 2);
+  Put(bytes, 28, fixture.Bits, 2);
+  Put(bytes, 30, fixture.Compression, 4);
+  Put(bytes, 34, fixture.ImageSize.value_or(static_cast<std::uint32_t>(fixture.Data.size())), 4);
   Put(bytes, 38, 2835, 4);
   Put(bytes, 42, 2835, 4);
-  Put(bytes, 46, spec.ColoursUsed, 4);
+  Put(bytes, 46, fixture.ColoursUsed, 4);
   return bytes;
 }
 

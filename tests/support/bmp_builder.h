@@ -9,7 +9,7 @@
 
 namespace testing_support {
 
-struct BmpSpec {
+struct BmpFixture {
   std::uint32_t HeaderSize = 40;  // 12: the OS/2 header, 3-byte palette entries
   std::int32_t Width = 0;
   std::int32_t Height = 0;
@@ -25,7 +25,7 @@ struct BmpSpec {
   std::optional<std::uint32_t> PixelOffset = {};
 };
 
-matgen::Bytes MakeBmp(const BmpSpec& spec);
+matgen::Bytes MakeBmp(const BmpFixture& fixture);
 
 // Rows of `width` indices, `bits` to an index (high bits first), each row
 // padded with zero bytes to a multiple of four.

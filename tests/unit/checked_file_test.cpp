@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include "platform/posix/test_hooks.h"
+#include "platform/process.h"
 #include "support/temp_dir.h"
 #include "unit/error_code.h"
 
-namespace corvane {
+namespace support {
 namespace {
 
 using matgen::Bytes;
@@ -258,4 +259,4 @@ TEST_F(CheckedFileTest, RunningOutOfFileDescriptorsIsTooManyOpenFiles) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace support

@@ -1,6 +1,6 @@
 // One walk for several lookups finds what separate lookups from the start of
 // the file find, and meets an error only where such a lookup would.
-#include "convert/entry_finder.h"
+#include "corvane/entry_finder.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@ template <class Action>
 std::int32_t InOutCodeOf(Action action) {
   try {
     action();
-  } catch (const corvane::EInOutError& error) {
+  } catch (const support::EInOutError& error) {
     return error.Code();
   }
   return 0;

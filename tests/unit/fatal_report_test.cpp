@@ -1,4 +1,4 @@
-#include "cli/fatal_report.h"
+#include "corvane/fatal_report.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,10 @@
 #include "support/temp_dir.h"
 #include "unit/error_code.h"
 
-namespace corvane {
+namespace iffreader {
 namespace {
+
+using namespace support;
 
 using matgen::BigEndian32;
 using matgen::Bytes;
@@ -284,4 +286,4 @@ TEST_F(IffReaderTest, AWalkOpensItsFileOnceAndGivesItBackAtItsEnd) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace iffreader

@@ -6,7 +6,7 @@
 #include "support/errors.h"
 #include "support/number_format.h"
 
-namespace corvane {
+namespace support {
 namespace {
 
 TEST(NumberFormat, HexIsUnsignedUpperCaseWithoutLeadingZeros) {
@@ -51,4 +51,4 @@ TEST(Errors, InOutMessagesByCode) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace support

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "support/standard_output_console.h"
+#include "corvane/standard_output_console.h"
 
 namespace corvane {
 namespace {

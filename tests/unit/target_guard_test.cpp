@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "convert/convert_file.h"
+#include "corvane/convert_file.h"
 #include "iffreader/iffreader.h"
 #include "platform/posix/test_hooks.h"
 #include "support/temp_dir.h"

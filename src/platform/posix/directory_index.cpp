@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/paths.h"
+#include "platform/search.h"
 #include "platform/wildcard_match.h"
 
 namespace platform::posix {
@@ -92,8 +93,6 @@ NameIndex* KnownIndexOf(const std::string& path) {
   const auto known = indexes.find(key);
   return known == indexes.end() ? nullptr : &known->second;
 }
-
-std::string BareName(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
 
 }  // namespace
 

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/search.h"
 
 namespace platform::posix {
 

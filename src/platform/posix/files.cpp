@@ -1,6 +1,8 @@
 // Files on a POSIX system. A file that is open holds an advisory lock
 // (flock) so that a second writer, in this process or another, meets a
 // sharing conflict instead of mixing its bytes into the same file.
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,10 +12,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/platform.h"
 #include "platform/posix/directory_index.h"
 #include "platform/posix/error_mapping.h"
+#ifdef CORVANE_TEST_HOOKS
 #include "platform/posix/test_hooks.h"
+#endif
 #include "platform/wildcard_match.h"
 
 namespace platform {
@@ -75,7 +78,9 @@ int OpenForReplacing(const std::string& name, NativeFile& file) {
 }
 
 int TruncateFile(NativeFile file) {
+#ifdef CORVANE_TEST_HOOKS
   if (test_hooks::BeforeTruncate != nullptr) test_hooks::BeforeTruncate();
+#endif
   if (::ftruncate(Descriptor(file), 0) != 0) return MapErrno(errno, "");
   return 0;
 }
@@ -136,8 +141,12 @@ bool CopyUnsupported(int error) {
 // How many of `wanted` bytes the target's file system takes inside the system
 // after `copied`: all, unless a test has it refuse past a point (then 0, with
 // errno EINVAL).
-std::size_t TakenInside(std::int32_t copied, std::size_t wanted) {
+std::size_t TakenInside([[maybe_unused]] std::int32_t copied, std::size_t wanted) {
+#ifdef CORVANE_TEST_HOOKS
   const std::int64_t limit = test_hooks::SpliceIntoFileRefusedAfter;
+#else
+  constexpr std::int64_t limit = -1;
+#endif
   if (limit < 0) return wanted;
   if (copied >= limit) {
     errno = EINVAL;

@@ -1,4 +1,6 @@
 // The process around the program: signals, its own name, standard output.
+#include "platform/process.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -6,8 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-
-#include "platform/platform.h"
 
 namespace platform {
 

@@ -1,12 +1,15 @@
 // The directory search and the lookup of names that ignores letter case,
 // which the system's own names do not.
+#include "platform/search.h"
+
 #include <dirent.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/posix/directory_index.h"
 #include "platform/system_search.h"
 #include "platform/wildcard_match.h"

@@ -1,5 +1,5 @@
 // Names and text on a POSIX system: bytes as they come, a character a byte.
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace platform {
 

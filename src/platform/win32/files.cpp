@@ -3,9 +3,11 @@
 // for writing cannot be opened again. Error numbers are the system's own.
 // Names go to the system in wide characters, so that every name a search
 // finds opens, whatever the ANSI code page can show.
+#include "platform/files.h"
+
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/search.h"
 #include "platform/win32/text.h"
 
 namespace platform {

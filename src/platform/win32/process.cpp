@@ -1,7 +1,8 @@
 // The process around the program: its own name and standard output.
+#include "platform/process.h"
+
 #include <windows.h>
 
-#include "platform/platform.h"
 #include "platform/win32/text.h"
 
 // The command line is taken as the system splits it; patterns reach the

@@ -1,10 +1,12 @@
 // The system's own file search: '*' and '?' and letter case as Windows
 // matches them, over names in wide characters.
+#include "platform/search.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/paths.h"
 #include "platform/system_search.h"
 #include "platform/win32/text.h"
 

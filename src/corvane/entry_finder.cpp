@@ -1,0 +1,52 @@
+#include "corvane/entry_finder.h"
+
+namespace corvane {
+
+EntryFinder::EntryFinder(const std::string& fileName, std::vector<ChunkId> wanted, ChunkId followed)
+    : Handle_(IffOpen(fileName)), Followed_(followed) {
+  IffRewind(Handle_);
+  for (const ChunkId& id : wanted) Wanted_.push_back({id, std::nullopt});
+}
+
+EntryFinder::~EntryFinder() { IffClose(Handle_); }
+
+// One step of the walk: remembers the first entry of each wanted
+// identifier and the entry after the first followed one.
+bool EntryFinder::Step() {
+  if (Ended_) return false;
+  ChunkInfo info;
+  if (!IffNextChunk(Handle_, info)) {
+    Ended_ = true;
+    return false;
+  }
+  if (FollowedSeen_ && !Following_) Following_ = info;
+  if (SameId(info.ID, Followed_)) FollowedSeen_ = true;
+  for (Wanted& wanted : Wanted_) {
+    if (!wanted.First && SameId(wanted.ID, info.ID)) wanted.First = info;
+  }
+  return true;
+}
+
+bool EntryFinder::Find(const ChunkId& id, ChunkInfo& info) {
+  for (Wanted& wanted : Wanted_) {
+    if (!SameId(wanted.ID, id)) continue;
+    while (!wanted.First && Step()) {
+    }
+    if (!wanted.First) return false;
+    info = *wanted.First;
+    return true;
+  }
+  return false;
+}
+
+bool EntryFinder::FindFollowing(ChunkInfo& info) {
+  ChunkInfo followed;
+  if (!Find(Followed_, followed)) return false;
+  while (!Following_ && Step()) {
+  }
+  if (!Following_) return false;
+  info = *Following_;
+  return true;
+}
+
+}  // namespace corvane

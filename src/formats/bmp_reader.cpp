@@ -1,0 +1,240 @@
+#include "formats/bmp_reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "formats/bmp_layout.h"
+#include "formats/bmp_rle.h"
+#include "support/byte_order.h"
+
+namespace formats {
+
+using support::GetLittleEndian;
+
+namespace {
+
+using bmp_layout::FileHeaderSize;
+constexpr std::uint32_t OldHeaderSize = 12;
+constexpr std::uint32_t NoCompression = 0;
+constexpr std::uint32_t Rle8 = 1;
+constexpr std::uint32_t Rle4 = 2;
+
+// What a file that import cannot take is, where it is a kind of BMP file:
+// those with more colours than a palette holds.
+std::optional<Problem> TooManyColours(std::uint32_t bits, std::uint32_t compression) {
+  std::string what;
+  if (bits == 16 || bits == 24 || bits == 32) {
+    what = "a " + std::to_string(bits) + "-bit BMP file without a palette";
+  } else if (compression == 3 || compression == 6) {
+    what = "a BMP file with bit-field compression";
+  } else if (compression == 4) {
+    what = "a BMP file holding a JPEG image";
+  } else if (compression == 5) {
+    what = "a BMP file holding a PNG image";
+  } else {
+    return std::nullopt;
+  }
+  return Problem{ProblemCode::BmpUnsupported,
+                 what + ": it needs reducing to 256 colours (8 bits per pixel) first"};
+}
+
+class BmpParser {
+ public:
+  BmpParser(std::span<const unsigned char> file, std::size_t maxPixels)
+      : File_(file), MaxPixels_(maxPixels) {}
+
+  Result<BmpImage> Parse() {
+    if (File_.size() < 2 || File_[0] != 'B' || File_[1] != 'M') {
+      return Problem{ProblemCode::NotBmp, "not a BMP file (no \"BM\" at its start)"};
+    }
+    if (File_.size() < FileHeaderSize + 4) {
+      return Problem{ProblemCode::CutShort, "cut short: " + std::to_string(File_.size()) +
+                                                " bytes, too few for a BMP file's headers"};
+    }
+    const std::uint32_t sizeField = Field(2, 4);
+    if (sizeField > File_.size()) {
+      return Problem{ProblemCode::CutShort,
+                     "cut short: its header gives " + std::to_string(sizeField) +
+                         " bytes, the file has " + std::to_string(File_.size())};
+    }
+    if (auto fault = ReadInfoHeader()) return *fault;
+    if (auto fault = ReadPalette()) return *fault;
+    if (auto fault = ReadPixels()) return *fault;
+    if (auto fault = CheckIndices()) return *fault;
+    return std::move(Image_);
+  }
+
+ private:
+  std::uint32_t Field(std::size_t position, std::size_t width) const {
+    return GetLittleEndian(File_.data() + position, width);
+  }
+
+  static Problem Damaged(std::string text) { return {ProblemCode::BmpDamaged, std::move(text)}; }
+
+  std::optional<Problem> ReadInfoHeader() {
+    HeaderSize_ = Field(14, 4);
+    static constexpr std::uint32_t known[] = {12, 40, 52, 56, 108, 124};
+    if (std::find(std::begin(known), std::end(known), HeaderSize_) == std::end(known)) {
+      return Problem{ProblemCode::BmpUnsupported,
+                     "an info header of " + std::to_string(HeaderSize_) +
+                         " bytes: import reads those of 12 (OS/2), 40, 52, 56, 108 and 124 bytes"};
+    }
+    if (File_.size() < FileHeaderSize + HeaderSize_) {
+      return Problem{ProblemCode::CutShort, "cut short inside its info header"};
+    }
+    std::uint32_t planes = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t coloursUsed = 0;
+    if (HeaderSize_ == OldHeaderSize) {
+      width = Field(18, 2);
+      height = Field(20, 2);
+      planes = Field(22, 2);
+      Bits_ = Field(24, 2);
+    } else {
+      width = static_cast<std::int32_t>(Field(18, 4));
+      height = static_cast<std::int32_t>(Field(22, 4));
+      planes = Field(26, 2);
+      Bits_ = Field(28, 2);
+      Compression_ = Field(30, 4);
+      ImageSize_ = Field(34, 4);
+      coloursUsed = Field(46, 4);
+    }
+    if (auto refusal = TooManyColours(Bits_, Compression_)) return refusal;
+    if (Bits_ != 1 && Bits_ != 4 && Bits_ != 8) {
+      return Problem{ProblemCode::BmpUnsupported,
+                     std::to_string(Bits_) + " bits per pixel: import reads 1, 4 and 8"};
+    }
+    if (Compression_ != NoCompression && Compression_ != Rle8 && Compression_ != Rle4) {
+      return Damaged("compression " + std::to_string(Compression_) + ", which no BMP file has");
+    }
+    if ((Compression_ == Rle8 && Bits_ != 8) || (Compression_ == Rle4 && Bits_ != 4)) {
+      return Damaged(std::string(Compression_ == Rle8 ? "RLE8" : "RLE4") + " compression with " +
+                     std::to_string(Bits_) + " bits per pixel");
+    }
+    if (planes != 1) return Damaged(std::to_string(planes) + " planes: a BMP file has 1");
+    if (width < 1) {
+      return Problem{ProblemCode::SizeInvalid,
+                     "width " + std::to_string(width) + ": at least 1 needed"};
+    }
+    if (height == 0) return Problem{ProblemCode::SizeInvalid, "height 0"};
+    if (height < 0 && Compression_ != NoCompression) {
+      return Damaged("rows top-down (a negative height) in an RLE-compressed file");
+    }
+    const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(height));
+    if (static_cast<std::uint64_t>(width) * rows > MaxPixels_) {
+      return Problem{ProblemCode::ImageTooLarge, "an image of " + std::to_string(width) + " x " +
+                                                     std::to_string(rows) +
+                                                     " pixels, more than a MAT file holds"};
+    }
+    Image_.Width = static_cast<std::int32_t>(width);
+    Image_.Height = static_cast<std::int32_t>(height);
+    Columns_ = static_cast<std::size_t>(width);
+    Rows_ = static_cast<std::size_t>(rows);
+    PaletteSize_ = coloursUsed == 0 ? std::uint32_t{1} << Bits_ : coloursUsed;
+    if (PaletteSize_ > (std::uint32_t{1} << Bits_)) {
+      return Damaged(std::to_string(coloursUsed) + " colours used: at most " +
+                     std::to_string(1u << Bits_) + " with " + std::to_string(Bits_) +
+                     " bits per pixel");
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Problem> ReadPalette() {
+    PixelOffset_ = Field(10, 4);
+    const std::size_t start = FileHeaderSize + HeaderSize_;
+    if (PixelOffset_ < start) {
+      return Damaged("its pixels at offset " + std::to_string(PixelOffset_) +
+                     " lie inside its headers");
+    }
+    if (PixelOffset_ > File_.size()) {
+      return Damaged("its pixels at offset " + std::to_string(PixelOffset_) +
+                     " lie beyond the end of the file (" + std::to_string(File_.size()) +
+                     " bytes)");
+    }
+    const std::size_t entrySize = HeaderSize_ == OldHeaderSize ? 3 : 4;
+    const std::size_t entries =
+        std::min<std::size_t>(PaletteSize_, (PixelOffset_ - start) / entrySize);
+    if (entries == 0) return Problem{ProblemCode::PaletteEmpty, "no palette before its pixels"};
+    Image_.Palette.resize(3 * entries);
+    for (std::size_t i = 0; i < entries; ++i) {
+      const unsigned char* entry = File_.data() + start + i * entrySize;
+      Image_.Palette[3 * i] = entry[2];
+      Image_.Palette[3 * i + 1] = entry[1];
+      Image_.Palette[3 * i + 2] = entry[0];
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Problem> ReadPixels() {
+    Image_.Indices.resize(Columns_ * Rows_);
+    const std::span<const unsigned char> data = File_.subspan(PixelOffset_);
+    // Rows padded to four bytes; in 64 bits: width x bits passes a 32-bit
+    // size for a wide image.
+    std::uint64_t stride = (std::uint64_t{Columns_} * Bits_ + 31) / 32 * 4;
+    if (Compression_ != NoCompression) {
+      if (ImageSize_ > data.size()) {
+        return Problem{ProblemCode::CutShort, "RLE data of " + std::to_string(ImageSize_) +
+                                                  " bytes runs past the end of the file"};
+      }
+      return DecodeRle(ImageSize_ == 0 ? data : data.first(ImageSize_), Compression_ == Rle4,
+                       Columns_, static_cast<std::size_t>(stride * 8 / Bits_), Rows_,
+                       Image_.Indices);
+    }
+    if (Bits_ == 8 && Columns_ % 4 != 0 && data.size() == Columns_ * Rows_) stride = Columns_;
+    if (data.size() / stride < Rows_) {
+      return Problem{ProblemCode::CutShort, "its pixel data holds " +
+                                                std::to_string(data.size() / stride) + " of its " +
+                                                std::to_string(Rows_) + " rows"};
+    }
+    const std::size_t perByte = 8 / Bits_;
+    const unsigned mask = (1u << Bits_) - 1;
+    for (std::size_t y = 0; y < Rows_; ++y) {
+      const unsigned char* row = data.data() + static_cast<std::size_t>(y * stride);
+      unsigned char* out = Image_.Indices.data() + y * Columns_;
+      if (Bits_ == 8) {
+        std::copy_n(row, Columns_, out);
+        continue;
+      }
+      for (std::size_t x = 0; x < Columns_; ++x) {
+        const std::size_t shift = 8 - Bits_ * (x % perByte + 1);
+        out[x] = static_cast<unsigned char>((unsigned{row[x / perByte]} >> shift) & mask);
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Problem> CheckIndices() const {
+    const std::size_t entries = Image_.Palette.size() / 3;
+    const auto beyond = std::find_if(Image_.Indices.begin(), Image_.Indices.end(),
+                                     [&](unsigned char index) { return index >= entries; });
+    if (beyond == Image_.Indices.end()) return std::nullopt;
+    const auto at = static_cast<std::size_t>(beyond - Image_.Indices.begin());
+    return Problem{ProblemCode::IndexBeyondPalette,
+                   "pixel " + std::to_string(at % Columns_ + 1) + " of row " +
+                       std::to_string(at / Columns_ + 1) + " is index " + std::to_string(*beyond) +
+                       ", beyond the palette's " + std::to_string(entries) + " entries"};
+  }
+
+  std::span<const unsigned char> File_;
+  std::size_t MaxPixels_;
+  BmpImage Image_;
+  std::uint32_t HeaderSize_ = 0;
+  std::uint32_t Bits_ = 0;
+  std::uint32_t Compression_ = NoCompression;
+  std::uint32_t ImageSize_ = 0;
+  std::uint32_t PaletteSize_ = 0;
+  std::uint32_t PixelOffset_ = 0;
+  std::size_t Columns_ = 0;
+  std::size_t Rows_ = 0;
+};
+
+}  // namespace
+
+Result<BmpImage> ReadBmp(std::span<const unsigned char> file, std::size_t maxPixels) {
+  return BmpParser(file, maxPixels).Parse();
+}
+
+}  // namespace formats

@@ -1,0 +1,116 @@
+#include "formats/bmp_rle.h"
+
+#include <string>
+
+namespace formats {
+
+namespace {
+
+class RleDecoder {
+ public:
+  RleDecoder(std::span<const unsigned char> data, bool fourBits, std::size_t width,
+             std::size_t paddedWidth, std::size_t rows, std::vector<unsigned char>& indices)
+      : Data_(data),
+        FourBits_(fourBits),
+        Width_(width),
+        RowRoom_(paddedWidth),
+        Rows_(rows),
+        Indices_(indices) {}
+
+  std::optional<Problem> Decode() {
+    while (true) {
+      if (!Has(2))
+        return Fault(ProblemCode::CutShort, "RLE data ends before its end-of-image code");
+      const unsigned char count = Data_[At_];
+      const unsigned char code = Data_[At_ + 1];
+      At_ += 2;
+      if (count > 0) {
+        if (auto fault = Room(count)) return fault;
+        for (std::size_t i = 0; i < count; ++i) Put(FourBits_ ? Nibble(code, i) : code);
+        continue;
+      }
+      switch (code) {
+        case 0:
+          X_ = 0;
+          ++Y_;
+          break;
+        case 1:
+          return std::nullopt;
+        case 2: {
+          if (!Has(2)) return Fault(ProblemCode::CutShort, "RLE data ends inside a move");
+          X_ += Data_[At_];
+          Y_ += Data_[At_ + 1];
+          At_ += 2;
+          if (X_ > RowRoom_ || Y_ > Rows_) {
+            return Fault(ProblemCode::BmpDamaged, "an RLE move leaves the image");
+          }
+          break;
+        }
+        default: {
+          // The indices and the pad byte that makes them even, all in the data:
+          // the position never passes its end.
+          std::size_t bytes = FourBits_ ? (code + 1u) / 2 : code;
+          bytes += bytes % 2;
+          if (!Has(bytes))
+            return Fault(ProblemCode::CutShort, "RLE data ends inside a run of indices");
+          if (auto fault = Room(code)) return fault;
+          for (std::size_t i = 0; i < code; ++i) {
+            Put(FourBits_ ? Nibble(Data_[At_ + i / 2], i) : Data_[At_ + i]);
+          }
+          At_ += bytes;
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  bool Has(std::size_t bytes) const { return Data_.size() - At_ >= bytes; }
+
+  // Whether `count` more pixels fit in the current row.
+  std::optional<Problem> Room(std::size_t count) const {
+    if (Y_ >= Rows_) {
+      return Fault(ProblemCode::BmpDamaged,
+                   "RLE data holds more rows than the image's height of " + std::to_string(Rows_));
+    }
+    if (X_ + count > RowRoom_) {
+      return Fault(ProblemCode::BmpDamaged, "an RLE run passes the end of row " +
+                                                std::to_string(Y_ + 1) + " (" +
+                                                std::to_string(Width_) + " pixels, " +
+                                                std::to_string(RowRoom_) + " with its padding)");
+    }
+    return std::nullopt;
+  }
+
+  static Problem Fault(ProblemCode code, std::string text) { return {code, std::move(text)}; }
+
+  static unsigned char Nibble(unsigned char byte, std::size_t i) {
+    return static_cast<unsigned char>(i % 2 == 0 ? byte >> 4 : byte & 0x0F);
+  }
+
+  // Pixels in the row's padding are dropped, as an uncompressed row's are.
+  void Put(unsigned char index) {
+    if (X_ < Width_) Indices_[Y_ * Width_ + X_] = index;
+    ++X_;
+  }
+
+  std::span<const unsigned char> Data_;
+  bool FourBits_;
+  std::size_t Width_;
+  std::size_t RowRoom_;  // the pixels of a row with its padding
+  std::size_t Rows_;
+  std::vector<unsigned char>& Indices_;
+  std::size_t At_ = 0;
+  std::size_t X_ = 0;
+  std::size_t Y_ = 0;
+};
+
+}  // namespace
+
+std::optional<Problem> DecodeRle(std::span<const unsigned char> data, bool fourBits,
+                                 std::size_t width, std::size_t paddedWidth, std::size_t rows,
+                                 std::vector<unsigned char>& indices) {
+  return RleDecoder(data, fourBits, width, paddedWidth, rows, indices).Decode();
+}
+
+}  // namespace formats

@@ -1,0 +1,29 @@
+// Palettes in IFF files: the red, green, blue triplets of a palette entry
+// ("CMAP", in a MAT file or in a palette file of its own), and the palette
+// file, an IFF file whose first "CMAP" entry is the palette.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/problem.h"
+#include "iffreader/iffreader.h"
+#include "support/byte_source.h"
+
+namespace formats {
+
+struct PaletteTriplets {
+  std::vector<unsigned char> Bytes;  // red, green, blue for each entry
+  bool CutShort = false;             // the file ended before Size div 3 triplets
+};
+
+// The Size div 3 triplets of the entry's data.
+PaletteTriplets ReadTriplets(support::ByteSource& bytes, const iffreader::ChunkInfo& entry);
+
+// The triplets of a palette file's first CMAP entry (CutShort where the
+// file ends inside it), or why there are none; `name` is the file's, for
+// the message.
+Result<PaletteTriplets> ReadPaletteFile(support::ByteSource& bytes, const std::string& name);
+
+}  // namespace formats

@@ -1,0 +1,48 @@
+#include "formats/problem.h"
+
+namespace formats {
+
+namespace {
+
+constexpr ProblemCodeEntry Table[] = {
+    {ProblemCode::NotMat, "not-mat"},
+    {ProblemCode::NotBmp, "not-bmp"},
+    {ProblemCode::BmpUnsupported, "bmp-unsupported"},
+    {ProblemCode::Damaged, "damaged"},
+    {ProblemCode::BmpDamaged, "bmp-damaged"},
+    {ProblemCode::CutShort, "cut-short"},
+    {ProblemCode::InfoMissing, "info-missing"},
+    {ProblemCode::InfoCutShort, "info-cut-short"},
+    {ProblemCode::SizeInvalid, "size-invalid"},
+    {ProblemCode::ImageTooLarge, "image-too-large"},
+    {ProblemCode::PixelsMissing, "pixels-missing"},
+    {ProblemCode::PixelsInvalid, "pixels-invalid"},
+    {ProblemCode::PixelsTooFew, "pixels-too-few"},
+    {ProblemCode::PixelsExtra, "pixels-extra"},
+    {ProblemCode::IndexBeyondPalette, "index-beyond-palette"},
+    {ProblemCode::PaletteMissing, "palette-missing"},
+    {ProblemCode::PaletteEmpty, "palette-empty"},
+    {ProblemCode::PaletteCutShort, "palette-cut-short"},
+    {ProblemCode::PaletteTruncated, "palette-truncated"},
+    {ProblemCode::PaletteNameInvalid, "palette-name-invalid"},
+    {ProblemCode::PaletteNotFound, "palette-not-found"},
+    {ProblemCode::PaletteFileWithoutCmap, "palette-file-without-cmap"},
+    {ProblemCode::PaletteMismatch, "palette-mismatch"},
+    {ProblemCode::IoError, "io-error"},
+    {ProblemCode::OutOfMemory, "out-of-memory"},
+    {ProblemCode::TargetExists, "target-exists"},
+    {ProblemCode::TargetIsFolder, "target-is-folder"},
+    {ProblemCode::TargetIsSource, "target-is-source"},
+    {ProblemCode::TargetTaken, "target-taken"},
+    {ProblemCode::FolderNotMade, "folder-not-made"},
+};
+
+}  // namespace
+
+std::span<const ProblemCodeEntry> ProblemCodes() { return Table; }
+
+std::string_view ProblemCodeName(ProblemCode code) {
+  return Table[static_cast<std::size_t>(code)].Name;
+}
+
+}  // namespace formats

@@ -1,0 +1,28 @@
+#include "matkit/command.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace matkit {
+
+void DeclareConversion(CLI::App& command, ConversionOptions& options, const std::string& from,
+                       const std::string& to) {
+  options.Jobs = std::max(1u, std::thread::hardware_concurrency());
+  command.add_option("PATH", options.Paths, from + " files and folders of them")->required();
+  command
+      .add_option("-o,--output", options.Output,
+                  "folder for the " + to + " files (default: beside each " + from +
+                      " file; with -r the folders below each folder given are made there too)")
+      ->type_name("DIR");
+  command.add_flag("-r,--recursive", options.Recursive, "descend into subfolders");
+  command.add_flag("--flip", options.Flip,
+                   "reverse the row order (for games that store the top row first)");
+  command.add_flag("-f,--force", options.Force, "replace existing " + to + " files");
+  command.add_flag("-q,--quiet", options.Quiet, "no line for each converted file");
+  command.add_option("-j,--jobs", options.Jobs, "files converted at once")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+}
+
+}  // namespace matkit

@@ -1,0 +1,29 @@
+// What every command of matkit shares on its command line: where its lines
+// go and the exit code it leaves, and the options of the commands that
+// convert files (export, import, gallery).
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "matkit/conversion_run.h"
+#include "matkit/messages.h"
+
+namespace matkit {
+
+// A command declared on the command line runs from its callback and leaves
+// its exit code here.
+struct CommandRun {
+  Messages& Out;
+  int ExitCode = 0;
+};
+
+// A usage error: the command line asks for something matkit cannot do.
+inline constexpr int UsageError = 2;
+
+// The options export, import and gallery share; `from` and `to` name the
+// formats.
+void DeclareConversion(CLI::App& command, ConversionOptions& options, const std::string& from,
+                       const std::string& to);
+
+}  // namespace matkit

@@ -1,0 +1,43 @@
+// How one of matkit's conversions of a file ended.
+#pragma once
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "formats/problem.h"
+#include "support/errors.h"
+
+namespace matkit {
+
+using formats::Problem;
+using formats::ProblemCode;
+
+struct ConversionResult {
+  enum class Outcome { Converted, Failed, Kept };
+  Outcome Result = Outcome::Failed;
+  Problem Reason{};               // why it failed or was kept
+  std::vector<Problem> Warnings;  // noted on a conversion that went on
+};
+
+inline ConversionResult Failure(Problem problem) {
+  return {ConversionResult::Outcome::Failed, std::move(problem), {}};
+}
+
+inline ConversionResult Converted() { return {ConversionResult::Outcome::Converted, {}, {}}; }
+
+// Runs one conversion: a fault of the files that raises is a result too.
+template <class Conversion>
+ConversionResult WithFaultsAsResults(Conversion conversion) {
+  try {
+    return conversion();
+  } catch (const support::EInOutError& error) {
+    return Failure({ProblemCode::IoError, error.Message()});
+  } catch (const support::Exception& error) {
+    return Failure({ProblemCode::Damaged, "damaged: " + error.Message()});
+  } catch (const std::bad_alloc&) {
+    return Failure({ProblemCode::OutOfMemory, "out of memory"});
+  }
+}
+
+}  // namespace matkit

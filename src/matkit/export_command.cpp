@@ -1,0 +1,24 @@
+#include "matkit/export_command.h"
+
+#include <memory>
+
+#include "matkit/export_mat.h"
+
+namespace matkit {
+
+void AddExportCommand(CLI::App& app, CommandRun& run) {
+  auto options = std::make_shared<ConversionOptions>();
+  CLI::App* command = app.add_subcommand("export", "MAT files to BMP files");
+  DeclareConversion(*command, *options, "MAT", "BMP");
+  command->callback([options, &run] {
+    run.ExitCode =
+        RunConversions(*options,
+                       {".mat", ".bmp",
+                        [options](const std::string& source, const std::string& target) {
+                          return ExportMat({source, target, options->Flip, options->Force});
+                        }},
+                       run.Out);
+  });
+}
+
+}  // namespace matkit

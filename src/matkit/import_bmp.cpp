@@ -1,0 +1,94 @@
+#include "matkit/import_bmp.h"
+
+#include <algorithm>
+
+#include "formats/bmp_reader.h"
+#include "formats/mat_writer.h"
+#include "matkit/palette_lookup.h"
+#include "matkit/whole_target.h"
+#include "platform/text.h"
+#include "support/checked_file.h"
+
+namespace matkit {
+
+using formats::BmpImage;
+using support::CheckedFile;
+
+namespace {
+
+std::string Colour(std::span<const unsigned char> triplets, std::size_t entry) {
+  return std::to_string(triplets[3 * entry]) + "," + std::to_string(triplets[3 * entry + 1]) + "," +
+         std::to_string(triplets[3 * entry + 2]);
+}
+
+// Why the palette file that a "NAME" entry leads to would change the
+// image's colours, if it would.
+std::optional<Problem> PaletteFileMismatch(const BmpImage& image, const ImportRequest& request) {
+  const PaletteFileSearch search = FindPaletteFile(request.Target, request.PaletteName);
+  if (!search.Found.Ok()) return search.Found.Error();
+  const std::string& path = *search.Found;
+  std::optional<Problem> fault;
+  const formats::PaletteTriplets file = ReadPaletteFileAt(path, fault);
+  if (fault) return fault;
+  const std::vector<unsigned char>& theirs = file.Bytes;
+  const std::size_t used =
+      std::size_t{*std::max_element(image.Indices.begin(), image.Indices.end())} + 1;
+  if (theirs.size() / 3 < used) {
+    return Problem{ProblemCode::PaletteMismatch,
+                   "index " + std::to_string(used - 1) + " is used, the palette file " + path +
+                       " has " + std::to_string(theirs.size() / 3) + " entries"};
+  }
+  const std::size_t common = std::min(theirs.size(), image.Palette.size()) / 3;
+  for (std::size_t entry = 0; entry < common; ++entry) {
+    if (!std::equal(theirs.begin() + static_cast<std::ptrdiff_t>(3 * entry),
+                    theirs.begin() + static_cast<std::ptrdiff_t>(3 * entry + 3),
+                    image.Palette.begin() + static_cast<std::ptrdiff_t>(3 * entry))) {
+      return Problem{ProblemCode::PaletteMismatch, "palette entry " + std::to_string(entry) +
+                                                       " is " + Colour(image.Palette, entry) +
+                                                       " in the BMP file and " +
+                                                       Colour(theirs, entry) + " in " + path};
+    }
+  }
+  return std::nullopt;
+}
+
+ConversionResult Import(const ImportRequest& request) {
+  const WholeTarget target(request.Target, request.Force);
+  if (auto refusal = target.Refusal()) return *refusal;
+  CheckedFile source(request.Source);
+  source.Open();
+  if (auto same = target.SameAs(source)) return *same;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(source.Size()));
+  source.ReadExact(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  source.Close();
+
+  const formats::Result<BmpImage> read = formats::ReadBmp(bytes, formats::MaxMatPixels);
+  if (!read.Ok()) return Failure(read.Error());
+  const BmpImage& image = *read;
+  if (!request.PaletteName.empty()) {
+    if (auto mismatch = PaletteFileMismatch(image, request)) return Failure(*mismatch);
+  }
+  return target.Write(
+      formats::EncodeMat({image.Width, image.Height, image.Palette,
+                          platform::TextForFile(request.PaletteName), image.Indices},
+                         request.Flip));
+}
+
+}  // namespace
+
+ConversionResult ImportBmp(const ImportRequest& request) {
+  return WithFaultsAsResults([&] { return Import(request); });
+}
+
+std::optional<std::string> PaletteNameProblem(const std::string& name) {
+  if (name.empty()) return "an empty palette name";
+  if (!IsBareFileName(name)) {
+    return "palette name \"" + name + "\" is not a bare file name";
+  }
+  if (platform::TextFromFile(platform::TextForFile(name)) != name) {
+    return "palette name \"" + name + "\" holds characters this system's code page cannot write";
+  }
+  return std::nullopt;
+}
+
+}  // namespace matkit

@@ -1,0 +1,42 @@
+// The targets of matkit's conversions: a new file is written whole or not
+// at all. It is written without a name (or under a temporary one in its own
+// folder) and given its name once every byte is there, so a failure never
+// leaves a part of a file behind and never changes an existing one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "matkit/conversion_result.h"
+#include "platform/files.h"
+#include "support/checked_file.h"
+
+namespace matkit {
+
+class WholeTarget {
+ public:
+  // `force`: an existing file of that name is replaced.
+  WholeTarget(std::string name, bool force);
+
+  // Why the target cannot be written, known before any work is done:
+  // a folder of that name, or an existing file without `force`.
+  std::optional<ConversionResult> Refusal() const;
+  // Why `source` (open) must not be converted into the target: it is the
+  // target itself, under another name.
+  std::optional<ConversionResult> SameAs(const support::CheckedFile& source) const;
+  // Writes the file; Converted, Kept when a file of that name appeared in
+  // the meantime (without `force`), or Failed. Raises EInOutError.
+  ConversionResult Write(const std::vector<unsigned char>& bytes) const;
+
+ private:
+  std::optional<ConversionResult> WriteUnnamed(const std::vector<unsigned char>& bytes) const;
+  ConversionResult WriteInPlace(const std::vector<unsigned char>& bytes) const;
+  ConversionResult Kept() const;
+
+  std::string Name_;
+  bool Force_;
+  platform::EntryType Existing_;
+};
+
+}  // namespace matkit

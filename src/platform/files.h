@@ -1,0 +1,85 @@
+// The operating-system layer's files: opened, read, written, named and
+// removed; the only code that calls the system for them.
+//
+// Every function reports failure as an error number in the program's own
+// numbering (2 file not found, 3 path not found, 4 too many open files,
+// 5 access denied, 32 sharing conflict, 112 disk full, 123 invalid name,
+// others as the system gives them); 0 means success.
+// Nothing here throws and nothing here prints.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// An open file as the system knows it; NoFile when none is open.
+using NativeFile = std::intptr_t;
+inline constexpr NativeFile NoFile = -1;
+
+// Error numbers the layers above rely on.
+inline constexpr int ErrorFileNotFound = 2;
+inline constexpr int ErrorPathNotFound = 3;
+inline constexpr int ErrorTooManyOpenFiles = 4;
+inline constexpr int ErrorAccessDenied = 5;
+inline constexpr int ErrorSharingViolation = 32;
+inline constexpr int ErrorNotSupported = 50;
+inline constexpr int ErrorFileExists = 80;
+inline constexpr int ErrorDiskFull = 112;
+inline constexpr int ErrorInvalidName = 123;
+
+// Opens an existing file for reading only, holding a shared lock on it.
+// Only files on disk are opened: anything else is access denied.
+int OpenForReading(const std::string& name, NativeFile& file);
+// Opens the file for reading and writing, creating it when it is missing,
+// and holds an exclusive lock on it: nobody else reads or writes it until it
+// is closed. Its content is left as it is, so that the caller can look at
+// what it is about to replace; only files on disk are opened.
+int OpenForReplacing(const std::string& name, NativeFile& file);
+// Cuts an open file to length 0.
+int TruncateFile(NativeFile file);
+// Creates a file that does not exist yet (ErrorFileExists when it does), for
+// reading and writing, and holds an exclusive lock on it.
+int CreateNewFile(const std::string& name, NativeFile& file);
+// Gives the closed file `from` the name `to` in one step. An existing `to`
+// is replaced only when `replace` is set; else ErrorFileExists.
+int RenameFile(const std::string& from, const std::string& to, bool replace);
+int RemoveFile(const std::string& name);
+// A new file without a name in `directory` ("" for the working one), for
+// reading and writing, that nobody else can open; ErrorNotSupported where the
+// system has no such files. NameFile gives it its name, never over an
+// existing file (ErrorFileExists); closed without one, it is gone.
+int CreateUnnamedFile(const std::string& directory, NativeFile& file);
+int NameFile(NativeFile file, const std::string& name);
+// Makes a directory; one that is there already is no error.
+int MakeDirectory(const std::string& name);
+
+enum class EntryType { Missing, File, Directory };
+// What the name leads to, links followed.
+EntryType TypeOf(const std::string& name);
+// Files are read and written at positions the caller keeps: the system's
+// own file position is not used.
+//
+// Reads from `position` until `count` bytes have arrived or the file ends;
+// `got` tells how many.
+int ReadSome(NativeFile file, std::int64_t position, void* buffer, std::int32_t count,
+             std::int32_t& got);
+// Writes at `position` until `count` bytes are written or the system refuses more.
+int WriteAll(NativeFile file, std::int64_t position, const void* buffer, std::int32_t count,
+             std::int32_t& written);
+// Copies up to `count` bytes from `from` at `fromPosition` to `to` at `toPosition`
+// inside the system, without passing them through the program; stops early
+// at the end of `from`. ErrorNotSupported when the system cannot copy (any
+// more) between these two files: `copied` bytes have arrived, and the caller
+// moves the rest itself.
+int CopyBetweenFiles(NativeFile from, std::int64_t fromPosition, NativeFile to,
+                     std::int64_t toPosition, std::int32_t count, std::int32_t& copied);
+int FileSize(NativeFile file, std::int64_t& size);
+int CloseFile(NativeFile file);
+
+// True when the name leads to the open file (same device and inode, or
+// volume and index), however it is spelled. False when it cannot be looked at.
+bool IsSameFile(NativeFile file, const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// Bytes that are read at any position, wherever they are: an open file
+// (CheckedFile) or bytes in memory (MemoryBytes). The readers of the formats
+// take them, so that a large file is read only where its entries lie and a
+// test hands them the bytes it built.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace support {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::int32_t Size() = 0;
+  // Reads up to `count` bytes from `position` (not negative) and returns how
+  // many arrived: fewer only where the bytes end. A file raises EInOutError.
+  virtual std::int32_t ReadAt(std::int32_t position, void* buffer, std::int32_t count) = 0;
+};
+
+class MemoryBytes final : public ByteSource {
+ public:
+  explicit MemoryBytes(std::span<const unsigned char> bytes) : Bytes_(bytes) {}
+  std::int32_t Size() override;
+  std::int32_t ReadAt(std::int32_t position, void* buffer, std::int32_t count) override;
+
+ private:
+  std::span<const unsigned char> Bytes_;
+};
+
+}  // namespace support

@@ -1,0 +1,165 @@
+#include "formats/bmp_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/bmp_writer.h"
+#include "support/bmp_builder.h"
+
+namespace formats {
+namespace {
+
+using matgen::Bytes;
+using testing_support::BmpFixture;
+using testing_support::MakeBmp;
+using testing_support::PackRows;
+
+constexpr std::size_t AnySize = 1'000'000;
+
+// A 5 x 2 picture over four colours: row 0 is the file's first row.
+const Bytes Palette4 = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+const Bytes Indices = {0, 1, 2, 3, 0, 3, 2, 1, 0, 1};
+
+struct Layout {
+  const char* Name;
+  BmpFixture Fixture;
+};
+
+// Every layout import reads, each holding the same picture and palette.
+std::vector<Layout> Layouts() {
+  std::vector<Layout> layouts;
+  for (const std::uint32_t bits : {1u, 4u, 8u}) {
+    // One bit holds two colours: the picture's indices 0 and 1 only.
+    Bytes indices = Indices;
+    if (bits == 1) {
+      for (unsigned char& index : indices) index &= 1;
+    }
+    for (const std::uint32_t header : {12u, 40u, 52u, 56u, 108u, 124u}) {
+      BmpFixture fixture{
+          .HeaderSize = header,
+          .Width = 5,
+          .Height = 2,
+          .Bits = bits,
+          .Palette = bits == 1 ? Bytes(Palette4.begin(), Palette4.begin() + 6) : Palette4,
+          .Data = PackRows(indices, 5, bits)};
+      // The OS/2 header has no count of colours: its palette has 2^bits entries.
+      if (header == 12) fixture.Palette.resize(3u << bits, 0);
+      layouts.push_back({"header and bits", fixture});
+    }
+  }
+  layouts.push_back(
+      {"top-down",
+       {.Width = 5, .Height = -2, .Palette = Palette4, .Data = PackRows(Indices, 5, 8)}});
+  layouts.push_back({"unpadded rows of the classic converter",
+                     {.Width = 5, .Height = 2, .Palette = Palette4, .Data = Indices}});
+  // RLE8: a run of 0 1 ... coded as runs and an absolute run of three.
+  layouts.push_back(
+      {"RLE8",
+       {.Width = 5,
+        .Height = 2,
+        .Compression = 1,
+        .Palette = Palette4,
+        .Data = {1, 0, 1, 1, 0, 3, 2, 3, 0, 0, 0, 0, 1, 3, 1, 2, 1, 1, 1, 0, 1, 1, 0, 1}}});
+  layouts.push_back({"RLE4",
+                     {.Width = 5,
+                      .Height = 2,
+                      .Bits = 4,
+                      .Compression = 2,
+                      .Palette = Palette4,
+                      .Data = {0, 5, 0x01, 0x23, 0x00, 0, 0, 0, 0, 5, 0x32, 0x10, 0x10, 0, 0, 1}}});
+  return layouts;
+}
+
+TEST(BmpReader, EveryLayoutGivesThePictureAndItsPalette) {
+  for (const Layout& layout : Layouts()) {
+    const BmpFixture& fixture = layout.Fixture;
+    SCOPED_TRACE(std::string(layout.Name) + ", header " + std::to_string(fixture.HeaderSize) +
+                 ", bits " + std::to_string(fixture.Bits));
+    const Result<BmpImage> image = ReadBmp(MakeBmp(fixture), AnySize);
+    ASSERT_TRUE(image.Ok()) << image.Error().Text;
+    EXPECT_EQ(image->Width, 5);
+    EXPECT_EQ(image->Height, fixture.Height);
+    EXPECT_EQ(image->Palette, fixture.Palette);
+    Bytes expected = Indices;
+    if (fixture.Bits == 1) {
+      for (unsigned char& index : expected) index &= 1;
+    }
+    EXPECT_EQ(image->Indices, expected);
+  }
+}
+
+TEST(BmpReader, WhatTheWriterWritesReadsBack) {
+  for (const std::int32_t height : {2, -2}) {
+    for (const bool flip : {false, true}) {
+      const Bytes file = EncodeStandardBmp(5, height, Palette4, Indices, flip);
+      const Result<BmpImage> image = ReadBmp(file, AnySize);
+      ASSERT_TRUE(image.Ok()) << image.Error().Text;
+      EXPECT_EQ(image->Height, height);
+      EXPECT_EQ(image->Palette, Palette4);
+      const Bytes flipped = {3, 2, 1, 0, 1, 0, 1, 2, 3, 0};
+      EXPECT_EQ(image->Indices, flip ? flipped : Indices) << height << " " << flip;
+    }
+  }
+}
+
+// One fixture per rule the reader holds a file to, and the code it gives.
+TEST(BmpReader, EachBrokenRuleHasItsCode) {
+  const BmpFixture good{
+      .Width = 5, .Height = 2, .Palette = Palette4, .Data = PackRows(Indices, 5, 8)};
+  auto with = [&](auto change) {
+    BmpFixture fixture = good;
+    change(fixture);
+    return MakeBmp(fixture);
+  };
+  Bytes shortFile = MakeBmp(good);
+  shortFile.resize(17);
+  const struct {
+    const char* Rule;
+    Bytes File;
+    ProblemCode Code;
+  } cases[] = {
+      {"no BM", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       ProblemCode::NotBmp},
+      {"a file too short for the header size field", shortFile, ProblemCode::CutShort},
+      {"size field beyond the file", with([](BmpFixture& f) { f.FileSize = 100'000; }),
+       ProblemCode::CutShort},
+      {"unknown header size", with([](BmpFixture& f) { f.HeaderSize = 64; }),
+       ProblemCode::BmpUnsupported},
+      {"24 bits", with([](BmpFixture& f) { f.Bits = 24; }), ProblemCode::BmpUnsupported},
+      {"bit fields", with([](BmpFixture& f) { f.Compression = 3; }), ProblemCode::BmpUnsupported},
+      {"compression 9", with([](BmpFixture& f) { f.Compression = 9; }), ProblemCode::BmpDamaged},
+      {"RLE4 with 8 bits", with([](BmpFixture& f) { f.Compression = 2; }), ProblemCode::BmpDamaged},
+      {"two planes", with([](BmpFixture& f) { f.Planes = 2; }), ProblemCode::BmpDamaged},
+      {"width 0", with([](BmpFixture& f) { f.Width = 0; }), ProblemCode::SizeInvalid},
+      {"height 0", with([](BmpFixture& f) { f.Height = 0; }), ProblemCode::SizeInvalid},
+      {"more colours than the bits hold", with([](BmpFixture& f) {
+         f.Bits = 1;
+         f.ColoursUsed = 3;
+       }),
+       ProblemCode::BmpDamaged},
+      {"pixels inside the headers", with([](BmpFixture& f) { f.PixelOffset = 20; }),
+       ProblemCode::BmpDamaged},
+      {"pixels beyond the end", with([](BmpFixture& f) { f.PixelOffset = 100'000; }),
+       ProblemCode::BmpDamaged},
+      {"no palette", with([](BmpFixture& f) { f.Palette.clear(); }), ProblemCode::PaletteEmpty},
+      {"a row missing", with([](BmpFixture& f) { f.Data.resize(8); }), ProblemCode::CutShort},
+      {"the first index past four entries", with([](BmpFixture& f) { f.Data[2] = 4; }),
+       ProblemCode::IndexBeyondPalette},
+  };
+  for (const auto& c : cases) {
+    const Result<BmpImage> image = ReadBmp(c.File, AnySize);
+    ASSERT_FALSE(image.Ok()) << c.Rule;
+    EXPECT_EQ(ProblemCodeName(image.Error().Code), ProblemCodeName(c.Code))
+        << c.Rule << ": " << image.Error().Text;
+  }
+  // The last index the palette has is in it.
+  EXPECT_TRUE(ReadBmp(with([](BmpFixture& f) { f.Data[2] = 3; }), AnySize).Ok());
+}
+
+TEST(BmpReader, AnImageOfMorePixelsThanAllowedIsRefusedBeforeItsPixelsAreRead) {
+  const Bytes file = MakeBmp({.Width = 5, .Height = 2, .Palette = Palette4, .Data = {}});
+  EXPECT_EQ(ReadBmp(file, 9).Error().Code, ProblemCode::ImageTooLarge);
+  EXPECT_EQ(ReadBmp(file, 10).Error().Code, ProblemCode::CutShort);  // allowed, then cut short
+}
+
+}  // namespace
+}  // namespace formats

@@ -1,0 +1,73 @@
+// The list of files a run works on, and their targets.
+#include "matkit/job_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
+namespace matkit {
+namespace {
+
+using testing_support::TempDir;
+
+class JobListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"b.mat", "A.MAT", "c.bmp", ".mat", "sub/d.mat", "sub/deeper/e.mat"}) {
+      std::filesystem::create_directories((Dir.Path() / name).parent_path());
+      Dir.Write(name, {1});
+    }
+    Dir.MakeDirectory("folder.mat");
+  }
+
+  // Each job as "source > target", the paths below the folder.
+  std::vector<std::string> Listed(const JobList& list) {
+    std::vector<std::string> shown;
+    const std::string prefix = Dir.Path().string() + "/";
+    auto below = [&](const std::string& path) {
+      return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path;
+    };
+    for (const Job& job : list.Jobs) {
+      shown.push_back(below(job.Source) + " > " + below(job.Target) +
+                      (job.Conflict.empty() ? "" : " (from " + below(job.Conflict) + ")"));
+    }
+    return shown;
+  }
+
+  TempDir Dir;
+};
+
+TEST_F(JobListTest, AFolderStandsForItsFilesOfTheExtensionInNameOrder) {
+  const JobList list = CollectJobs({Dir.Path().string()}, {".mat", ".bmp", "", false});
+  // Any letter case; a name that is only the extension keeps it and gets
+  // the target's; a folder of such a name is passed over.
+  EXPECT_EQ(Listed(list),
+            (std::vector<std::string>{".mat > .mat.bmp", "A.MAT > A.bmp", "b.mat > b.bmp"}));
+  EXPECT_TRUE(list.Missing.empty());
+}
+
+TEST_F(JobListTest, RecursiveRunsMirrorTheFoldersBelowTheOutput) {
+  const JobList list = CollectJobs({Dir / "sub"}, {".mat", ".bmp", Dir / "out", true});
+  EXPECT_EQ(Listed(list), (std::vector<std::string>{"sub/d.mat > out/d.bmp",
+                                                    "sub/deeper/e.mat > out/deeper/e.bmp"}));
+}
+
+TEST_F(JobListTest, ATargetTwoSourcesShareNamesTheFirstAndMissingPathsAreListed) {
+  Dir.Write("b.MAT", {1});
+  const JobList list =
+      CollectJobs({Dir / "b.mat", Dir / "none", Dir / "b.MAT"}, {".mat", ".bmp", Dir / "o", false});
+  EXPECT_EQ(Listed(list),
+            (std::vector<std::string>{"b.mat > o/b.bmp", "b.MAT > o/b.bmp (from b.mat)"}));
+  EXPECT_EQ(list.Missing, (std::vector<std::string>{Dir / "none"}));
+}
+
+TEST_F(JobListTest, WithoutATargetExtensionNoTargetIsNamed) {
+  const JobList list = CollectJobs({Dir / "b.mat"}, {".mat", "", "", false});
+  ASSERT_EQ(list.Jobs.size(), 1u);
+  EXPECT_TRUE(list.Jobs[0].Target.empty());
+}
+
+}  // namespace
+}  // namespace matkit

@@ -1,0 +1,45 @@
+// The codes scripts match: one distinct name each, in the table's order,
+// and every one of them explained in matkit's manual page.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "formats/problem.h"
+
+namespace formats {
+namespace {
+
+TEST(ProblemCodes, EachCodeHasItsOwnNameInTheOrderOfTheEnum) {
+  std::set<std::string_view> names;
+  std::size_t index = 0;
+  for (const ProblemCodeEntry& entry : ProblemCodes()) {
+    EXPECT_EQ(static_cast<std::size_t>(entry.Code), index++) << entry.Name;
+    EXPECT_TRUE(names.insert(entry.Name).second) << entry.Name << " twice";
+    EXPECT_EQ(entry.Name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-"), std::string::npos)
+        << entry.Name;
+    EXPECT_EQ(ProblemCodeName(entry.Code), entry.Name);
+  }
+  EXPECT_EQ(index, static_cast<std::size_t>(ProblemCode::FolderNotMade) + 1);
+}
+
+TEST(ProblemCodes, TheManualPageListsEveryCode) {
+  std::ifstream page(MATKIT_MANUAL_PAGE);
+  ASSERT_TRUE(page) << MATKIT_MANUAL_PAGE;
+  std::stringstream text;
+  text << page.rdbuf();
+  for (const ProblemCodeEntry& entry : ProblemCodes()) {
+    // Each code stands as a tagged paragraph of its own, ".B name" after
+    // ".TP", its hyphens written as roff writes a hyphen to type: "\\-".
+    std::string roff(entry.Name);
+    for (std::size_t at = roff.find('-'); at != std::string::npos; at = roff.find('-', at + 2)) {
+      roff.insert(at, 1, '\\');
+    }
+    EXPECT_NE(text.str().find(".TP\n.B " + roff + "\n"), std::string::npos)
+        << entry.Name << " is not in the manual page";
+  }
+}
+
+}  // namespace
+}  // namespace formats
