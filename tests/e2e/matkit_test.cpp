@@ -294,6 +294,11 @@ TEST_F(Matkit, InfoDescribesFilesForPeopleAndScripts) {
   EXPECT_EQ(files[1]["path"], Native("./junk.mat"));
   EXPECT_EQ(files[1]["mat"], false);
   EXPECT_EQ(files[1]["problems"][0], "not a MAT file (no BITM entry)");
+  // Beside each text its code, for scripts.
+  EXPECT_EQ(files[1]["problem_codes"], (nlohmann::json{"not-mat", "damaged"}));
+  EXPECT_EQ(files[2]["problem_codes"], (nlohmann::json{"palette-not-found"}));
+  EXPECT_EQ(inside["problem_codes"], nlohmann::json::array());
+  EXPECT_EQ(inside["warning_codes"], nlohmann::json::array());
   EXPECT_EQ(files[2]["palette"]["name"], "gone");
   EXPECT_TRUE(files[2]["palette"]["file"].is_null());
   EXPECT_EQ(files[2]["palette"]["looked_in"], (nlohmann::json{".", "pal"}));
