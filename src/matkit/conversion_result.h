@@ -13,6 +13,14 @@ namespace matkit {
 using formats::Problem;
 using formats::ProblemCode;
 
+// One file to convert and how.
+struct ConversionRequest {
+  std::string Source;
+  std::string Target;
+  bool Flip = false;   // write the rows in the reverse order
+  bool Force = false;  // replace an existing target
+};
+
 struct ConversionResult {
   enum class Outcome { Converted, Failed, Kept };
   Outcome Result = Outcome::Failed;

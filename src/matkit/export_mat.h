@@ -10,12 +10,7 @@
 
 namespace matkit {
 
-struct ExportRequest {
-  std::string Source;
-  std::string Target;
-  bool Flip = false;   // write the rows in the reverse order
-  bool Force = false;  // replace an existing target
-};
+using ExportRequest = ConversionRequest;
 
 // What a converted file held: its description and the palette written
 // (at most 256 entries).

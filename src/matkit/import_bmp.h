@@ -10,11 +10,7 @@
 
 namespace matkit {
 
-struct ImportRequest {
-  std::string Source;
-  std::string Target;
-  bool Flip = false;        // write the rows in the reverse order
-  bool Force = false;       // replace an existing target
+struct ImportRequest : ConversionRequest {
   std::string PaletteName;  // not empty: a "NAME" entry for NAME.pal instead of the colours
 };
 

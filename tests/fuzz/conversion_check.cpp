@@ -285,7 +285,7 @@ void CheckImport(const Bytes& input, const fs::path& root) {
   if (ClaimedPixels(input) > MostImportedPixels) return;
   WriteAll(BmpSourceName, input);
   const matkit::ConversionResult imported =
-      matkit::ImportBmp({BmpSourceName, ImportedName, false, true, ""});
+      matkit::ImportBmp({{BmpSourceName, ImportedName, false, true}, ""});
   Require(ReadAll(BmpSourceName) == input, "import leaves the source unchanged");
   CheckNothingElseWritten(root);
   if (imported.Result != matkit::ConversionResult::Outcome::Converted) {
@@ -328,7 +328,7 @@ void CheckImport(const Bytes& input, const fs::path& root) {
   Require(matkit::ExportMat({ImportedName, ImportedBmpName, false, true}).Result ==
               matkit::ConversionResult::Outcome::Converted,
           "matkit exports every imported file");
-  Require(matkit::ImportBmp({ImportedBmpName, ReimportedName, false, true, ""}).Result ==
+  Require(matkit::ImportBmp({{ImportedBmpName, ReimportedName, false, true}, ""}).Result ==
                   matkit::ConversionResult::Outcome::Converted &&
               ReadAll(ReimportedName) == mat,
           "export and import give an imported file back byte for byte");
