@@ -40,7 +40,9 @@ void RunBatch(Console& console, const std::string& pattern) {
     const std::string source = directory + match.Name;
     const std::string target = TargetNameFor(match.Name);
     console.WriteLine(lines::Conversion(source, target));
-    if (ConvertFile(console, source, target)) count = CheckedAdd(count, 1);
+    // The target's name comes from a file's name: a link planted beside the
+    // files (wall.bmp -> ../../.bashrc) is never written through.
+    if (ConvertFile(console, source, target, platform::Links::Refuse)) count = CheckedAdd(count, 1);
   }
   console.WriteLine("");
   console.WriteLine(lines::FilesConverted(count));

@@ -55,8 +55,9 @@ static_assert(MaxPixelBytes % 2 == 0);
 
 class Conversion {
  public:
-  Conversion(Console& console, const std::string& sourceName, const std::string& targetName)
-      : Console_(console), Source_(sourceName), Target_(targetName) {}
+  Conversion(Console& console, const std::string& sourceName, const std::string& targetName,
+             platform::Links targetLinks)
+      : Console_(console), Source_(sourceName), Target_(targetName), TargetLinks_(targetLinks) {}
 
   bool Run();
 
@@ -73,6 +74,7 @@ class Conversion {
   Console& Console_;
   CheckedFile Source_;
   CheckedFile Target_;
+  platform::Links TargetLinks_;
   SourceEntries Entries_;
   ExternalPalette External_;
   std::int32_t PixelCount_ = 0;
@@ -125,7 +127,7 @@ bool Conversion::LocateEntries() {
 // it is known to be neither the source, nor the palette file, nor another
 // MAT file; such a target is closed again untouched.
 bool Conversion::OpenTarget(const std::string& paletteFile) {
-  Target_.OpenForReplacing();
+  Target_.OpenForReplacing(TargetLinks_);
   // An empty file (a new one above all) is nothing to protect, since the
   // source and the palette file hold entries; nor is it truncated: ext4
   // pushes a file rewritten after truncation to the disk when it is
@@ -214,8 +216,9 @@ void Conversion::WriteHeaders() {
 
 }  // namespace
 
-bool ConvertFile(Console& console, const std::string& sourceName, const std::string& targetName) {
-  return Conversion(console, sourceName, targetName).Run();
+bool ConvertFile(Console& console, const std::string& sourceName, const std::string& targetName,
+                 platform::Links targetLinks) {
+  return Conversion(console, sourceName, targetName, targetLinks).Run();
 }
 
 }  // namespace corvane

@@ -12,13 +12,18 @@
 #include <string>
 
 #include "corvane/console.h"
+#include "platform/files.h"
 #include "corvane/layers.h"
 
 namespace corvane {
 
 // True when the target is a complete BMP. False after a failure that the
 // call has reported itself with one line; no target is then left behind.
-// Every other failure raises one of the error kinds.
-bool ConvertFile(Console& console, const std::string& sourceName, const std::string& targetName);
+// Every other failure raises one of the error kinds. `targetLinks`: whether
+// a target name that is a symbolic link is followed; a name the program
+// picked itself, where a file it converts could have planted a link, is not
+// (opening it is access denied).
+bool ConvertFile(Console& console, const std::string& sourceName, const std::string& targetName,
+                 platform::Links targetLinks);
 
 }  // namespace corvane

@@ -32,11 +32,15 @@ inline constexpr int ErrorInvalidName = 123;
 // Opens an existing file for reading only, holding a shared lock on it.
 // Only files on disk are opened: anything else is access denied.
 int OpenForReading(const std::string& name, NativeFile& file);
+// Whether a name that is a symbolic link leads on to its target.
+enum class Links { Follow, Refuse };
 // Opens the file for reading and writing, creating it when it is missing,
 // and holds an exclusive lock on it: nobody else reads or writes it until it
 // is closed. Its content is left as it is, so that the caller can look at
-// what it is about to replace; only files on disk are opened.
-int OpenForReplacing(const std::string& name, NativeFile& file);
+// what it is about to replace; only files on disk are opened. With
+// Links::Refuse a name that is a symbolic link (dangling or not) is access
+// denied: neither its target nor a new file where it leads is opened.
+int OpenForReplacing(const std::string& name, NativeFile& file, Links links = Links::Follow);
 // Cuts an open file to length 0.
 int TruncateFile(NativeFile file);
 // Creates a file that does not exist yet (ErrorFileExists when it does), for
@@ -58,6 +62,18 @@ int MakeDirectory(const std::string& name);
 enum class EntryType { Missing, File, Directory };
 // What the name leads to, links followed.
 EntryType TypeOf(const std::string& name);
+// True when the name itself is a symbolic link, whether it leads anywhere.
+bool IsSymbolicLink(const std::string& name);
+
+// Which file or folder a name leads to (links followed): the same for every
+// name of it, however it is spelled or linked.
+struct FileIdentity {
+  std::uint64_t Volume = 0;
+  std::uint64_t Index = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+// False when the name leads nowhere or cannot be looked at.
+bool IdentityOf(const std::string& name, FileIdentity& identity);
 // Files are read and written at positions the caller keeps: the system's
 // own file position is not used.
 //

@@ -52,8 +52,9 @@ void CheckedFile::Open() {
   OpenBy([&](platform::NativeFile& file) { return platform::OpenForReading(Name_, file); });
 }
 
-void CheckedFile::OpenForReplacing() {
-  OpenBy([&](platform::NativeFile& file) { return platform::OpenForReplacing(Name_, file); });
+void CheckedFile::OpenForReplacing(platform::Links links) {
+  OpenBy(
+      [&](platform::NativeFile& file) { return platform::OpenForReplacing(Name_, file, links); });
 }
 
 void CheckedFile::CreateNew() {

@@ -40,7 +40,7 @@ class CheckedFile final : public ByteSource {
   // Opens the file for reading and writing, creating it when missing, at
   // position 0, and keeps others from it while it is open. Its content stays
   // until Truncate: the caller may look at what it would replace first.
-  void OpenForReplacing();
+  void OpenForReplacing(platform::Links links = platform::Links::Follow);
   // Creates a file that must not exist yet (code 80 when it does), for
   // reading and writing, at position 0, and keeps others from it.
   void CreateNew();

@@ -1,6 +1,8 @@
 // The batch mode: one pattern, every matching file converted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "e2e/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -205,6 +207,32 @@ TEST_F(Batch, AFileNameThatNamesADeviceIsNeverRead) {
 
 // A name with characters that the ANSI code page of Windows cannot show
 // converts like any other; the lines show it as that code page shows it.
+// The batch picks its targets' names from the files it finds: a link that
+// an archive planted beside a texture is never written through, whether it
+// leads to a file or nowhere yet, and ends the run as any target that
+// cannot be opened does. A target the user names is a link followed.
+TEST_F(Batch, ATargetThatIsALinkIsNeverWrittenThrough) {
+  if (Target().Windows) GTEST_SKIP() << "links need rights Windows users rarely have";
+  Dir.MakeDirectory("pack");
+  Dir.Write("pack/wall.mat", matgen::MakeMat(Image(4, 2)));
+  Dir.Write("victim", Text("keep"));
+  for (const char* leadsTo : {"../victim", "../made.bmp"}) {
+    std::filesystem::remove(Dir.Path() / "pack/wall.bmp");
+    std::filesystem::create_symlink(leadsTo, Dir.Path() / "pack/wall.bmp");
+    const RunResult run = RunProgram(Dir / "pack", {"*.mat"});
+    EXPECT_EQ(run.Output, Banner() + Lines({"wall.mat -> wall.bmp"}) +
+                              Report("EInOutError", "File access denied."))
+        << leadsTo;
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(Dir.Read("victim"), Text("keep"));
+    EXPECT_FALSE(Dir.Exists("made.bmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir.Path() / "pack/wall.bmp"));
+  }
+  const RunResult named = RunProgram(Dir / "pack", {"wall.mat", "wall.bmp"});
+  EXPECT_EQ(named.ExitCode, 0);
+  EXPECT_EQ(Dir.Read("made.bmp"), matgen::ExpectedBmp(Image(4, 2), Image(4, 2).Palette));
+}
+
 TEST_F(Batch, NamesOutsideTheCodePageConvertLikeAnyOther) {
   const std::string umbrellaSnowman = "\xE2\x98\x82\xE2\x98\x83";  // U+2602 U+2603
   const std::string shown = Target().NamesShownInAnsiCodePage ? "??" : umbrellaSnowman;

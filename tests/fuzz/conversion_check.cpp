@@ -311,7 +311,7 @@ void CheckImport(const Bytes& input, const fs::path& root) {
 
   iffreader::IffInit();
   SilentConsole console;
-  Require(corvane::ConvertFile(console, ImportedName, ImportedBmpName),
+  Require(corvane::ConvertFile(console, ImportedName, ImportedBmpName, platform::Links::Follow),
           "corvane converts every imported file");
   const Bytes bmp = ReadAll(ImportedBmpName);
   Require(
@@ -366,7 +366,7 @@ void CheckInWorkingDirectory(const std::uint8_t* data, std::size_t size, const f
   bool converted = false;
   bool raised = false;
   try {
-    converted = corvane::ConvertFile(console, SourceName, TargetName);
+    converted = corvane::ConvertFile(console, SourceName, TargetName, platform::Links::Follow);
   } catch (const support::Exception&) {
     raised = true;
   }

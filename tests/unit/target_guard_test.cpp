@@ -106,7 +106,7 @@ TEST_F(TargetGuardTest, AMatFileLockedByAnotherProgramIsNeverTruncated) {
     ++MomentsReached;
     Holder->Release();
   };
-  EXPECT_EQ(InOutCodeOf([&] { ConvertFile(Console, Dir / "a.mat", Dir / "j.mat"); }), 32);
+  EXPECT_EQ(InOutCodeOf([&] { ConvertFile(Console, Dir / "a.mat", Dir / "j.mat", platform::Links::Follow); }), 32);
   other.Release();
   EXPECT_EQ(Dir.Read("j.mat"), mat);
   EXPECT_EQ(MomentsReached, 0);
@@ -122,7 +122,7 @@ TEST_F(TargetGuardTest, TheTargetIsHeldFromItsChecksToItsTruncation) {
     ++MomentsReached;
     LockableAtTheMoment = OtherProgram::CouldLock(target);
   };
-  EXPECT_TRUE(ConvertFile(Console, Dir / "a.mat", target));
+  EXPECT_TRUE(ConvertFile(Console, Dir / "a.mat", target, platform::Links::Follow));
   EXPECT_EQ(MomentsReached, 1);
   EXPECT_FALSE(LockableAtTheMoment);
   EXPECT_TRUE(OtherProgram::CouldLock(target));

@@ -71,8 +71,11 @@ int OpenForReading(const std::string& name, NativeFile& file) {
   return error;
 }
 
-int OpenForReplacing(const std::string& name, NativeFile& file) {
-  const int error = OpenLocked(name, O_RDWR | O_CREAT, LOCK_EX, true, file);
+int OpenForReplacing(const std::string& name, NativeFile& file, Links links) {
+  const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+  int error = OpenLocked(name, O_RDWR | O_CREAT | noFollow, LOCK_EX, true, file);
+  // The link itself, which O_NOFOLLOW refuses as a loop.
+  if (error != 0 && noFollow != 0 && IsSymbolicLink(name)) error = ErrorAccessDenied;
   if (error == 0) posix::NoteCreated(name);
   return error;
 }
@@ -293,6 +296,18 @@ EntryType TypeOf(const std::string& name) {
   struct stat status {};
   if (::stat(name.c_str(), &status) != 0) return EntryType::Missing;
   return S_ISDIR(status.st_mode) ? EntryType::Directory : EntryType::File;
+}
+
+bool IsSymbolicLink(const std::string& name) {
+  struct stat status {};
+  return ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+bool IdentityOf(const std::string& name, FileIdentity& identity) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) return false;
+  identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return true;
 }
 
 bool IsSameFile(NativeFile file, const std::string& name) {

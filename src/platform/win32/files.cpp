@@ -20,12 +20,21 @@ int LastError() { return static_cast<int>(::GetLastError()); }
 
 // Only files on disk: a name such as COM1 or AUX.MAT opens a device, whose
 // reads would wait for ever, and is refused as access denied.
-int OpenWith(const std::string& name, DWORD access, DWORD disposition, NativeFile& file) {
+// With Links::Refuse a reparse point (a symbolic link or junction) is opened
+// as itself, and refused.
+int OpenWith(const std::string& name, DWORD access, DWORD disposition, NativeFile& file,
+             Links links = Links::Follow) {
   file = NoFile;
+  const DWORD flags =
+      FILE_ATTRIBUTE_NORMAL | (links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   const HANDLE handle = ::CreateFileW(win32::Wide(name).c_str(), access, FILE_SHARE_READ, nullptr,
-                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
-  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool link = links == Links::Refuse &&
+                    ::GetFileInformationByHandle(handle, &information) != 0 &&
+                    (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (link || ::GetFileType(handle) != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
     return ErrorAccessDenied;
   }
@@ -46,8 +55,8 @@ int OpenForReading(const std::string& name, NativeFile& file) {
   return OpenWith(name, GENERIC_READ, OPEN_EXISTING, file);
 }
 
-int OpenForReplacing(const std::string& name, NativeFile& file) {
-  return OpenWith(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, file);
+int OpenForReplacing(const std::string& name, NativeFile& file, Links links) {
+  return OpenWith(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, file, links);
 }
 
 int TruncateFile(NativeFile file) {
@@ -161,6 +170,19 @@ bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& information
 }
 
 }  // namespace
+
+bool IsSymbolicLink(const std::string& name) {
+  const DWORD attributes = ::GetFileAttributesW(win32::Wide(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool IdentityOf(const std::string& name, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!IdentityOf(name, information)) return false;
+  identity = {information.dwVolumeSerialNumber,
+              (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return true;
+}
 
 bool IsSameFile(NativeFile file, const std::string& name) {
   BY_HANDLE_FILE_INFORMATION open{};
