@@ -1,6 +1,7 @@
 #include "matkit/job_list.h"
 
 #include <map>
+#include <set>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -38,7 +39,19 @@ class Collector {
     List.Jobs.push_back(std::move(job));
   }
 
+  // A folder named on the command line, and below it what AddFolder takes.
+  void AddTree(const std::string& folder) {
+    Visited_.clear();
+    AddFolder(folder, "");
+  }
+
+  // A folder of the paths: its files of the extension (the search passes
+  // over a link that leads nowhere), and with Recursive the folders below it, each one
+  // once however many links lead to it, so that a link to a folder above
+  // it ends instead of looping.
   void AddFolder(const std::string& folder, const std::string& mirrored) {
+    platform::FileIdentity identity;
+    if (platform::IdentityOf(folder, identity) && !Visited_.insert(identity).second) return;
     for (const platform::DirectoryEntry& entry :
          platform::FindFiles(platform::JoinPath(folder, "*" + Rules_.Extension))) {
       if (!entry.IsDirectory) Add(platform::JoinPath(folder, entry.Name), mirrored);
@@ -56,6 +69,7 @@ class Collector {
  private:
   const JobRules& Rules_;
   std::map<std::string, std::string> Targets_;
+  std::set<platform::FileIdentity> Visited_;
 };
 
 }  // namespace
@@ -71,7 +85,7 @@ JobList CollectJobs(const std::vector<std::string>& paths, const JobRules& rules
         collector.Add(path, "");
         break;
       case platform::EntryType::Directory:
-        collector.AddFolder(path, "");
+        collector.AddTree(path);
         break;
     }
   }

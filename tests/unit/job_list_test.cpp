@@ -63,6 +63,26 @@ TEST_F(JobListTest, ATargetTwoSourcesShareNamesTheFirstAndMissingPathsAreListed)
   EXPECT_EQ(list.Missing, (std::vector<std::string>{Dir / "none"}));
 }
 
+// Links to folders above end instead of looping; a link to a folder
+// elsewhere is followed once, and a link that leads nowhere is no file.
+TEST_F(JobListTest, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
+  Dir.MakeDirectory("loop");
+  Dir.MakeDirectory("elsewhere");
+  Dir.Write("loop/a.mat", {1});
+  Dir.Write("elsewhere/x.mat", {1});
+  const std::filesystem::path loop = Dir.Path() / "loop";
+  std::filesystem::create_directory_symlink(".", loop / "l1");
+  std::filesystem::create_directory_symlink(".", loop / "l2");
+  std::filesystem::create_directory_symlink("../elsewhere", loop / "out");
+  std::filesystem::create_directory_symlink("../elsewhere", loop / "out2.mat");
+  std::filesystem::create_symlink("nowhere.mat", loop / "gone.mat");
+  const JobList list = CollectJobs({Dir / "loop"}, {".mat", ".bmp", "", true});
+  EXPECT_EQ(Listed(list), (std::vector<std::string>{"loop/a.mat > loop/a.bmp",
+                                                    "loop/out/x.mat > loop/out/x.bmp"}));
+  // Named again, a folder is walked again: what it holds is its own.
+  EXPECT_EQ(CollectJobs({Dir / "loop", Dir / "loop"}, {".mat", ".bmp", "", true}).Jobs.size(), 4u);
+}
+
 TEST_F(JobListTest, WithoutATargetExtensionNoTargetIsNamed) {
   const JobList list = CollectJobs({Dir / "b.mat"}, {".mat", "", "", false});
   ASSERT_EQ(list.Jobs.size(), 1u);
