@@ -58,6 +58,8 @@ int CreateUnnamedFile(const std::string& directory, NativeFile& file);
 int NameFile(NativeFile file, const std::string& name);
 // Makes a directory; one that is there already is no error.
 int MakeDirectory(const std::string& name);
+// Removes an empty directory.
+int RemoveFolder(const std::string& name);
 
 enum class EntryType { Missing, File, Directory };
 // What the name leads to, links followed.

@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include <vector>
+
 #include "platform/files.h"
 
 namespace platform {
@@ -28,15 +30,26 @@ std::string WithoutCurrentFolder(std::string folder) {
 }
 
 int MakeFolderFor(const std::string& path) {
-  std::string folder = DirectoryPart(path);
-  if (folder.empty() || TypeOf(folder) == EntryType::Directory) return 0;
-  while (EndsInSeparator(folder) && folder.size() > 1) folder.pop_back();
-  // A folder that has no folder above it of its own ("Q:", "/") is made or
-  // not as it is: the walk up ends there.
-  if (DirectoryPart(folder).size() < folder.size()) {
-    if (const int error = MakeFolderFor(folder)) return error;
+  // The missing folders, the innermost first. A folder with nothing above it
+  // of its own ("Q:", "/") ends the walk up: it is made or not as it is.
+  std::vector<std::string> missing;
+  for (std::string folder = DirectoryPart(path);
+       !folder.empty() && TypeOf(folder) != EntryType::Directory;) {
+    while (EndsInSeparator(folder) && folder.size() > 1) folder.pop_back();
+    missing.push_back(folder);
+    const std::string above = DirectoryPart(folder);
+    if (above.size() >= folder.size()) break;
+    folder = above;
   }
-  return MakeDirectory(folder);
+  // Made from the outermost in; where one cannot be made, those made before
+  // it are removed again: a failure leaves no folder behind.
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (const int error = MakeDirectory(*folder)) {
+      for (auto made = folder; made != missing.rbegin();) RemoveFolder(*--made);
+      return error;
+    }
+  }
+  return 0;
 }
 
 }  // namespace platform

@@ -201,6 +201,25 @@ TEST_F(Matkit, AFailureAtTheDiskLimitLeavesNothingBehind) {
   EXPECT_EQ(Dir.Read("kept.bmp"), Text("old"));
 }
 
+// A target folder that cannot be made is a problem of that file, never a
+// crash, and the folders made on the way to it are removed again.
+TEST_F(Matkit, AnOutputFolderThatCannotBeMadeLeavesNothingBehind) {
+  Write("a.mat", 4, 2, 4);
+  std::vector<std::string> outputs;
+  if (Target().Windows) {
+    outputs = {"Q:\\out", "Q:"};  // a drive that is not there
+  } else {
+    outputs = {"deep/er/" + std::string(300, 'x')};  // a name longer than any folder's
+  }
+  for (const std::string& output : outputs) {
+    const RunResult run = RunMatkit(Dir.Path(), {"-o", output, "a.mat"});
+    EXPECT_EQ(run.ExitCode, 1) << output;
+    EXPECT_TRUE(run.Errors.starts_with(Problem("a.mat", "cannot make the folder of ")))
+        << run.Errors;
+    EXPECT_EQ(FilesIn(Dir.Path()), (std::vector<std::string>{"a.mat"})) << output;
+  }
+}
+
 TEST_F(Matkit, ParallelRunsGiveTheSameFilesAndLines) {
   Dir.MakeDirectory("tex");
   for (int i = 0; i < 40; ++i) {

@@ -292,6 +292,10 @@ int MakeDirectory(const std::string& name) {
   return MapErrno(errno, name);
 }
 
+int RemoveFolder(const std::string& name) {
+  return ::rmdir(name.c_str()) == 0 ? 0 : MapErrno(errno, name);
+}
+
 EntryType TypeOf(const std::string& name) {
   struct stat status {};
   if (::stat(name.c_str(), &status) != 0) return EntryType::Missing;

@@ -99,6 +99,10 @@ int MakeDirectory(const std::string& name) {
   return error == ERROR_ALREADY_EXISTS && TypeOf(name) == EntryType::Directory ? 0 : error;
 }
 
+int RemoveFolder(const std::string& name) {
+  return ::RemoveDirectoryW(win32::Wide(name).c_str()) ? 0 : LastError();
+}
+
 EntryType TypeOf(const std::string& name) {
   const DWORD attributes = ::GetFileAttributesW(win32::Wide(name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return EntryType::Missing;
