@@ -7,6 +7,7 @@
 #include "matkit/export_mat.h"
 #include "matkit/gallery_page.h"
 #include "matkit/whole_target.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -68,6 +69,20 @@ ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
   return *result;
 }
 
+// The page is never written over one of the textures it shows.
+std::optional<ConversionResult> PageIsASource(const std::string& page, const JobList& list) {
+  platform::FileIdentity written;
+  if (!platform::IdentityOf(page, written)) return std::nullopt;
+  for (const Job& job : list.Jobs) {
+    platform::FileIdentity source;
+    if (platform::IdentityOf(job.Source, source) && source == written) {
+      return Failure({ProblemCode::TargetIsSource,
+                      "the target " + page + " is the source " + job.Source + " itself"});
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunGallery(const ConversionOptions& options, Messages& messages) {
@@ -89,6 +104,7 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
     }
     const WholeTarget target(page, options.Force);
     if (auto refusal = target.Refusal()) return *refusal;
+    if (auto source = PageIsASource(page, list)) return *source;
     return target.Write(std::vector<unsigned char>(text.begin(), text.end()));
   });
   if (written.Result == ConversionResult::Outcome::Kept) {

@@ -121,6 +121,17 @@ TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
             std::string::npos);
   EXPECT_NE(TextOf(Dir.Read("out/images/wall.bmp")), "mine too");
 
+  // A page over one of its own textures is refused, even forced.
+  const matgen::Bytes texture = matgen::MakeMat(matgen::SampleImage(4, 2, 8));
+  Dir.Write("out/index.html", texture);
+  const RunResult over = RunMatkit(Dir.Path(), {"gallery", "-f", "-o", "out", "out/index.html"});
+  EXPECT_EQ(over.ExitCode, 1);
+  EXPECT_EQ(over.Errors,
+            Joined({Problem("out/index.html", "the target " + Native("out/index.html") +
+                                                  " is the source " + Native("out/index.html") +
+                                                  " itself")}));
+  EXPECT_EQ(Dir.Read("out/index.html"), texture);
+
   const RunResult missing = RunMatkit(Dir.Path(), {"gallery", "-o", "none", "nothing"});
   EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_EQ(missing.Errors, Joined({Problem("nothing", "no such file or folder")}));
