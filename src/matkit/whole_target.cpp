@@ -15,17 +15,36 @@ namespace {
 using Outcome = ConversionResult::Outcome;
 
 // A name in the target's folder that no other file has, for the file being
-// written: several conversions at once each take their own.
+// written: several conversions at once each take their own. It is short
+// whatever the target's name, so that it fits wherever the target does.
 std::string TemporaryNameFor(const std::string& target) {
   static std::atomic<unsigned> next{std::random_device{}()};
-  const std::string folder = platform::DirectoryPart(target);
-  return folder + "." + target.substr(folder.size()) + "." + std::to_string(next++) + ".tmp";
+  return platform::DirectoryPart(target) + ".matkit-" + std::to_string(next++) + ".tmp";
+}
+
+// Tries names until one is free: `take` is called with each one and throws
+// the EInOutError of a name that is taken.
+template <class Take>
+std::string TakeTemporaryName(const std::string& target, Take take) {
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = TemporaryNameFor(target);
+    try {
+      take(temporary);
+      return temporary;
+    } catch (const support::EInOutError& error) {
+      if (error.Code() != platform::ErrorFileExists || attempt == 100) throw;
+    }
+  }
 }
 
 }  // namespace
 
 WholeTarget::WholeTarget(std::string name, bool force)
-    : Name_(std::move(name)), Force_(force), Existing_(platform::TypeOf(Name_)) {}
+    : Name_(std::move(name)),
+      Force_(force),
+      Existing_(platform::TypeOf(Name_)),
+      // A link that leads nowhere is a name taken all the same.
+      NameTaken_(Existing_ != platform::EntryType::Missing || platform::IsSymbolicLink(Name_)) {}
 
 ConversionResult WholeTarget::Kept() const {
   return {Outcome::Kept,
@@ -36,7 +55,7 @@ ConversionResult WholeTarget::Kept() const {
 std::optional<ConversionResult> WholeTarget::Refusal() const {
   if (Existing_ == platform::EntryType::Directory)
     return Failure({ProblemCode::TargetIsFolder, Name_ + " is a folder"});
-  if (Existing_ == platform::EntryType::File && !Force_) return Kept();
+  if (NameTaken_ && !Force_) return Kept();
   return std::nullopt;
 }
 
@@ -47,50 +66,44 @@ std::optional<ConversionResult> WholeTarget::SameAs(const CheckedFile& source) c
   return std::nullopt;
 }
 
+// The bytes go to a file without a name, so that nothing of them is ever
+// seen under any name until they are all there: a failure, an interrupt or a
+// kill while they are written leaves nothing behind. A new target is then
+// given its name; an existing one is replaced in one step by a rename, from a
+// temporary name the file gets only just before. Where the system has no
+// such files, the file is written under the temporary name.
 ConversionResult WholeTarget::Write(const std::vector<unsigned char>& bytes) const {
-  // An existing target is replaced in one step by a rename; a new one needs none.
-  if (Existing_ == platform::EntryType::Missing) {
-    if (std::optional<ConversionResult> written = WriteUnnamed(bytes)) return *written;
-  }
-  return WriteInPlace(bytes);
-}
-
-// Writes the bytes to a file without a name and gives it the target's name
-// once they are all there: a failure leaves nothing to clean up. Nothing
-// where the system has no such files.
-std::optional<ConversionResult> WholeTarget::WriteUnnamed(
-    const std::vector<unsigned char>& bytes) const {
   CheckedFile file(Name_);
   try {
     file.CreateUnnamed(platform::DirectoryPart(Name_));
   } catch (const support::EInOutError& error) {
-    if (error.Code() == platform::ErrorNotSupported) return std::nullopt;
+    if (error.Code() == platform::ErrorNotSupported) return WriteUnderTemporaryName(bytes);
     throw;
   }
   file.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  try {
-    file.GiveName();
-  } catch (const support::EInOutError& error) {
-    if (error.Code() == platform::ErrorFileExists) return Kept();
-    throw;
+  if (!NameTaken_) {
+    try {
+      file.GiveName();
+    } catch (const support::EInOutError& error) {
+      if (error.Code() == platform::ErrorFileExists) return Kept();
+      throw;
+    }
+    file.Close();
+    return Converted();
   }
+  const std::string temporary =
+      TakeTemporaryName(Name_, [&](const std::string& name) { file.GiveName(name); });
   file.Close();
-  return Converted();
+  return RenameIntoPlace(temporary);
 }
 
-// Writes the bytes under a temporary name and renames them into place.
-ConversionResult WholeTarget::WriteInPlace(const std::vector<unsigned char>& bytes) const {
-  std::string temporary;
+ConversionResult WholeTarget::WriteUnderTemporaryName(
+    const std::vector<unsigned char>& bytes) const {
   CheckedFile file;
-  for (int attempt = 0; !file.IsOpen(); ++attempt) {
-    temporary = TemporaryNameFor(Name_);
-    file.Bind(temporary);
-    try {
-      file.CreateNew();
-    } catch (const support::EInOutError& error) {
-      if (error.Code() != platform::ErrorFileExists || attempt == 100) throw;
-    }
-  }
+  const std::string temporary = TakeTemporaryName(Name_, [&](const std::string& name) {
+    file.Bind(name);
+    file.CreateNew();
+  });
   try {
     file.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     file.Close();
@@ -99,7 +112,12 @@ ConversionResult WholeTarget::WriteInPlace(const std::vector<unsigned char>& byt
     platform::RemoveFile(temporary);
     throw;
   }
-  const int error = platform::RenameFile(temporary, Name_, Force_);
+  return RenameIntoPlace(temporary);
+}
+
+// A new target is never put over a file that appeared in the meantime.
+ConversionResult WholeTarget::RenameIntoPlace(const std::string& temporary) const {
+  const int error = platform::RenameFile(temporary, Name_, Force_ && NameTaken_);
   if (error == 0) return Converted();
   platform::RemoveFile(temporary);
   if (error == platform::ErrorFileExists) return Kept();

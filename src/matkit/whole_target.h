@@ -30,13 +30,14 @@ class WholeTarget {
   ConversionResult Write(const std::vector<unsigned char>& bytes) const;
 
  private:
-  std::optional<ConversionResult> WriteUnnamed(const std::vector<unsigned char>& bytes) const;
-  ConversionResult WriteInPlace(const std::vector<unsigned char>& bytes) const;
+  ConversionResult WriteUnderTemporaryName(const std::vector<unsigned char>& bytes) const;
+  ConversionResult RenameIntoPlace(const std::string& temporary) const;
   ConversionResult Kept() const;
 
   std::string Name_;
   bool Force_;
   platform::EntryType Existing_;
+  bool NameTaken_;  // a file, folder or link of that name is there
 };
 
 }  // namespace matkit

@@ -65,9 +65,11 @@ void CheckedFile::CreateUnnamed(const std::string& directory) {
   OpenBy([&](platform::NativeFile& file) { return platform::CreateUnnamedFile(directory, file); });
 }
 
-void CheckedFile::GiveName() {
+void CheckedFile::GiveName() { GiveName(Name_); }
+
+void CheckedFile::GiveName(const std::string& name) {
   RequireOpen();
-  Check(platform::NameFile(File_, Name_));
+  Check(platform::NameFile(File_, name));
 }
 
 void CheckedFile::Truncate() {

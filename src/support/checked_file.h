@@ -49,6 +49,8 @@ class CheckedFile final : public ByteSource {
   // name, never over an existing file (code 80).
   void CreateUnnamed(const std::string& directory);
   void GiveName();
+  // Gives it another name than the one it is bound to, as GiveName does.
+  void GiveName(const std::string& name);
   // Cuts the open file to length 0, at position 0.
   void Truncate();
   // True when `name` leads to this open file, however it is spelled.

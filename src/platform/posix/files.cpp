@@ -14,9 +14,7 @@
 
 #include "platform/posix/directory_index.h"
 #include "platform/posix/error_mapping.h"
-#ifdef CORVANE_TEST_HOOKS
 #include "platform/posix/test_hooks.h"
-#endif
 #include "platform/wildcard_match.h"
 
 namespace platform {
@@ -81,9 +79,7 @@ int OpenForReplacing(const std::string& name, NativeFile& file, Links links) {
 }
 
 int TruncateFile(NativeFile file) {
-#ifdef CORVANE_TEST_HOOKS
-  if (test_hooks::BeforeTruncate != nullptr) test_hooks::BeforeTruncate();
-#endif
+  CORVANE_TEST_HOOK(BeforeTruncate);
   if (::ftruncate(Descriptor(file), 0) != 0) return MapErrno(errno, "");
   return 0;
 }
@@ -110,6 +106,7 @@ int ReadSome(NativeFile file, std::int64_t position, void* buffer, std::int32_t 
 
 int WriteAll(NativeFile file, std::int64_t position, const void* buffer, std::int32_t count,
              std::int32_t& written) {
+  CORVANE_TEST_HOOK(BeforeWrite);
   written = 0;
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   while (written < count) {
@@ -144,12 +141,8 @@ bool CopyUnsupported(int error) {
 // How many of `wanted` bytes the target's file system takes inside the system
 // after `copied`: all, unless a test has it refuse past a point (then 0, with
 // errno EINVAL).
-std::size_t TakenInside([[maybe_unused]] std::int32_t copied, std::size_t wanted) {
-#ifdef CORVANE_TEST_HOOKS
-  const std::int64_t limit = test_hooks::SpliceIntoFileRefusedAfter;
-#else
-  constexpr std::int64_t limit = -1;
-#endif
+std::size_t TakenInside(std::int32_t copied, std::size_t wanted) {
+  const std::int64_t limit = CORVANE_TEST_SETTING(SpliceIntoFileRefusedAfter, std::int64_t{-1});
   if (limit < 0) return wanted;
   if (copied >= limit) {
     errno = EINVAL;
@@ -244,6 +237,7 @@ int CreateNewFile(const std::string& name, NativeFile& file) {
 }
 
 int RenameFile(const std::string& from, const std::string& to, bool replace) {
+  CORVANE_TEST_HOOK(BeforeRename);
   if (replace) {
     if (::rename(from.c_str(), to.c_str()) != 0) return MapErrno(errno, to);
   } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
@@ -258,6 +252,7 @@ int RenameFile(const std::string& from, const std::string& to, bool replace) {
 
 int CreateUnnamedFile(const std::string& directory, NativeFile& file) {
   file = NoFile;
+  if (CORVANE_TEST_SETTING(UnnamedFilesUnsupported, false)) return ErrorNotSupported;
   // The name is given through /proc, without which such a file stays unnamed.
   if (::access("/proc/self/fd", F_OK) != 0) return ErrorNotSupported;
   const int descriptor =
@@ -271,6 +266,7 @@ int CreateUnnamedFile(const std::string& directory, NativeFile& file) {
 }
 
 int NameFile(NativeFile file, const std::string& name) {
+  CORVANE_TEST_HOOK(BeforeNaming);
   const std::string self = "/proc/self/fd/" + std::to_string(Descriptor(file));
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
     return MapErrno(errno, name);

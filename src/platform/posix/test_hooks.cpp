@@ -4,5 +4,9 @@ namespace platform::test_hooks {
 
 void (*BeforeTruncate)() = nullptr;
 std::int64_t SpliceIntoFileRefusedAfter = -1;
+bool UnnamedFilesUnsupported = false;
+void (*BeforeWrite)() = nullptr;
+void (*BeforeNaming)() = nullptr;
+void (*BeforeRename)() = nullptr;
 
 }  // namespace platform::test_hooks

@@ -1,8 +1,12 @@
-// Moments and faults that tests reach through the platform layer. The
-// program never sets these; a test sets them in its own process only.
+// Moments and faults that tests reach through the platform layer. They exist
+// in the builds with tests only (CORVANE_TEST_HOOKS): a shipped program has
+// neither the hooks nor the code that asks for them. The program never sets
+// them; a test sets them in its own process only.
 #pragma once
 
 #include <cstdint>
+
+#ifdef CORVANE_TEST_HOOKS
 
 namespace platform::test_hooks {
 
@@ -16,4 +20,27 @@ extern void (*BeforeTruncate)();
 // copy_file_range (EINVAL), as file systems without splice support do.
 extern std::int64_t SpliceIntoFileRefusedAfter;
 
+// When set: CreateUnnamedFile answers ErrorNotSupported, as on a file system
+// (or a system) without unnamed files.
+extern bool UnnamedFilesUnsupported;
+
+// Called by WriteAll, NameFile and RenameFile before they act: a test looks
+// at the folder while a file is written, or puts a file where one is about to
+// be named.
+extern void (*BeforeWrite)();
+extern void (*BeforeNaming)();
+extern void (*BeforeRename)();
+
 }  // namespace platform::test_hooks
+
+// Calls the hook where one is set; the value of a setting.
+#define CORVANE_TEST_HOOK(hook) \
+  (platform::test_hooks::hook != nullptr ? platform::test_hooks::hook() : void())
+#define CORVANE_TEST_SETTING(setting, shipped) (platform::test_hooks::setting)
+
+#else
+
+#define CORVANE_TEST_HOOK(hook) void()
+#define CORVANE_TEST_SETTING(setting, shipped) (shipped)
+
+#endif
