@@ -30,6 +30,8 @@ void StandardOutputConsole::WriteLine(std::string_view text) {
 
 void StandardOutputConsole::Flush() {
   if (Pending_.empty()) return;
+  // A reader that went away or a full device loses the text, never the
+  // conversion: a failed write of a line is not reported.
   platform::WriteStandardOutput(Pending_);
   Pending_.clear();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/problem.h"
+#include "matkit/error_text.h"
 #include "support/errors.h"
 
 namespace matkit {
@@ -40,7 +41,7 @@ ConversionResult WithFaultsAsResults(Conversion conversion) {
   try {
     return conversion();
   } catch (const support::EInOutError& error) {
-    return Failure({ProblemCode::IoError, error.Message()});
+    return Failure({ProblemCode::IoError, ErrorText(error.Code())});
   } catch (const support::Exception& error) {
     return Failure({ProblemCode::Damaged, "damaged: " + error.Message()});
   } catch (const std::bad_alloc&) {

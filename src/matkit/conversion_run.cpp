@@ -1,5 +1,6 @@
 #include "matkit/conversion_run.h"
 
+#include "matkit/error_text.h"
 #include "matkit/run_in_order.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -75,8 +76,8 @@ std::optional<ConversionResult> PrepareTarget(const Job& job) {
                     "its target " + job.Target + " is written from " + job.Conflict + " already"});
   }
   if (const int error = platform::MakeFolderFor(job.Target)) {
-    return Failure({ProblemCode::FolderNotMade, "cannot make the folder of " + job.Target + ": " +
-                                                    support::InOutErrorMessage(error)});
+    return Failure({ProblemCode::FolderNotMade,
+                    "cannot make the folder of " + job.Target + ": " + ErrorText(error)});
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "matkit/file_report.h"
 
+#include "matkit/error_text.h"
 #include "support/checked_file.h"
 #include "support/errors.h"
 
@@ -19,9 +20,10 @@ FileReport DescribeFile(const std::string& path) {
   } catch (const support::Exception& error) {
     // A file the system would not read, or (rarely) one whose walk fails on
     // a checked limit.
-    const bool io = dynamic_cast<const support::EInOutError*>(&error) != nullptr;
-    report.Problems.push_back({io ? formats::ProblemCode::IoError : formats::ProblemCode::Damaged,
-                               "cannot be read: " + error.Message()});
+    const auto* io = dynamic_cast<const support::EInOutError*>(&error);
+    report.Problems.push_back(
+        {io ? formats::ProblemCode::IoError : formats::ProblemCode::Damaged,
+         "cannot be read: " + (io ? ErrorText(io->Code()) : error.Message())});
   }
   return report;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "matkit/error_text.h"
 #include "matkit/export_mat.h"
 #include "matkit/gallery_page.h"
 #include "matkit/whole_target.h"
@@ -99,8 +100,8 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
   const std::string text = GalleryPage(tiles);
   const ConversionResult written = WithFaultsAsResults([&] {
     if (const int error = platform::MakeFolderFor(page)) {
-      return Failure({ProblemCode::FolderNotMade, "cannot make the folder " + options.Output +
-                                                      ": " + support::InOutErrorMessage(error)});
+      return Failure({ProblemCode::FolderNotMade,
+                      "cannot make the folder " + options.Output + ": " + ErrorText(error)});
     }
     const WholeTarget target(page, options.Force);
     if (auto refusal = target.Refusal()) return *refusal;

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   {
     matkit::Messages messages;
-    exitCode = Run(WithCommand(platform::ProgramArguments(argc, argv)), messages);
+    exitCode = messages.Finish(Run(WithCommand(platform::ProgramArguments(argc, argv)), messages));
   }
   // Started by a double-click or a drop: the window would close at once.
   if (platform::AloneOnConsole()) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "matkit/error_text.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -28,8 +29,19 @@ Messages::~Messages() {
 }
 
 void Messages::Flush() {
-  platform::WriteStandardOutput(Pending_);
+  if (Pending_.empty()) return;
+  const int error = platform::WriteStandardOutput(Pending_);
+  if (error != 0 && OutputError_ == 0) OutputError_ = error;
   Pending_.clear();
+}
+
+int Messages::Finish(int exitCode) {
+  EndProgress();
+  Flush();
+  if (OutputError_ == 0) return exitCode;
+  // Where standard output is the product (a listing, JSON), losing it is a failure.
+  Note("standard output: " + ErrorText(OutputError_));
+  return exitCode == 0 ? 1 : exitCode;
 }
 
 void Messages::Result(std::string_view line) { Utf8Result(platform::OutputText(line)); }

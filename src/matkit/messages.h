@@ -27,6 +27,11 @@ class Messages {
   // The closing line of a run on standard error, as it stands.
   void Summary(std::string_view text);
 
+  // Writes what is still pending; the exit code, 1 in place of 0 when a line
+  // could not be written to standard output (a line on standard error says
+  // why).
+  int Finish(int exitCode);
+
   // Shows "done/total files, N files/s" in place, at most a few times a second.
   void ShowProgress(std::size_t done, std::size_t total);
   void EndProgress();
@@ -36,6 +41,7 @@ class Messages {
   void Flush();
 
   std::string Pending_;  // standard output not written yet
+  int OutputError_ = 0;  // why a write to standard output failed, the first time
   bool OutputLineByLine_;
   bool ProgressShown_ = false;
   std::chrono::steady_clock::time_point Started_;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <random>
 
+#include "matkit/error_text.h"
 #include "platform/paths.h"
 #include "support/errors.h"
 
@@ -121,7 +122,7 @@ ConversionResult WholeTarget::RenameIntoPlace(const std::string& temporary) cons
   if (error == 0) return Converted();
   platform::RemoveFile(temporary);
   if (error == platform::ErrorFileExists) return Kept();
-  return Failure({ProblemCode::IoError, Name_ + ": " + support::InOutErrorMessage(error)});
+  return Failure({ProblemCode::IoError, Name_ + ": " + ErrorText(error)});
 }
 
 }  // namespace matkit

@@ -26,6 +26,7 @@ inline constexpr int ErrorAccessDenied = 5;
 inline constexpr int ErrorSharingViolation = 32;
 inline constexpr int ErrorNotSupported = 50;
 inline constexpr int ErrorFileExists = 80;
+inline constexpr int ErrorBrokenPipe = 109;
 inline constexpr int ErrorDiskFull = 112;
 inline constexpr int ErrorInvalidName = 123;
 

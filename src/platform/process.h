@@ -15,11 +15,12 @@ void PrepareProcess();
 // File name of the running program, without its directory.
 std::string OwnProgramName();
 
-// Standard output and standard error as raw bytes.
+// Standard output and standard error as raw bytes; the error number of a
+// write that failed (a full disk, a reader gone), 0 when all were written.
 bool StandardOutputIsCharacterDevice();
-void WriteStandardOutput(std::string_view bytes);
+int WriteStandardOutput(std::string_view bytes);
 bool StandardErrorIsTerminal();
-void WriteStandardError(std::string_view bytes);
+int WriteStandardError(std::string_view bytes);
 
 // True when the program is the only one on its console window, as when it
 // was started by a double-click or a drop in Explorer: the window closes

@@ -220,6 +220,23 @@ TEST_F(Matkit, AnOutputFolderThatCannotBeMadeLeavesNothingBehind) {
   }
 }
 
+// Where standard output is the product, losing it fails the run: one line on
+// standard error says why, and the exit code is 1.
+TEST_F(Matkit, StandardOutputThatCannotBeWrittenFailsTheRun) {
+  if (Target().Windows) GTEST_SKIP() << "no /dev/full there";
+  Write("a.mat", 4, 2, 4);
+  const std::vector<std::vector<std::string>> runs = {
+      {"info", "--json", "a.mat"}, {"info", "a.mat"}, {"export", "a.mat"}};
+  for (const auto& arguments : runs) {
+    const RunResult run = RunMatkit(Dir.Path(), arguments, {.StandardOutputTo = "/dev/full"});
+    EXPECT_EQ(run.ExitCode, 1) << arguments[0];
+    EXPECT_EQ(run.Errors, Joined({"matkit: standard output: disk full"})) << arguments[0];
+  }
+  // Nothing to write, nothing lost.
+  EXPECT_EQ(
+      RunMatkit(Dir.Path(), {"-q", "-f", "a.mat"}, {.StandardOutputTo = "/dev/full"}).ExitCode, 0);
+}
+
 TEST_F(Matkit, ParallelRunsGiveTheSameFilesAndLines) {
   Dir.MakeDirectory("tex");
   for (int i = 0; i < 40; ++i) {

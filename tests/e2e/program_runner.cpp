@@ -1,5 +1,6 @@
 #include "e2e/program_runner.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -138,6 +139,15 @@ void RunningProgram::Start(std::vector<std::string> command, const std::string& 
     }
     if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
     if (options.StandardOutputClosed) ::close(STDOUT_FILENO);
+    if (options.StandardOutputTo != nullptr) {
+      const int to = ::open(options.StandardOutputTo, O_WRONLY);
+      if (to < 0 || ::dup2(to, STDOUT_FILENO) < 0) ::_exit(123);
+      ::close(to);
+    }
+    if (options.AddressSpaceLimit > 0) {
+      const rlimit limit{options.AddressSpaceLimit, options.AddressSpaceLimit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(122);
+    }
     ::execvp(pointers[0], pointers.data());
     ::_exit(127);
   }

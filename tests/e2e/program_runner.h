@@ -51,6 +51,10 @@ struct RunOptions {
   long FileSizeLimit = -1;
   // Start the program with its standard output closed.
   bool StandardOutputClosed = false;
+  // Standard output into this file (/dev/full, say) instead of Output.
+  const char* StandardOutputTo = nullptr;
+  // The largest address space the program may take, in bytes; 0: no limit.
+  std::size_t AddressSpaceLimit = 0;
   // The command to run instead of the program under test (MatkitCommand()).
   const std::vector<std::string>* Command = nullptr;
 };

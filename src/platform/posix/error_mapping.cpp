@@ -42,6 +42,8 @@ int MapErrno(int errorNumber, const std::string& name) {
       return ErrorDiskFull;
     case EEXIST:
       return ErrorFileExists;
+    case EPIPE:
+      return ErrorBrokenPipe;
     default:
       return errorNumber;
   }

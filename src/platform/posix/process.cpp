@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/files.h"
+#include "platform/posix/error_mapping.h"
+
 namespace platform {
 
 void PrepareProcess() {
@@ -36,15 +39,15 @@ std::string OwnProgramName() {
 
 namespace {
 
-void WriteAllTo(int descriptor, std::string_view bytes) {
-  // A reader that went away or a full device loses the text, never the
-  // conversion: write failures on standard output and error are not reported.
+int WriteAllTo(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t result = ::write(descriptor, bytes.data(), bytes.size());
     if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return;
+    if (result < 0) return posix::MapErrno(errno, "");
+    if (result == 0) return ErrorDiskFull;
     bytes.remove_prefix(static_cast<std::size_t>(result));
   }
+  return 0;
 }
 
 }  // namespace
@@ -54,11 +57,11 @@ bool StandardOutputIsCharacterDevice() {
   return ::fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
-void WriteStandardOutput(std::string_view bytes) { WriteAllTo(STDOUT_FILENO, bytes); }
+int WriteStandardOutput(std::string_view bytes) { return WriteAllTo(STDOUT_FILENO, bytes); }
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-void WriteStandardError(std::string_view bytes) { WriteAllTo(STDERR_FILENO, bytes); }
+int WriteStandardError(std::string_view bytes) { return WriteAllTo(STDERR_FILENO, bytes); }
 
 bool AloneOnConsole() { return false; }
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "platform/files.h"
 #include "platform/win32/text.h"
 
 // The command line is taken as the system splits it; patterns reach the
@@ -31,29 +32,30 @@ bool StandardOutputIsCharacterDevice() {
 
 namespace {
 
-void WriteAllTo(DWORD standard, std::string_view bytes) {
+int WriteAllTo(DWORD standard, std::string_view bytes) {
   // Bytes as they are: no text mode adds a carriage return of its own.
   const HANDLE output = ::GetStdHandle(standard);
   while (!bytes.empty()) {
     DWORD written = 0;
-    if (!::WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written == 0) {
-      return;
+    if (!::WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+      return static_cast<int>(::GetLastError());
     }
+    if (written == 0) return ErrorDiskFull;
     bytes.remove_prefix(written);
   }
+  return 0;
 }
 
 }  // namespace
 
-void WriteStandardOutput(std::string_view bytes) { WriteAllTo(STD_OUTPUT_HANDLE, bytes); }
+int WriteStandardOutput(std::string_view bytes) { return WriteAllTo(STD_OUTPUT_HANDLE, bytes); }
 
 bool StandardErrorIsTerminal() {
   DWORD mode = 0;
   return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-void WriteStandardError(std::string_view bytes) { WriteAllTo(STD_ERROR_HANDLE, bytes); }
+int WriteStandardError(std::string_view bytes) { return WriteAllTo(STD_ERROR_HANDLE, bytes); }
 
 bool AloneOnConsole() {
   DWORD processes[2] = {};
