@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -13,15 +14,17 @@ namespace matkit {
 
 // Runs work(i) for every i below `count` on `workers` threads and calls
 // report(i, result) on the calling thread for i = 0, 1, 2, ... in turn.
+// Where the system starts fewer threads (its memory or its limits run out),
+// the work goes on with those that started, or on the calling thread.
 template <class Result, class Work, class Report>
 void RunInOrder(std::size_t count, unsigned workers, Work work, Report report) {
-  if (workers <= 1) {
+  auto inTurn = [&] {
     for (std::size_t index = 0; index < count; ++index) {
       Result result = work(index);
       report(index, result);
     }
-    return;
-  }
+  };
+  if (workers <= 1) return inTurn();
   std::vector<std::optional<Result>> results(count);
   std::mutex guard;
   std::condition_variable finished;
@@ -41,7 +44,11 @@ void RunInOrder(std::size_t count, unsigned workers, Work work, Report report) {
     }
   };
   std::vector<std::jthread> threads;
-  for (unsigned i = 0; i < workers && i < count; ++i) threads.emplace_back(worker);
+  try {
+    for (unsigned i = 0; i < workers && i < count; ++i) threads.emplace_back(worker);
+  } catch (const std::system_error&) {
+    if (threads.empty()) return inTurn();
+  }
   for (std::size_t index = 0; index < count; ++index) {
     std::unique_lock<std::mutex> hold(guard);
     finished.wait(hold, [&] { return results[index].has_value(); });

@@ -237,6 +237,17 @@ TEST_F(Matkit, StandardOutputThatCannotBeWrittenFailsTheRun) {
       RunMatkit(Dir.Path(), {"-q", "-f", "a.mat"}, {.StandardOutputTo = "/dev/full"}).ExitCode, 0);
 }
 
+// Workers the system cannot start (its memory runs out first) are no
+// failure: the run goes on with those that started.
+TEST_F(Matkit, MoreWorkersThanTheSystemStartsStillConvertEveryFile) {
+  if (!Target().OwnAddressSpace) GTEST_SKIP() << "the limit would be on another program";
+  for (int i = 0; i < 100; ++i) Write(std::to_string(i).append(".mat"), 4, 2, 4);
+  const RunResult run =
+      RunMatkit(Dir.Path(), {"-q", "-j", "100", "."}, {.AddressSpaceLimit = 300u << 20});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(FilesIn(Dir.Path()).size(), 200u);
+}
+
 TEST_F(Matkit, ParallelRunsGiveTheSameFilesAndLines) {
   Dir.MakeDirectory("tex");
   for (int i = 0; i < 40; ++i) {

@@ -51,6 +51,12 @@ void UseWinePrefixOfNobody() {
 
 }  // namespace
 
+#ifdef CORVANE_PROGRAMS_SANITIZED
+constexpr bool ProgramsSanitized = true;
+#else
+constexpr bool ProgramsSanitized = false;
+#endif
+
 const TargetPlatform& Target() {
   static const TargetPlatform target = [] {
     TargetPlatform platform;
@@ -64,6 +70,8 @@ const TargetPlatform& Target() {
     platform.CaseSensitiveNames = !platform.Windows;
     platform.DeviceNames = platform.Windows;
     platform.NamesShownInAnsiCodePage = platform.Windows;
+    platform.OwnAddressSpace =
+        platform.Command.size() == 1 && MatkitCommand().size() == 1 && !ProgramsSanitized;
     return platform;
   }();
   return target;

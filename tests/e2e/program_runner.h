@@ -29,6 +29,10 @@ struct TargetPlatform {
   // Lines show names in the ANSI code page, '?' for each character it lacks
   // (Windows; the tests take a code page without U+2602 and U+2603).
   bool NamesShownInAnsiCodePage = false;
+  // The program runs alone in its address space, so that a limit on it is a
+  // limit on the program's own memory: not under Valgrind or Wine, nor built
+  // with the sanitizers, whose shadow memory no such limit leaves room for.
+  bool OwnAddressSpace = true;
 };
 const TargetPlatform& Target();
 
