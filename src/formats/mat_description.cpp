@@ -112,6 +112,17 @@ std::int64_t PixelsNeeded(std::int32_t width, std::int32_t height) {
   return std::int64_t{width} * std::abs(std::int64_t{height});
 }
 
+unsigned char HighestIndex(std::span<const unsigned char> pixels) {
+  return pixels.empty() ? 0 : *std::max_element(pixels.begin(), pixels.end());
+}
+
+std::optional<Problem> IndexBeyondPalette(unsigned char highest, std::size_t entries) {
+  if (highest < entries) return std::nullopt;
+  return Problem{ProblemCode::IndexBeyondPalette, "pixel index " + std::to_string(highest) +
+                                                      " is beyond the palette's " +
+                                                      std::to_string(entries) + " entries"};
+}
+
 MatDescription DescribeMat(ByteSource& file) {
   MatDescription mat;
   mat.FileSize = file.Size();

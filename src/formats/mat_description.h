@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,11 @@ MatDescription DescribeMat(support::ByteSource& file);
 
 // Width x |height|: the pixel bytes an image of that size needs.
 std::int64_t PixelsNeeded(std::int32_t width, std::int32_t height);
+
+// The highest palette index among the pixels; 0 for none.
+unsigned char HighestIndex(std::span<const unsigned char> pixels);
+// A pixel whose index lies beyond a palette of `entries` entries, if the
+// highest index is one.
+std::optional<Problem> IndexBeyondPalette(unsigned char highest, std::size_t entries);
 
 }  // namespace formats

@@ -39,8 +39,18 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   source.ReadExact(pixels.data(), static_cast<std::int32_t>(needed));
   source.Close();
 
+  // Every index a pixel uses has an entry, black where the palette has none,
+  // so that every reader opens the file.
+  std::vector<unsigned char> table = palette.Bytes;
+  const unsigned char highest = formats::HighestIndex(pixels);
+  if (auto beyond = formats::IndexBeyondPalette(highest, table.size() / 3)) {
+    beyond->Text += ": entries " + std::to_string(table.size() / 3) + " to " +
+                    std::to_string(highest) + " written black";
+    mat.Warnings.push_back(std::move(*beyond));
+    table.resize(3 * (std::size_t{highest} + 1), 0);
+  }
   ConversionResult result = target.Write(
-      formats::EncodeStandardBmp(*mat.Width, *mat.Height, palette.Bytes, pixels, request.Flip));
+      formats::EncodeStandardBmp(*mat.Width, *mat.Height, table, pixels, request.Flip));
   result.Warnings = std::move(mat.Warnings);
   if (exported && result.Result == ConversionResult::Outcome::Converted) {
     *exported = {std::move(mat), std::move(matPalette)};

@@ -188,6 +188,42 @@ TEST_F(Matkit, TheImageSizeIsChecked) {
   EXPECT_EQ(Dir.Read("t.bmp"), matgen::ExpectedStandardBmp(exact, exact.Palette));
 }
 
+// A pixel whose index the palette lacks: info calls it a problem, export
+// writes black entries up to that index so that every reader opens the file,
+// and says so. A palette without entries is no palette at all.
+TEST_F(Matkit, IndicesBeyondThePaletteAreToldAndCovered) {
+  MatImage image = matgen::SampleImage(4, 2, 16);
+  image.Pixels[5] = 200;
+  Dir.Write("beyond.mat", matgen::MakeMat(image));
+  const RunResult info = RunMatkit(Dir.Path(), {"info", "--json", "beyond.mat"});
+  EXPECT_EQ(info.ExitCode, 1);
+  const nlohmann::json files = nlohmann::json::parse(info.Output);
+  EXPECT_EQ(files[0]["problem_codes"], (nlohmann::json{"index-beyond-palette"}));
+  EXPECT_EQ(files[0]["problems"][0], "pixel index 200 is beyond the palette's 16 entries");
+
+  const RunResult run = RunMatkit(Dir.Path(), {"beyond.mat"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Errors, Joined({Problem("beyond.mat",
+                                        "warning: pixel index 200 is beyond the palette's 16 "
+                                        "entries: entries 16 to 200 written black")}));
+  Bytes covered = image.Palette;
+  covered.resize(3 * 201, 0);
+  EXPECT_EQ(Dir.Read("beyond.bmp"), matgen::ExpectedStandardBmp(image, covered));
+
+  MatImage empty = matgen::SampleImage(4, 2, 1);
+  empty.Palette.clear();
+  Dir.Write("empty.mat", matgen::MakeMat(empty));
+  const RunResult none = RunMatkit(Dir.Path(), {"empty.mat"});
+  EXPECT_EQ(none.ExitCode, 1);
+  EXPECT_EQ(none.Errors, Joined({Problem("empty.mat", "the palette has no entries"),
+                                 "0 converted, 1 failed, 0 kept"}));
+  EXPECT_FALSE(Dir.Exists("empty.bmp"));
+  const RunResult described = RunMatkit(Dir.Path(), {"info", "empty.mat"});
+  EXPECT_EQ(described.ExitCode, 1);
+  EXPECT_NE(described.Output.find("  problem  the palette has no entries"), std::string::npos)
+      << described.Output;
+}
+
 // A failure while writing leaves nothing behind: no target, no part of one.
 TEST_F(Matkit, AFailureAtTheDiskLimitLeavesNothingBehind) {
   Write("big.mat", 300, 300, 256);
