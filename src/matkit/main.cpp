@@ -54,7 +54,7 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
       std::ostringstream out;
       std::ostringstream ignored;
       app.exit(error, out, ignored);
-      messages.Result(out.str().substr(0, out.str().find_last_not_of('\n') + 1));
+      messages.Help(out.str().substr(0, out.str().find_last_not_of('\n') + 1));
       return 0;
     }
     messages.Note(error.what());

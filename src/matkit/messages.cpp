@@ -12,6 +12,25 @@ namespace {
 
 constexpr std::size_t OutputPiece = 64 * 1024;
 
+// Text for a terminal: a control character (an escape sequence in a file's
+// name or a palette's, a line break) is shown as \xNN, never acted on.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+      continue;
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    shown += "\\x";
+    shown += digits[byte >> 4];
+    shown += digits[byte & 0x0F];
+  }
+  return shown;
+}
+
 void WriteError(std::string_view text) {
   platform::WriteStandardError(
       platform::OutputText(std::string(text) + std::string(platform::NewLine)));
@@ -44,7 +63,9 @@ int Messages::Finish(int exitCode) {
   return exitCode == 0 ? 1 : exitCode;
 }
 
-void Messages::Result(std::string_view line) { Utf8Result(platform::OutputText(line)); }
+void Messages::Result(std::string_view line) { Utf8Result(platform::OutputText(Shown(line))); }
+
+void Messages::Help(std::string_view text) { Utf8Result(platform::OutputText(text)); }
 
 void Messages::Utf8Result(std::string_view line) {
   if (OutputLineByLine_) ClearProgress();
@@ -63,12 +84,12 @@ void Messages::Warning(std::string_view file, std::string_view text) {
 
 void Messages::Note(std::string_view text) {
   ClearProgress();
-  WriteError("matkit: " + std::string(text));
+  WriteError("matkit: " + Shown(text));
 }
 
 void Messages::Summary(std::string_view text) {
   ClearProgress();
-  WriteError(text);
+  WriteError(Shown(text));
 }
 
 void Messages::ShowProgress(std::size_t done, std::size_t total) {

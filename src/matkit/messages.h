@@ -17,7 +17,10 @@ class Messages {
   Messages(const Messages&) = delete;
   Messages& operator=(const Messages&) = delete;
 
+  // Lines for people: control characters in them are shown as \xNN.
   void Result(std::string_view line);
+  // The program's own help, lines as they stand.
+  void Help(std::string_view text);
   // A result for programs to read: UTF-8 as it stands on every system.
   void Utf8Result(std::string_view line);
   void Problem(std::string_view file, std::string_view text);

@@ -224,6 +224,21 @@ TEST_F(Matkit, IndicesBeyondThePaletteAreToldAndCovered) {
       << described.Output;
 }
 
+// A name that holds a terminal's escape sequences (set the title, clear the
+// screen) reaches the terminal shown, never acted on.
+TEST_F(Matkit, ControlCharactersInNamesAreShownNotSent) {
+  Write("x.mat", 4, 2, 4, "\x1b]0;PWN\x07\x1b[2J");
+  const std::string shown = "\\x1b]0;PWN\\x07\\x1b[2J";
+  const RunResult run = RunMatkit(Dir.Path(), {"x.mat"});
+  EXPECT_EQ(run.Errors,
+            Joined({Problem("x.mat", "palette \"" + shown + "\" not found (looked in ., pal)"),
+                    "0 converted, 1 failed, 0 kept"}));
+  const RunResult info = RunMatkit(Dir.Path(), {"info", "x.mat"});
+  EXPECT_NE(info.Output.find("  palette  palette \"" + shown + "\" not found"), std::string::npos)
+      << info.Output;
+  EXPECT_EQ(info.Output.find('\x1b'), std::string::npos);
+}
+
 // A failure while writing leaves nothing behind: no target, no part of one.
 TEST_F(Matkit, AFailureAtTheDiskLimitLeavesNothingBehind) {
   Write("big.mat", 300, 300, 256);
