@@ -5,6 +5,7 @@
 
 #include "matkit/error_text.h"
 #include "platform/paths.h"
+#include "platform/search.h"
 #include "support/errors.h"
 
 namespace matkit {
@@ -56,6 +57,9 @@ ConversionResult WholeTarget::Kept() const {
 std::optional<ConversionResult> WholeTarget::Refusal() const {
   if (Existing_ == platform::EntryType::Directory)
     return Failure({ProblemCode::TargetIsFolder, Name_ + " is a folder"});
+  if (platform::IsWindows && platform::NamesWindowsDevice(platform::BareName(Name_))) {
+    return Failure({ProblemCode::TargetIsDevice, Name_ + " names a device, not a file"});
+  }
   if (NameTaken_ && !Force_) return Kept();
   return std::nullopt;
 }

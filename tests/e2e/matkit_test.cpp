@@ -239,6 +239,23 @@ TEST_F(Matkit, ControlCharactersInNamesAreShownNotSent) {
   EXPECT_EQ(info.Output.find('\x1b'), std::string::npos);
 }
 
+// Where CON names a device, CON.bmp is no target: said so, with or
+// without -f. Elsewhere it is a name like any other.
+TEST_F(Matkit, ATargetThatNamesADeviceIsRefused) {
+  Write("CON.mat", 4, 2, 4);
+  for (const char* force : {"-q", "-f"}) {
+    const RunResult run = RunMatkit(Dir.Path(), {force, "CON.mat"});
+    if (Target().DeviceNames) {
+      EXPECT_EQ(run.ExitCode, 1) << force;
+      EXPECT_EQ(run.Errors, Joined({Problem("CON.mat", "CON.bmp names a device, not a file"),
+                                    "0 converted, 1 failed, 0 kept"}))
+          << force;
+    } else {
+      EXPECT_EQ(run.ExitCode, 0) << force << run.Errors;
+    }
+  }
+}
+
 // A failure while writing leaves nothing behind: no target, no part of one.
 TEST_F(Matkit, AFailureAtTheDiskLimitLeavesNothingBehind) {
   Write("big.mat", 300, 300, 256);
