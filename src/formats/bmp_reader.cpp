@@ -40,24 +40,35 @@ std::optional<Problem> TooManyColours(std::uint32_t bits, std::uint32_t compress
                  what + ": it needs reducing to 256 colours (8 bits per pixel) first"};
 }
 
+// The largest header read: the file header and the longest info header.
+constexpr std::size_t MostHeaderBytes = FileHeaderSize + 124;
+// Rows are read in pieces of about this many bytes.
+constexpr std::size_t RowPieceSize = 1 << 20;
+
+// Reads only the bytes its headers say the image occupies: the headers, the
+// palette and the pixel data, so that a file padded far beyond its image
+// (a sparse file of gigabytes) costs what its image costs.
 class BmpParser {
  public:
-  BmpParser(std::span<const unsigned char> file, std::size_t maxPixels)
-      : File_(file), MaxPixels_(maxPixels) {}
+  BmpParser(support::ByteSource& file, std::size_t maxPixels)
+      : File_(file), Length_(file.Length()), MaxPixels_(maxPixels) {}
 
   Result<BmpImage> Parse() {
-    if (File_.size() < 2 || File_[0] != 'B' || File_[1] != 'M') {
+    Head_.resize(MostHeaderBytes);
+    Head_.resize(static_cast<std::size_t>(
+        File_.ReadAt(0, Head_.data(), static_cast<std::int32_t>(Head_.size()))));
+    if (Head_.size() < 2 || Head_[0] != 'B' || Head_[1] != 'M') {
       return Problem{ProblemCode::NotBmp, "not a BMP file (no \"BM\" at its start)"};
     }
-    if (File_.size() < FileHeaderSize + 4) {
-      return Problem{ProblemCode::CutShort, "cut short: " + std::to_string(File_.size()) +
+    if (Head_.size() < FileHeaderSize + 4) {
+      return Problem{ProblemCode::CutShort, "cut short: " + std::to_string(Length_) +
                                                 " bytes, too few for a BMP file's headers"};
     }
     const std::uint32_t sizeField = Field(2, 4);
-    if (sizeField > File_.size()) {
-      return Problem{ProblemCode::CutShort,
-                     "cut short: its header gives " + std::to_string(sizeField) +
-                         " bytes, the file has " + std::to_string(File_.size())};
+    if (sizeField > Length_) {
+      return Problem{ProblemCode::CutShort, "cut short: its header gives " +
+                                                std::to_string(sizeField) +
+                                                " bytes, the file has " + std::to_string(Length_)};
     }
     if (auto fault = ReadInfoHeader()) return *fault;
     if (auto fault = ReadPalette()) return *fault;
@@ -68,7 +79,7 @@ class BmpParser {
 
  private:
   std::uint32_t Field(std::size_t position, std::size_t width) const {
-    return GetLittleEndian(File_.data() + position, width);
+    return GetLittleEndian(Head_.data() + position, width);
   }
 
   static Problem Damaged(std::string text) { return {ProblemCode::BmpDamaged, std::move(text)}; }
@@ -81,7 +92,7 @@ class BmpParser {
                      "an info header of " + std::to_string(HeaderSize_) +
                          " bytes: import reads those of 12 (OS/2), 40, 52, 56, 108 and 124 bytes"};
     }
-    if (File_.size() < FileHeaderSize + HeaderSize_) {
+    if (Head_.size() < FileHeaderSize + HeaderSize_) {
       return Problem{ProblemCode::CutShort, "cut short inside its info header"};
     }
     std::uint32_t planes = 0;
@@ -149,18 +160,21 @@ class BmpParser {
       return Damaged("its pixels at offset " + std::to_string(PixelOffset_) +
                      " lie inside its headers");
     }
-    if (PixelOffset_ > File_.size()) {
+    if (PixelOffset_ > Length_) {
       return Damaged("its pixels at offset " + std::to_string(PixelOffset_) +
-                     " lie beyond the end of the file (" + std::to_string(File_.size()) +
-                     " bytes)");
+                     " lie beyond the end of the file (" + std::to_string(Length_) + " bytes)");
     }
     const std::size_t entrySize = HeaderSize_ == OldHeaderSize ? 3 : 4;
     const std::size_t entries =
         std::min<std::size_t>(PaletteSize_, (PixelOffset_ - start) / entrySize);
     if (entries == 0) return Problem{ProblemCode::PaletteEmpty, "no palette before its pixels"};
+    // Inside the file, before the pixels: all of it arrives.
+    std::vector<unsigned char> table(entries * entrySize);
+    File_.ReadAt(static_cast<std::int64_t>(start), table.data(),
+                 static_cast<std::int32_t>(table.size()));
     Image_.Palette.resize(3 * entries);
     for (std::size_t i = 0; i < entries; ++i) {
-      const unsigned char* entry = File_.data() + start + i * entrySize;
+      const unsigned char* entry = table.data() + i * entrySize;
       Image_.Palette[3 * i] = entry[2];
       Image_.Palette[3 * i + 1] = entry[1];
       Image_.Palette[3 * i + 2] = entry[0];
@@ -170,40 +184,64 @@ class BmpParser {
 
   std::optional<Problem> ReadPixels() {
     Image_.Indices.resize(Columns_ * Rows_);
-    const std::span<const unsigned char> data = File_.subspan(PixelOffset_);
+    const auto inFile = static_cast<std::uint64_t>(Length_ - PixelOffset_);
     // Rows padded to four bytes; in 64 bits: width x bits passes a 32-bit
     // size for a wide image.
     std::uint64_t stride = (std::uint64_t{Columns_} * Bits_ + 31) / 32 * 4;
     if (Compression_ != NoCompression) {
-      if (ImageSize_ > data.size()) {
+      if (ImageSize_ > inFile) {
         return Problem{ProblemCode::CutShort, "RLE data of " + std::to_string(ImageSize_) +
                                                   " bytes runs past the end of the file"};
       }
-      return DecodeRle(ImageSize_ == 0 ? data : data.first(ImageSize_), Compression_ == Rle4,
-                       Columns_, static_cast<std::size_t>(stride * 8 / Bits_), Rows_,
-                       Image_.Indices);
+      return DecodeRle(File_, PixelOffset_, ImageSize_ == 0 ? inFile : ImageSize_,
+                       Compression_ == Rle4, Columns_, static_cast<std::size_t>(stride * 8 / Bits_),
+                       Rows_, Image_.Indices);
     }
-    if (Bits_ == 8 && Columns_ % 4 != 0 && data.size() == Columns_ * Rows_) stride = Columns_;
-    if (data.size() / stride < Rows_) {
+    if (Bits_ == 8 && Columns_ % 4 != 0 && inFile == Columns_ * Rows_) stride = Columns_;
+    if (inFile / stride < Rows_) {
       return Problem{ProblemCode::CutShort, "its pixel data holds " +
-                                                std::to_string(data.size() / stride) + " of its " +
+                                                std::to_string(inFile / stride) + " of its " +
                                                 std::to_string(Rows_) + " rows"};
+    }
+    if (Bits_ == 8 && stride == Columns_) {
+      ReadInto(PixelOffset_, Image_.Indices.data(), Image_.Indices.size());
+      return std::nullopt;
     }
     const std::size_t perByte = 8 / Bits_;
     const unsigned mask = (1u << Bits_) - 1;
-    for (std::size_t y = 0; y < Rows_; ++y) {
-      const unsigned char* row = data.data() + static_cast<std::size_t>(y * stride);
-      unsigned char* out = Image_.Indices.data() + y * Columns_;
-      if (Bits_ == 8) {
-        std::copy_n(row, Columns_, out);
-        continue;
-      }
-      for (std::size_t x = 0; x < Columns_; ++x) {
-        const std::size_t shift = 8 - Bits_ * (x % perByte + 1);
-        out[x] = static_cast<unsigned char>((unsigned{row[x / perByte]} >> shift) & mask);
+    const std::size_t rowsAPiece = std::max<std::size_t>(1, RowPieceSize / stride);
+    std::vector<unsigned char> piece(static_cast<std::size_t>(stride) *
+                                     std::min(rowsAPiece, Rows_));
+    for (std::size_t first = 0; first < Rows_; first += rowsAPiece) {
+      const std::size_t rows = std::min(rowsAPiece, Rows_ - first);
+      ReadInto(PixelOffset_ + first * stride, piece.data(),
+               static_cast<std::size_t>(rows * stride));
+      for (std::size_t y = 0; y < rows; ++y) {
+        const unsigned char* row = piece.data() + static_cast<std::size_t>(y * stride);
+        unsigned char* out = Image_.Indices.data() + (first + y) * Columns_;
+        if (Bits_ == 8) {
+          std::copy_n(row, Columns_, out);
+          continue;
+        }
+        for (std::size_t x = 0; x < Columns_; ++x) {
+          const std::size_t shift = 8 - Bits_ * (x % perByte + 1);
+          out[x] = static_cast<unsigned char>((unsigned{row[x / perByte]} >> shift) & mask);
+        }
       }
     }
     return std::nullopt;
+  }
+
+  // Bytes the file is known to hold, read in pieces a read can take.
+  void ReadInto(std::uint64_t position, unsigned char* into, std::size_t count) {
+    constexpr std::size_t most = 1 << 30;
+    for (std::size_t done = 0; done < count;) {
+      const std::size_t wanted = std::min(count - done, most);
+      const std::int32_t got = File_.ReadAt(static_cast<std::int64_t>(position + done), into + done,
+                                            static_cast<std::int32_t>(wanted));
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
   }
 
   std::optional<Problem> CheckIndices() const {
@@ -218,7 +256,9 @@ class BmpParser {
                        ", beyond the palette's " + std::to_string(entries) + " entries"};
   }
 
-  std::span<const unsigned char> File_;
+  support::ByteSource& File_;
+  std::int64_t Length_;
+  std::vector<unsigned char> Head_;  // the file header and the info header, as far as they go
   std::size_t MaxPixels_;
   BmpImage Image_;
   std::uint32_t HeaderSize_ = 0;
@@ -233,7 +273,7 @@ class BmpParser {
 
 }  // namespace
 
-Result<BmpImage> ReadBmp(std::span<const unsigned char> file, std::size_t maxPixels) {
+Result<BmpImage> ReadBmp(support::ByteSource& file, std::size_t maxPixels) {
   return BmpParser(file, maxPixels).Parse();
 }
 

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "formats/problem.h"
+#include "support/byte_source.h"
 
 namespace formats {
 
@@ -45,8 +46,9 @@ struct BmpImage {
   std::vector<unsigned char> Indices;  // one per pixel, rows in file order
 };
 
-// The image of a whole BMP file, or the fault that stops it, also an image
-// of more than `maxPixels` pixels.
-Result<BmpImage> ReadBmp(std::span<const unsigned char> file, std::size_t maxPixels);
+// The image of a BMP file, or the fault that stops it, also an image of more
+// than `maxPixels` pixels. Only the bytes the headers say the image occupies
+// are read.
+Result<BmpImage> ReadBmp(support::ByteSource& file, std::size_t maxPixels);
 
 }  // namespace formats

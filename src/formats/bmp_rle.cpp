@@ -6,10 +6,47 @@ namespace formats {
 
 namespace {
 
+// The data as the decoder sees it: a window of bytes read ahead from the
+// source, refilled where a code needs more than it holds.
+class CodeWindow {
+ public:
+  CodeWindow(support::ByteSource& data, std::uint64_t start, std::uint64_t length)
+      : Data_(data), Next_(start), Left_(length) {}
+
+  // Whether `count` more bytes (at most 260, a code's longest) are there;
+  // reads on when the window holds fewer.
+  bool Has(std::size_t count) {
+    if (Held_.size() - At_ >= count) return true;
+    Held_.erase(Held_.begin(), Held_.begin() + static_cast<std::ptrdiff_t>(At_));
+    At_ = 0;
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(Left_, PieceSize));
+    if (wanted > 0) {
+      const std::size_t kept = Held_.size();
+      Held_.resize(kept + wanted);
+      const std::int32_t got = Data_.ReadAt(static_cast<std::int64_t>(Next_), Held_.data() + kept,
+                                            static_cast<std::int32_t>(wanted));
+      Held_.resize(kept + static_cast<std::size_t>(std::max(got, 0)));
+      Next_ += static_cast<std::uint64_t>(std::max(got, 0));
+      Left_ = got <= 0 ? 0 : Left_ - static_cast<std::uint64_t>(got);
+    }
+    return Held_.size() >= count;
+  }
+  unsigned char operator[](std::size_t i) const { return Held_[At_ + i]; }
+  void Skip(std::size_t count) { At_ += count; }
+
+ private:
+  static constexpr std::size_t PieceSize = 65'536;
+  support::ByteSource& Data_;
+  std::uint64_t Next_;  // where the window's next bytes come from
+  std::uint64_t Left_;  // of the data, not read yet
+  std::vector<unsigned char> Held_;
+  std::size_t At_ = 0;
+};
+
 class RleDecoder {
  public:
-  RleDecoder(std::span<const unsigned char> data, bool fourBits, std::size_t width,
-             std::size_t paddedWidth, std::size_t rows, std::vector<unsigned char>& indices)
+  RleDecoder(CodeWindow& data, bool fourBits, std::size_t width, std::size_t paddedWidth,
+             std::size_t rows, std::vector<unsigned char>& indices)
       : Data_(data),
         FourBits_(fourBits),
         Width_(width),
@@ -21,9 +58,9 @@ class RleDecoder {
     while (true) {
       if (!Has(2))
         return Fault(ProblemCode::CutShort, "RLE data ends before its end-of-image code");
-      const unsigned char count = Data_[At_];
-      const unsigned char code = Data_[At_ + 1];
-      At_ += 2;
+      const unsigned char count = Data_[0];
+      const unsigned char code = Data_[1];
+      Data_.Skip(2);
       if (count > 0) {
         if (auto fault = Room(count)) return fault;
         for (std::size_t i = 0; i < count; ++i) Put(FourBits_ ? Nibble(code, i) : code);
@@ -38,9 +75,9 @@ class RleDecoder {
           return std::nullopt;
         case 2: {
           if (!Has(2)) return Fault(ProblemCode::CutShort, "RLE data ends inside a move");
-          X_ += Data_[At_];
-          Y_ += Data_[At_ + 1];
-          At_ += 2;
+          X_ += Data_[0];
+          Y_ += Data_[1];
+          Data_.Skip(2);
           if (X_ > RowRoom_ || Y_ > Rows_) {
             return Fault(ProblemCode::BmpDamaged, "an RLE move leaves the image");
           }
@@ -55,9 +92,9 @@ class RleDecoder {
             return Fault(ProblemCode::CutShort, "RLE data ends inside a run of indices");
           if (auto fault = Room(code)) return fault;
           for (std::size_t i = 0; i < code; ++i) {
-            Put(FourBits_ ? Nibble(Data_[At_ + i / 2], i) : Data_[At_ + i]);
+            Put(FourBits_ ? Nibble(Data_[i / 2], i) : Data_[i]);
           }
-          At_ += bytes;
+          Data_.Skip(bytes);
           break;
         }
       }
@@ -65,7 +102,7 @@ class RleDecoder {
   }
 
  private:
-  bool Has(std::size_t bytes) const { return Data_.size() - At_ >= bytes; }
+  bool Has(std::size_t bytes) { return Data_.Has(bytes); }
 
   // Whether `count` more pixels fit in the current row.
   std::optional<Problem> Room(std::size_t count) const {
@@ -94,23 +131,24 @@ class RleDecoder {
     ++X_;
   }
 
-  std::span<const unsigned char> Data_;
+  CodeWindow& Data_;
   bool FourBits_;
   std::size_t Width_;
   std::size_t RowRoom_;  // the pixels of a row with its padding
   std::size_t Rows_;
   std::vector<unsigned char>& Indices_;
-  std::size_t At_ = 0;
   std::size_t X_ = 0;
   std::size_t Y_ = 0;
 };
 
 }  // namespace
 
-std::optional<Problem> DecodeRle(std::span<const unsigned char> data, bool fourBits,
-                                 std::size_t width, std::size_t paddedWidth, std::size_t rows,
+std::optional<Problem> DecodeRle(support::ByteSource& data, std::uint64_t start,
+                                 std::uint64_t length, bool fourBits, std::size_t width,
+                                 std::size_t paddedWidth, std::size_t rows,
                                  std::vector<unsigned char>& indices) {
-  return RleDecoder(data, fourBits, width, paddedWidth, rows, indices).Decode();
+  CodeWindow window(data, start, length);
+  return RleDecoder(window, fourBits, width, paddedWidth, rows, indices).Decode();
 }
 
 }  // namespace formats

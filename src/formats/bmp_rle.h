@@ -16,17 +16,20 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "formats/problem.h"
+#include "support/byte_source.h"
 
 namespace formats {
 
-// Decodes `data` into `indices` (width x rows, already sized); a row holds
-// up to `paddedWidth` pixels. The fault that stops it, if any.
-std::optional<Problem> DecodeRle(std::span<const unsigned char> data, bool fourBits,
-                                 std::size_t width, std::size_t paddedWidth, std::size_t rows,
+// Decodes the `length` bytes of `data` from `start` into `indices` (width x
+// rows, already sized); a row holds up to `paddedWidth` pixels. The data is
+// read in pieces as the codes go, however long it claims to be. The fault
+// that stops it, if any.
+std::optional<Problem> DecodeRle(support::ByteSource& data, std::uint64_t start,
+                                 std::uint64_t length, bool fourBits, std::size_t width,
+                                 std::size_t paddedWidth, std::size_t rows,
                                  std::vector<unsigned char>& indices);
 
 }  // namespace formats

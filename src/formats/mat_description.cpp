@@ -125,7 +125,7 @@ std::optional<Problem> IndexBeyondPalette(unsigned char highest, std::size_t ent
 
 MatDescription DescribeMat(ByteSource& file) {
   MatDescription mat;
-  mat.FileSize = file.Size();
+  mat.FileSize = file.Length();
   try {
     iffreader::IffWalk(file, [&](const ChunkInfo& entry) {
       mat.Entries.push_back(entry);

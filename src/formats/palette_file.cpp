@@ -16,7 +16,7 @@ PaletteTriplets ReadTriplets(ByteSource& file, const ChunkInfo& entry) {
   const std::int32_t wanted = std::max(entry.Size, 0) / 3 * 3;
   if (wanted == 0) return triplets;
   // No more room than the file can fill: a length field may claim anything.
-  const std::int64_t inFile = std::int64_t{file.Size()} - (std::int64_t{entry.Offset} + 8);
+  const std::int64_t inFile = file.Length() - (std::int64_t{entry.Offset} + 8);
   triplets.Bytes.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(inFile, 0, wanted)));
   const std::int32_t got = file.ReadAt(CheckedAdd(entry.Offset, 8), triplets.Bytes.data(),
                                        static_cast<std::int32_t>(triplets.Bytes.size()));

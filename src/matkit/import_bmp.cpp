@@ -58,11 +58,8 @@ ConversionResult Import(const ImportRequest& request) {
   CheckedFile source(request.Source);
   source.Open();
   if (auto same = target.SameAs(source)) return *same;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(source.Size()));
-  source.ReadExact(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  const formats::Result<BmpImage> read = formats::ReadBmp(source, formats::MaxMatPixels);
   source.Close();
-
-  const formats::Result<BmpImage> read = formats::ReadBmp(bytes, formats::MaxMatPixels);
   if (!read.Ok()) return Failure(read.Error());
   const BmpImage& image = *read;
   if (!request.PaletteName.empty()) {

@@ -12,17 +12,19 @@ namespace support {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  virtual std::int32_t Size() = 0;
+  // How many bytes there are: a file may hold more than a length field of
+  // its format can name.
+  virtual std::int64_t Length() = 0;
   // Reads up to `count` bytes from `position` (not negative) and returns how
   // many arrived: fewer only where the bytes end. A file raises EInOutError.
-  virtual std::int32_t ReadAt(std::int32_t position, void* buffer, std::int32_t count) = 0;
+  virtual std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) = 0;
 };
 
 class MemoryBytes final : public ByteSource {
  public:
   explicit MemoryBytes(std::span<const unsigned char> bytes) : Bytes_(bytes) {}
-  std::int32_t Size() override;
-  std::int32_t ReadAt(std::int32_t position, void* buffer, std::int32_t count) override;
+  std::int64_t Length() override;
+  std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) override;
 
  private:
   std::span<const unsigned char> Bytes_;

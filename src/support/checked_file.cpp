@@ -147,16 +147,20 @@ void CheckedFile::Seek(std::int32_t position) {
   Position_ = position;
 }
 
-std::int32_t CheckedFile::ReadAt(std::int32_t position, void* buffer, std::int32_t count) {
-  Seek(position);
+std::int32_t CheckedFile::ReadAt(std::int64_t position, void* buffer, std::int32_t count) {
+  RequireOpen();
+  if (position < 0) throw EInOutError(CodeNegativeSeek);
+  Position_ = position;
   return ReadUpTo(buffer, count);
 }
 
-std::int32_t CheckedFile::Size() {
+std::int32_t CheckedFile::Size() { return CheckedNarrow(Length()); }
+
+std::int64_t CheckedFile::Length() {
   RequireOpen();
   std::int64_t size = 0;
   Check(platform::FileSize(File_, size));
-  return CheckedNarrow(size);
+  return size;
 }
 
 void CheckedFile::Close() {

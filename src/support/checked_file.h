@@ -70,9 +70,10 @@ class CheckedFile final : public ByteSource {
   // Returns the bytes moved, fewer than `count` only at the end of the file.
   std::int32_t CopyTo(CheckedFile& target, std::int32_t count, std::span<char> buffer);
   void Seek(std::int32_t position);
-  std::int32_t Size() override;
-  // Seek, then ReadUpTo.
-  std::int32_t ReadAt(std::int32_t position, void* buffer, std::int32_t count) override;
+  std::int32_t Size();
+  // The size whatever it is, and ReadUpTo from any position.
+  std::int64_t Length() override;
+  std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) override;
   void Close();
 
  private:

@@ -124,7 +124,8 @@ TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
   // A page over one of its own textures is refused, even forced.
   const matgen::Bytes texture = matgen::MakeMat(matgen::SampleImage(4, 2, 8));
   Dir.Write("out/index.html", texture);
-  const RunResult over = RunMatkit(Dir.Path(), {"gallery", "-f", "-o", "out", "out/index.html"});
+  const RunResult over =
+      RunMatkit(Dir.Path(), {"gallery", "-f", "-o", "out", Native("out/index.html")});
   EXPECT_EQ(over.ExitCode, 1);
   EXPECT_EQ(over.Errors,
             Joined({Problem("out/index.html", "the target " + Native("out/index.html") +

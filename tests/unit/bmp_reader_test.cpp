@@ -15,6 +15,11 @@ using testing_support::PackRows;
 
 constexpr std::size_t AnySize = 1'000'000;
 
+Result<BmpImage> Read(const Bytes& file, std::size_t maxPixels = AnySize) {
+  support::MemoryBytes bytes(file);
+  return ReadBmp(bytes, maxPixels);
+}
+
 // A 5 x 2 picture over four colours: row 0 is the file's first row.
 const Bytes Palette4 = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
 const Bytes Indices = {0, 1, 2, 3, 0, 3, 2, 1, 0, 1};
@@ -74,7 +79,7 @@ TEST(BmpReader, EveryLayoutGivesThePictureAndItsPalette) {
     const BmpFixture& fixture = layout.Fixture;
     SCOPED_TRACE(std::string(layout.Name) + ", header " + std::to_string(fixture.HeaderSize) +
                  ", bits " + std::to_string(fixture.Bits));
-    const Result<BmpImage> image = ReadBmp(MakeBmp(fixture), AnySize);
+    const Result<BmpImage> image = Read(MakeBmp(fixture));
     ASSERT_TRUE(image.Ok()) << image.Error().Text;
     EXPECT_EQ(image->Width, 5);
     EXPECT_EQ(image->Height, fixture.Height);
@@ -91,7 +96,7 @@ TEST(BmpReader, WhatTheWriterWritesReadsBack) {
   for (const std::int32_t height : {2, -2}) {
     for (const bool flip : {false, true}) {
       const Bytes file = EncodeStandardBmp(5, height, Palette4, Indices, flip);
-      const Result<BmpImage> image = ReadBmp(file, AnySize);
+      const Result<BmpImage> image = Read(file);
       ASSERT_TRUE(image.Ok()) << image.Error().Text;
       EXPECT_EQ(image->Height, height);
       EXPECT_EQ(image->Palette, Palette4);
@@ -146,19 +151,19 @@ TEST(BmpReader, EachBrokenRuleHasItsCode) {
        ProblemCode::IndexBeyondPalette},
   };
   for (const auto& c : cases) {
-    const Result<BmpImage> image = ReadBmp(c.File, AnySize);
+    const Result<BmpImage> image = Read(c.File);
     ASSERT_FALSE(image.Ok()) << c.Rule;
     EXPECT_EQ(ProblemCodeName(image.Error().Code), ProblemCodeName(c.Code))
         << c.Rule << ": " << image.Error().Text;
   }
   // The last index the palette has is in it.
-  EXPECT_TRUE(ReadBmp(with([](BmpFixture& f) { f.Data[2] = 3; }), AnySize).Ok());
+  EXPECT_TRUE(Read(with([](BmpFixture& f) { f.Data[2] = 3; })).Ok());
 }
 
 TEST(BmpReader, AnImageOfMorePixelsThanAllowedIsRefusedBeforeItsPixelsAreRead) {
   const Bytes file = MakeBmp({.Width = 5, .Height = 2, .Palette = Palette4, .Data = {}});
-  EXPECT_EQ(ReadBmp(file, 9).Error().Code, ProblemCode::ImageTooLarge);
-  EXPECT_EQ(ReadBmp(file, 10).Error().Code, ProblemCode::CutShort);  // allowed, then cut short
+  EXPECT_EQ(Read(file, 9).Error().Code, ProblemCode::ImageTooLarge);
+  EXPECT_EQ(Read(file, 10).Error().Code, ProblemCode::CutShort);  // allowed, then cut short
 }
 
 }  // namespace

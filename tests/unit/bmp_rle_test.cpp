@@ -16,7 +16,9 @@ struct Decoded {
 // every pixel 9 before the codes run.
 Decoded Decode(const Bytes& data, bool fourBits) {
   Decoded decoded{std::nullopt, Bytes(12, 9)};
-  decoded.Fault = DecodeRle(data, fourBits, 4, fourBits ? 8 : 4, 3, decoded.Indices);
+  support::MemoryBytes bytes(data);
+  decoded.Fault =
+      DecodeRle(bytes, 0, data.size(), fourBits, 4, fourBits ? 8 : 4, 3, decoded.Indices);
   return decoded;
 }
 

@@ -106,7 +106,10 @@ TEST_F(TargetGuardTest, AMatFileLockedByAnotherProgramIsNeverTruncated) {
     ++MomentsReached;
     Holder->Release();
   };
-  EXPECT_EQ(InOutCodeOf([&] { ConvertFile(Console, Dir / "a.mat", Dir / "j.mat", platform::Links::Follow); }), 32);
+  EXPECT_EQ(InOutCodeOf([&] {
+              ConvertFile(Console, Dir / "a.mat", Dir / "j.mat", platform::Links::Follow);
+            }),
+            32);
   other.Release();
   EXPECT_EQ(Dir.Read("j.mat"), mat);
   EXPECT_EQ(MomentsReached, 0);

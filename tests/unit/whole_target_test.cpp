@@ -80,8 +80,8 @@ class WholeTargetTest : public ::testing::TestWithParam<bool> {
 TEST_P(WholeTargetTest, ANewFileIsSeenOnlyWhole) {
   const ConversionResult result = WholeTarget(Dir / "t.bmp", false).Write(NewBytes);
   EXPECT_EQ(result.Result, ConversionResult::Outcome::Converted);
-  EXPECT_EQ(WhileWriting(), Unnamed() ? std::vector<std::string>{}
-                                      : std::vector<std::string>{"temporary"});
+  EXPECT_EQ(WhileWriting(),
+            Unnamed() ? std::vector<std::string>{} : std::vector<std::string>{"temporary"});
   EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"t.bmp"}));
   EXPECT_EQ(Dir.Read("t.bmp"), NewBytes);
 }
