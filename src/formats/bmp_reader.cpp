@@ -1,12 +1,14 @@
 #include "formats/bmp_reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "formats/bmp_layout.h"
 #include "formats/bmp_rle.h"
+#include "formats/highest_index.h"
 #include "support/byte_order.h"
 
 namespace formats {
@@ -50,8 +52,8 @@ constexpr std::size_t RowPieceSize = 1 << 20;
 // (a sparse file of gigabytes) costs what its image costs.
 class BmpParser {
  public:
-  BmpParser(support::ByteSource& file, std::size_t maxPixels)
-      : File_(file), Length_(file.Length()), MaxPixels_(maxPixels) {}
+  BmpParser(support::ByteSource& file, std::size_t maxPixels, PixelReading reading)
+      : File_(file), Length_(file.Length()), MaxPixels_(maxPixels), Reading_(reading) {}
 
   Result<BmpImage> Parse() {
     Head_.resize(MostHeaderBytes);
@@ -183,7 +185,6 @@ class BmpParser {
   }
 
   std::optional<Problem> ReadPixels() {
-    Image_.Indices.resize(Columns_ * Rows_);
     const auto inFile = static_cast<std::uint64_t>(Length_ - PixelOffset_);
     // Rows padded to four bytes; in 64 bits: width x bits passes a 32-bit
     // size for a wide image.
@@ -193,6 +194,7 @@ class BmpParser {
         return Problem{ProblemCode::CutShort, "RLE data of " + std::to_string(ImageSize_) +
                                                   " bytes runs past the end of the file"};
       }
+      Image_.Indices.resize(Columns_ * Rows_);
       return DecodeRle(File_, PixelOffset_, ImageSize_ == 0 ? inFile : ImageSize_,
                        Compression_ == Rle4, Columns_, static_cast<std::size_t>(stride * 8 / Bits_),
                        Rows_, Image_.Indices);
@@ -204,9 +206,23 @@ class BmpParser {
                                                 std::to_string(Rows_) + " rows"};
     }
     if (Bits_ == 8 && stride == Columns_) {
+      Image_.PlainRowsAt = PixelOffset_;
+      // Left only where a 32-bit position reaches them, as every file's do
+      // but a sparse giant's.
+      if (Reading_ == PixelReading::LeavePlainRows && PixelOffset_ <= INT32_MAX) {
+        Image_.Highest =
+            HighestIndex(File_, PixelOffset_, static_cast<std::int64_t>(Columns_ * Rows_));
+        // Only a fault to tell needs the pixels themselves.
+        if (Image_.Highest < Image_.Palette.size() / 3) {
+          Skipped_ = true;
+          return std::nullopt;
+        }
+      }
+      Image_.Indices.resize(Columns_ * Rows_);
       ReadInto(PixelOffset_, Image_.Indices.data(), Image_.Indices.size());
       return std::nullopt;
     }
+    Image_.Indices.resize(Columns_ * Rows_);
     const std::size_t perByte = 8 / Bits_;
     const unsigned mask = (1u << Bits_) - 1;
     const std::size_t rowsAPiece = std::max<std::size_t>(1, RowPieceSize / stride);
@@ -244,11 +260,14 @@ class BmpParser {
     }
   }
 
-  std::optional<Problem> CheckIndices() const {
+  std::optional<Problem> CheckIndices() {
+    if (Skipped_) return std::nullopt;
     const std::size_t entries = Image_.Palette.size() / 3;
+    // The highest index first, which the machine finds many bytes at a time.
+    Image_.Highest = *std::max_element(Image_.Indices.begin(), Image_.Indices.end());
+    if (Image_.Highest < entries) return std::nullopt;
     const auto beyond = std::find_if(Image_.Indices.begin(), Image_.Indices.end(),
                                      [&](unsigned char index) { return index >= entries; });
-    if (beyond == Image_.Indices.end()) return std::nullopt;
     const auto at = static_cast<std::size_t>(beyond - Image_.Indices.begin());
     return Problem{ProblemCode::IndexBeyondPalette,
                    "pixel " + std::to_string(at % Columns_ + 1) + " of row " +
@@ -260,6 +279,8 @@ class BmpParser {
   std::int64_t Length_;
   std::vector<unsigned char> Head_;  // the file header and the info header, as far as they go
   std::size_t MaxPixels_;
+  PixelReading Reading_;
+  bool Skipped_ = false;  // the plain rows were left in the file
   BmpImage Image_;
   std::uint32_t HeaderSize_ = 0;
   std::uint32_t Bits_ = 0;
@@ -273,8 +294,8 @@ class BmpParser {
 
 }  // namespace
 
-Result<BmpImage> ReadBmp(support::ByteSource& file, std::size_t maxPixels) {
-  return BmpParser(file, maxPixels).Parse();
+Result<BmpImage> ReadBmp(support::ByteSource& file, std::size_t maxPixels, PixelReading reading) {
+  return BmpParser(file, maxPixels, reading).Parse();
 }
 
 }  // namespace formats

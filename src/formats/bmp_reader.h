@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -44,11 +45,20 @@ struct BmpImage {
   std::int32_t Height = 0;             // as the header gives it
   std::vector<unsigned char> Palette;  // red, green, blue for each entry
   std::vector<unsigned char> Indices;  // one per pixel, rows in file order
+  unsigned char Highest = 0;           // the highest index a pixel has
+  // Where the file holds its rows exactly as Indices would: 8 bits a pixel,
+  // no compression, nothing between the rows. With PixelReading::LeavePlainRows
+  // Indices is then left empty (where that position is below 2^31), for the
+  // caller to copy the rows from there.
+  std::optional<std::int64_t> PlainRowsAt;
 };
+
+enum class PixelReading { Read, LeavePlainRows };
 
 // The image of a BMP file, or the fault that stops it, also an image of more
 // than `maxPixels` pixels. Only the bytes the headers say the image occupies
 // are read.
-Result<BmpImage> ReadBmp(support::ByteSource& file, std::size_t maxPixels);
+Result<BmpImage> ReadBmp(support::ByteSource& file, std::size_t maxPixels,
+                         PixelReading reading = PixelReading::Read);
 
 }  // namespace formats

@@ -16,17 +16,19 @@ constexpr std::uint32_t PixelsPerMetre = 2835;
 
 }  // namespace
 
-std::vector<unsigned char> EncodeStandardBmp(std::int32_t width, std::int32_t height,
-                                             std::span<const unsigned char> triplets,
-                                             std::span<const unsigned char> pixels, bool flip) {
-  const auto columns = static_cast<std::size_t>(width);
+std::size_t StandardBmpRowSize(std::int32_t width) {
+  return (static_cast<std::size_t>(width) + 3) / 4 * 4;
+}
+
+std::vector<unsigned char> EncodeStandardBmpHead(std::int32_t width, std::int32_t height,
+                                                 std::span<const unsigned char> triplets) {
   const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{height}));
-  const std::size_t rowSize = (columns + 3) / 4 * 4;
+  const std::size_t rowSize = StandardBmpRowSize(width);
   const std::size_t entries = triplets.size() / 3;
   const std::size_t pixelOffset = bmp_layout::HeadersSize + 4 * entries;
   const std::size_t fileSize = pixelOffset + rowSize * rows;
 
-  std::vector<unsigned char> bytes(fileSize, 0);
+  std::vector<unsigned char> bytes(pixelOffset, 0);
   bytes[0] = 'B';
   bytes[1] = 'M';
   PutLittleEndian(bytes, 2, static_cast<std::uint32_t>(fileSize), 4);
@@ -47,6 +49,18 @@ std::vector<unsigned char> EncodeStandardBmp(std::int32_t width, std::int32_t he
     entry[1] = triplets[3 * i + 1];
     entry[2] = triplets[3 * i];
   }
+  return bytes;
+}
+
+std::vector<unsigned char> EncodeStandardBmp(std::int32_t width, std::int32_t height,
+                                             std::span<const unsigned char> triplets,
+                                             std::span<const unsigned char> pixels, bool flip) {
+  const auto columns = static_cast<std::size_t>(width);
+  const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{height}));
+  const std::size_t rowSize = StandardBmpRowSize(width);
+  std::vector<unsigned char> bytes = EncodeStandardBmpHead(width, height, triplets);
+  const std::size_t pixelOffset = bytes.size();
+  bytes.resize(pixelOffset + rowSize * rows, 0);
   for (std::size_t row = 0; row < rows; ++row) {
     const std::size_t from = (flip ? rows - 1 - row : row) * columns;
     std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), columns,

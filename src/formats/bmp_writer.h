@@ -31,6 +31,13 @@ namespace formats {
 
 inline constexpr std::size_t MaxBmpPaletteEntries = 256;
 
+// The file in parts, for a writer that moves the pixels itself: the headers
+// and the colour table, the bytes up to the first pixel; then each row of
+// width indices in StandardBmpRowSize(width) bytes, zero bytes after them.
+std::vector<unsigned char> EncodeStandardBmpHead(std::int32_t width, std::int32_t height,
+                                                 std::span<const unsigned char> triplets);
+std::size_t StandardBmpRowSize(std::int32_t width);
+
 // The whole file for an image of `width` x |`height`| indices, rows one after
 // another, over `triplets` (red, green, blue; at most 256 entries). With
 // `flip` the rows are written in the reverse order.

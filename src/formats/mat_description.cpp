@@ -17,12 +17,6 @@ namespace mat_layout = iffreader::mat_layout;
 
 namespace {
 
-const ChunkInfo* First(const std::vector<ChunkInfo>& entries, const ChunkId& id) {
-  const auto found = std::find_if(entries.begin(), entries.end(),
-                                  [&](const ChunkInfo& entry) { return SameId(entry.ID, id); });
-  return found == entries.end() ? nullptr : &*found;
-}
-
 // Up to `count` bytes of the file at `position`; fewer where it ends (and no
 // more room taken than the file can fill, whatever a length field claims).
 std::vector<unsigned char> ReadAt(ByteSource& file, std::int64_t fileSize, std::int64_t position,
@@ -86,19 +80,34 @@ void DescribePixels(ByteSource& file, const ChunkInfo& pixels, MatDescription& m
   }
 }
 
-void DescribePalette(ByteSource& file, MatDescription& mat) {
-  const auto pal = std::find_if(mat.Entries.begin(), mat.Entries.end(), [](const ChunkInfo& entry) {
-    return SameId(entry.ID, mat_layout::Pal);
-  });
-  if (pal == mat.Entries.end()) {
+// The entries a conversion reads, as the walk meets them: the first of each,
+// and the one after the first "PAL ".
+struct Found {
+  bool Bitm = false;
+  std::optional<ChunkInfo> Info;
+  std::optional<ChunkInfo> Pixels;
+  bool Pal = false;
+  std::optional<ChunkInfo> AfterPal;
+
+  void Note(const ChunkInfo& entry) {
+    if (Pal && !AfterPal) AfterPal = entry;
+    Bitm = Bitm || SameId(entry.ID, mat_layout::Bitm);
+    Pal = Pal || SameId(entry.ID, mat_layout::Pal);
+    if (!Info && SameId(entry.ID, mat_layout::Info)) Info = entry;
+    if (!Pixels && SameId(entry.ID, mat_layout::Pxls)) Pixels = entry;
+  }
+};
+
+void DescribePalette(ByteSource& file, const Found& found, MatDescription& mat) {
+  if (!found.Pal) {
     mat.Problems.push_back({ProblemCode::PaletteMissing, "no PAL entry"});
     return;
   }
-  if (pal + 1 == mat.Entries.end()) {
+  if (!found.AfterPal) {
     mat.Problems.push_back({ProblemCode::PaletteMissing, "no palette entry after PAL"});
     return;
   }
-  mat.PaletteData = *(pal + 1);
+  mat.PaletteData = found.AfterPal;
   if (!SameId(mat.PaletteData->ID, mat_layout::Name)) return;
   const std::vector<unsigned char> text =
       ReadAt(file, mat.FileSize, std::int64_t{mat.PaletteData->Offset} + 8,
@@ -112,10 +121,6 @@ std::int64_t PixelsNeeded(std::int32_t width, std::int32_t height) {
   return std::int64_t{width} * std::abs(std::int64_t{height});
 }
 
-unsigned char HighestIndex(std::span<const unsigned char> pixels) {
-  return pixels.empty() ? 0 : *std::max_element(pixels.begin(), pixels.end());
-}
-
 std::optional<Problem> IndexBeyondPalette(unsigned char highest, std::size_t entries) {
   if (highest < entries) return std::nullopt;
   return Problem{ProblemCode::IndexBeyondPalette, "pixel index " + std::to_string(highest) +
@@ -125,34 +130,37 @@ std::optional<Problem> IndexBeyondPalette(unsigned char highest, std::size_t ent
 
 MatDescription DescribeMat(ByteSource& file) {
   MatDescription mat;
+  Found found;
   mat.FileSize = file.Length();
   try {
     iffreader::IffWalk(file, [&](const ChunkInfo& entry) {
-      mat.Entries.push_back(entry);
+      if (mat.Entries.size() < MaxListedEntries) mat.Entries.push_back(entry);
+      ++mat.EntryCount;
+      found.Note(entry);
       return true;
     });
   } catch (const support::Exception& error) {
     // A file that does not walk to its end: what was found so far stands.
     mat.Problems.push_back({ProblemCode::Damaged, "damaged: " + error.Message()});
   }
-  mat.IsMat = First(mat.Entries, mat_layout::Bitm) != nullptr;
+  mat.IsMat = found.Bitm;
   if (!mat.IsMat) {
     mat.Problems.insert(mat.Problems.begin(),
                         {ProblemCode::NotMat, "not a MAT file (no BITM entry)"});
     return mat;
   }
-  if (const ChunkInfo* info = First(mat.Entries, mat_layout::Info)) {
-    DescribeSize(file, *info, mat);
+  if (found.Info) {
+    DescribeSize(file, *found.Info, mat);
   } else {
     mat.Problems.push_back({ProblemCode::InfoMissing, "no INFO entry"});
   }
-  if (const ChunkInfo* pixels = First(mat.Entries, mat_layout::Pxls)) {
-    mat.Pixels = *pixels;
-    DescribePixels(file, *pixels, mat);
+  if (found.Pixels) {
+    mat.Pixels = found.Pixels;
+    DescribePixels(file, *found.Pixels, mat);
   } else {
     mat.Problems.push_back({ProblemCode::PixelsMissing, "no PXLS entry"});
   }
-  DescribePalette(file, mat);
+  DescribePalette(file, found, mat);
   mat.Readable = mat.Problems.empty();
   return mat;
 }

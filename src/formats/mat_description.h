@@ -23,9 +23,14 @@
 
 namespace formats {
 
+// The entries a description lists: a file of millions of empty entries is
+// described in the memory of a small one.
+inline constexpr std::size_t MaxListedEntries = 1000;
+
 struct MatDescription {
   std::int64_t FileSize = 0;
-  std::vector<iffreader::ChunkInfo> Entries;  // in walk order, as far as the walk went
+  std::vector<iffreader::ChunkInfo> Entries;  // the first MaxListedEntries, in walk order
+  std::int64_t EntryCount = 0;                // every entry the walk met
   bool IsMat = false;                         // a "BITM" entry was found
   bool Readable = false;                      // no problem stands in the way of a conversion
 
@@ -46,8 +51,6 @@ MatDescription DescribeMat(support::ByteSource& file);
 // Width x |height|: the pixel bytes an image of that size needs.
 std::int64_t PixelsNeeded(std::int32_t width, std::int32_t height);
 
-// The highest palette index among the pixels; 0 for none.
-unsigned char HighestIndex(std::span<const unsigned char> pixels);
 // A pixel whose index lies beyond a palette of `entries` entries, if the
 // highest index is one.
 std::optional<Problem> IndexBeyondPalette(unsigned char highest, std::size_t entries);

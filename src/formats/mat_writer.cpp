@@ -12,74 +12,81 @@ using support::PutLittleEndian;
 
 namespace {
 
+std::size_t Padded(std::size_t length) { return length + length % 2; }
+
 class MatBytes {
  public:
   void Id(const char (&id)[5]) { Bytes.insert(Bytes.end(), id, id + 4); }
 
-  // Room for a length field, filled in by CloseLength or CloseChunk; its
-  // position.
-  std::size_t OpenLength() {
+  void Length(std::size_t length) {
     Bytes.resize(Bytes.size() + 4);
-    return Bytes.size() - 4;
+    PutBigEndian32(Bytes, Bytes.size() - 4, static_cast<std::uint32_t>(length));
   }
 
-  void CloseLength(std::size_t at) {
-    PutBigEndian32(Bytes, at, static_cast<std::uint32_t>(Bytes.size() - at - 4));
-  }
-
-  void CloseChunk(std::size_t at) {
-    CloseLength(at);
-    if ((Bytes.size() - at) % 2 == 1) Bytes.push_back(0);
+  void Data(std::span<const unsigned char> data) {
+    Bytes.insert(Bytes.end(), data.begin(), data.end());
+    if (data.size() % 2 == 1) Bytes.push_back(0);
   }
 
   std::vector<unsigned char> Bytes;
 };
 
+std::size_t RowCount(const MatContent& content) {
+  return static_cast<std::size_t>(std::abs(std::int64_t{content.Height}));
+}
+
 }  // namespace
 
-std::vector<unsigned char> EncodeMat(const MatContent& content, bool flip) {
-  const auto columns = static_cast<std::size_t>(content.Width);
-  const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{content.Height}));
+std::size_t MatPixelBytes(const MatContent& content) {
+  return static_cast<std::size_t>(content.Width) * RowCount(content);
+}
+
+std::vector<unsigned char> EncodeMatHead(const MatContent& content) {
+  std::vector<unsigned char> name(content.PaletteName.begin(), content.PaletteName.end());
+  if (!content.PaletteName.empty()) name.push_back(0);
+  const std::span<const unsigned char> palette =
+      content.PaletteName.empty() ? content.Palette : std::span<const unsigned char>(name);
+  const std::size_t paletteForm = 4 + 8 + Padded(palette.size());
+  const std::size_t pixels = MatPixelBytes(content);
+
   MatBytes mat;
-  mat.Bytes.reserve(64 + content.Palette.size() + content.PaletteName.size() + columns * rows);
+  mat.Bytes.reserve(64 + palette.size());
   mat.Id("FORM");
-  const std::size_t bitm = mat.OpenLength();
+  mat.Length(4 + (8 + 8) + (8 + paletteForm) + 8 + Padded(pixels));
   mat.Id("BITM");
-
   mat.Id("INFO");
-  const std::size_t info = mat.OpenLength();
-  mat.Bytes.resize(mat.Bytes.size() + 8);
-  PutLittleEndian(mat.Bytes, info + 4, static_cast<std::uint32_t>(content.Width), 4);
-  PutLittleEndian(mat.Bytes, info + 8, static_cast<std::uint32_t>(content.Height), 4);
-  mat.CloseChunk(info);
-
+  mat.Length(8);
+  unsigned char size[8];
+  PutLittleEndian(size, 0, static_cast<std::uint32_t>(content.Width), 4);
+  PutLittleEndian(size, 4, static_cast<std::uint32_t>(content.Height), 4);
+  mat.Data(size);
   mat.Id("FORM");
-  const std::size_t pal = mat.OpenLength();
+  mat.Length(paletteForm);
   mat.Id("PAL ");
-  std::size_t entry = 0;
   if (content.PaletteName.empty()) {
     mat.Id("CMAP");
-    entry = mat.OpenLength();
-    mat.Bytes.insert(mat.Bytes.end(), content.Palette.begin(), content.Palette.end());
   } else {
     mat.Id("NAME");
-    entry = mat.OpenLength();
-    mat.Bytes.insert(mat.Bytes.end(), content.PaletteName.begin(), content.PaletteName.end());
-    mat.Bytes.push_back(0);
   }
-  mat.CloseChunk(entry);
-  mat.CloseLength(pal);
-
+  mat.Length(palette.size());
+  mat.Data(palette);
   mat.Id("PXLS");
-  const std::size_t pxls = mat.OpenLength();
+  mat.Length(pixels);
+  return mat.Bytes;
+}
+
+std::vector<unsigned char> EncodeMat(const MatContent& content, bool flip) {
+  std::vector<unsigned char> bytes = EncodeMatHead(content);
+  const auto columns = static_cast<std::size_t>(content.Width);
+  const std::size_t rows = RowCount(content);
+  bytes.reserve(bytes.size() + Padded(columns * rows));
   for (std::size_t row = 0; row < rows; ++row) {
     const auto from = content.Pixels.begin() +
                       static_cast<std::ptrdiff_t>((flip ? rows - 1 - row : row) * columns);
-    mat.Bytes.insert(mat.Bytes.end(), from, from + static_cast<std::ptrdiff_t>(columns));
+    bytes.insert(bytes.end(), from, from + static_cast<std::ptrdiff_t>(columns));
   }
-  mat.CloseChunk(pxls);
-  mat.CloseLength(bitm);
-  return mat.Bytes;
+  if (columns * rows % 2 == 1) bytes.push_back(0);
+  return bytes;
 }
 
 }  // namespace formats

@@ -34,4 +34,10 @@ struct MatContent {
 // The whole file; with `flip` the rows are written in the reverse order.
 std::vector<unsigned char> EncodeMat(const MatContent& content, bool flip);
 
+// The file in parts, for a writer that moves the pixels itself: the bytes up
+// to the first pixel (content.Pixels is not read), then MatPixelBytes(content)
+// pixel bytes, then a zero byte where their count is odd.
+std::vector<unsigned char> EncodeMatHead(const MatContent& content);
+std::size_t MatPixelBytes(const MatContent& content);
+
 }  // namespace formats

@@ -1,8 +1,13 @@
 #include "matkit/export_mat.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "formats/bmp_writer.h"
+#include "formats/highest_index.h"
 #include "matkit/whole_target.h"
 #include "support/checked_file.h"
+#include "support/errors.h"
 
 namespace matkit {
 
@@ -10,6 +15,46 @@ using formats::MatDescription;
 using support::CheckedFile;
 
 namespace {
+
+// Rows are moved in pieces of about this many bytes.
+constexpr std::size_t PieceSize = 1 << 20;
+
+// The image's rows from `source` at `pixels` into `target` as a standard BMP
+// holds them, each padded to four bytes, in the reverse order with `flip`.
+// Rows that need neither padding nor reordering are copied by the system
+// where it can, without passing through the program.
+void WriteRows(CheckedFile& source, std::int32_t pixels, std::int32_t width, std::int32_t height,
+               bool flip, CheckedFile& target) {
+  const auto columns = static_cast<std::size_t>(width);
+  const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{height}));
+  const std::size_t rowSize = formats::StandardBmpRowSize(width);
+  if (rowSize == columns && (!flip || rows == 1)) {
+    std::vector<char> buffer(std::min(PieceSize, columns * rows));
+    source.Seek(pixels);
+    const auto count = static_cast<std::int32_t>(columns * rows);
+    if (source.CopyTo(target, count, buffer) < count) {
+      throw support::EInOutError(support::CodeReadBeyondEnd);
+    }
+    return;
+  }
+  const std::size_t rowsAPiece = std::max<std::size_t>(1, PieceSize / rowSize);
+  std::vector<unsigned char> in(columns * std::min(rowsAPiece, rows));
+  std::vector<unsigned char> out(rowSize * std::min(rowsAPiece, rows), 0);
+  for (std::size_t done = 0; done < rows;) {
+    const std::size_t count = std::min(rowsAPiece, rows - done);
+    // The rows written next, as they lie in the source.
+    const std::size_t first = flip ? rows - done - count : done;
+    source.Seek(static_cast<std::int32_t>(pixels + static_cast<std::int64_t>(first * columns)));
+    source.ReadExact(in.data(), static_cast<std::int32_t>(count * columns));
+    for (std::size_t row = 0; row < count; ++row) {
+      const std::size_t from = (flip ? count - 1 - row : row) * columns;
+      std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(from), columns,
+                  out.begin() + static_cast<std::ptrdiff_t>(row * rowSize));
+    }
+    target.Write(out.data(), static_cast<std::int32_t>(count * rowSize));
+    done += count;
+  }
+}
 
 ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   const WholeTarget target(request.Target, request.Force);
@@ -33,24 +78,25 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
     palette.Bytes.resize(3 * most);
   }
 
-  const std::int64_t needed = formats::PixelsNeeded(*mat.Width, *mat.Height);
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(needed));
-  source.Seek(mat.Pixels->Offset + 8);
-  source.ReadExact(pixels.data(), static_cast<std::int32_t>(needed));
-  source.Close();
-
   // Every index a pixel uses has an entry, black where the palette has none,
   // so that every reader opens the file.
+  const std::int32_t pixels = mat.Pixels->Offset + 8;
   std::vector<unsigned char> table = palette.Bytes;
-  const unsigned char highest = formats::HighestIndex(pixels);
+  const unsigned char highest =
+      formats::HighestIndex(source, pixels, formats::PixelsNeeded(*mat.Width, *mat.Height));
   if (auto beyond = formats::IndexBeyondPalette(highest, table.size() / 3)) {
     beyond->Text += ": entries " + std::to_string(table.size() / 3) + " to " +
                     std::to_string(highest) + " written black";
     mat.Warnings.push_back(std::move(*beyond));
     table.resize(3 * (std::size_t{highest} + 1), 0);
   }
-  ConversionResult result = target.Write(
-      formats::EncodeStandardBmp(*mat.Width, *mat.Height, table, pixels, request.Flip));
+  ConversionResult result = target.Write([&](CheckedFile& file) {
+    const std::vector<unsigned char> head =
+        formats::EncodeStandardBmpHead(*mat.Width, *mat.Height, table);
+    file.Write(head.data(), static_cast<std::int32_t>(head.size()));
+    WriteRows(source, pixels, *mat.Width, *mat.Height, request.Flip, file);
+  });
+  source.Close();
   result.Warnings = std::move(mat.Warnings);
   if (exported && result.Result == ConversionResult::Outcome::Converted) {
     *exported = {std::move(mat), std::move(matPalette)};

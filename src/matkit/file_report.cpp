@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/highest_index.h"
 #include "matkit/error_text.h"
 #include "support/checked_file.h"
 #include "support/errors.h"
@@ -9,26 +10,6 @@
 namespace matkit {
 
 namespace {
-
-constexpr std::int32_t PieceSize = 65'536;
-
-// The highest index the image's pixels use, read in pieces: the memory taken
-// is the same whatever the image's size.
-unsigned char HighestIndexIn(support::CheckedFile& source, const formats::MatDescription& mat) {
-  std::vector<unsigned char> piece(PieceSize);
-  unsigned char highest = 0;
-  std::int64_t left = formats::PixelsNeeded(*mat.Width, *mat.Height);
-  for (std::int32_t at = mat.Pixels->Offset + 8; left > 0;) {
-    const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(left, PieceSize));
-    const std::int32_t got = source.ReadAt(at, piece.data(), wanted);
-    if (got <= 0) break;
-    highest =
-        std::max(highest, formats::HighestIndex({piece.data(), static_cast<std::size_t>(got)}));
-    at += got;
-    left -= got;
-  }
-  return highest;
-}
 
 // What stands in the way of showing the pixels with the palette read.
 std::optional<formats::Problem> PaletteProblem(support::CheckedFile& source,
@@ -39,7 +20,10 @@ std::optional<formats::Problem> PaletteProblem(support::CheckedFile& source,
   if (entries == 0)
     return formats::Problem{formats::ProblemCode::PaletteEmpty, "the palette has no entries"};
   if (!mat.Readable) return std::nullopt;
-  return formats::IndexBeyondPalette(HighestIndexIn(source, mat), entries);
+  return formats::IndexBeyondPalette(
+      formats::HighestIndex(source, std::int64_t{mat.Pixels->Offset} + 8,
+                            formats::PixelsNeeded(*mat.Width, *mat.Height)),
+      entries);
 }
 
 }  // namespace

@@ -16,6 +16,42 @@ using support::CheckedFile;
 
 namespace {
 
+// Rows are written in pieces of about this many bytes.
+constexpr std::size_t PieceSize = 1 << 20;
+
+// The image's rows in the order of the file, or the reverse with `flip`;
+// plain rows left in the source (never with `flip`) are copied from there by
+// the system where it can, without passing through the program.
+void WriteRows(CheckedFile& source, const BmpImage& image, bool flip, CheckedFile& file) {
+  const auto columns = static_cast<std::size_t>(image.Width);
+  const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{image.Height}));
+  if (image.Indices.empty()) {
+    std::vector<char> buffer(std::min(PieceSize, columns * rows));
+    source.Seek(static_cast<std::int32_t>(*image.PlainRowsAt));
+    const auto count = static_cast<std::int32_t>(columns * rows);
+    if (source.CopyTo(file, count, buffer) < count) {
+      throw support::EInOutError(support::CodeReadBeyondEnd);
+    }
+    return;
+  }
+  const std::size_t rowsAPiece = std::max<std::size_t>(1, PieceSize / columns);
+  std::vector<unsigned char> piece;
+  for (std::size_t done = 0; done < rows;) {
+    const std::size_t count = std::min(rowsAPiece, rows - done);
+    const unsigned char* from = image.Indices.data() + done * columns;
+    if (flip) {
+      piece.resize(count * columns);
+      for (std::size_t row = 0; row < count; ++row) {
+        std::copy_n(image.Indices.data() + (rows - 1 - done - row) * columns, columns,
+                    piece.data() + row * columns);
+      }
+      from = piece.data();
+    }
+    file.Write(from, static_cast<std::int32_t>(count * columns));
+    done += count;
+  }
+}
+
 std::string Colour(std::span<const unsigned char> triplets, std::size_t entry) {
   return std::to_string(triplets[3 * entry]) + "," + std::to_string(triplets[3 * entry + 1]) + "," +
          std::to_string(triplets[3 * entry + 2]);
@@ -31,8 +67,7 @@ std::optional<Problem> PaletteFileMismatch(const BmpImage& image, const ImportRe
   const formats::PaletteTriplets file = ReadPaletteFileAt(path, fault);
   if (fault) return fault;
   const std::vector<unsigned char>& theirs = file.Bytes;
-  const std::size_t used =
-      std::size_t{*std::max_element(image.Indices.begin(), image.Indices.end())} + 1;
+  const std::size_t used = std::size_t{image.Highest} + 1;
   if (theirs.size() / 3 < used) {
     return Problem{ProblemCode::PaletteMismatch,
                    "index " + std::to_string(used - 1) + " is used, the palette file " + path +
@@ -58,17 +93,24 @@ ConversionResult Import(const ImportRequest& request) {
   CheckedFile source(request.Source);
   source.Open();
   if (auto same = target.SameAs(source)) return *same;
-  const formats::Result<BmpImage> read = formats::ReadBmp(source, formats::MaxMatPixels);
-  source.Close();
+  // Plain rows are copied from the source as they stand, never read, unless
+  // they are to be reordered.
+  const formats::Result<BmpImage> read = formats::ReadBmp(
+      source, formats::MaxMatPixels,
+      request.Flip ? formats::PixelReading::Read : formats::PixelReading::LeavePlainRows);
   if (!read.Ok()) return Failure(read.Error());
   const BmpImage& image = *read;
   if (!request.PaletteName.empty()) {
     if (auto mismatch = PaletteFileMismatch(image, request)) return Failure(*mismatch);
   }
-  return target.Write(
-      formats::EncodeMat({image.Width, image.Height, image.Palette,
-                          platform::TextForFile(request.PaletteName), image.Indices},
-                         request.Flip));
+  const formats::MatContent content{image.Width, image.Height, image.Palette,
+                                    platform::TextForFile(request.PaletteName), image.Indices};
+  return target.Write([&](CheckedFile& file) {
+    const std::vector<unsigned char> head = formats::EncodeMatHead(content);
+    file.Write(head.data(), static_cast<std::int32_t>(head.size()));
+    WriteRows(source, image, request.Flip, file);
+    if (formats::MatPixelBytes(content) % 2 == 1) file.Write("", 1);
+  });
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ void WriteText(const FileReport& report, Messages& messages) {
                     " at " + std::to_string(entry.Offset) + ", length " +
                     std::to_string(entry.Size));
   }
+  if (const auto more = mat.EntryCount - static_cast<std::int64_t>(mat.Entries.size()); more > 0) {
+    messages.Result("  entries  and " + std::to_string(more) + " more");
+  }
   for (const Problem& problem : report.Problems) messages.Result("  problem  " + problem.Text);
   for (const Problem& warning : mat.Warnings) messages.Result("  warning  " + warning.Text);
 }
@@ -91,8 +94,35 @@ json ToJson(const FileReport& report) {
                        {"length", entry.Size}});
   }
   file["entries"] = entries;
+  file["entry_count"] = mat.EntryCount;
   return file;
 }
+
+// One JSON array, written an object at a time as each file is described:
+// the same text as the whole array's dump with an indent of 2, in the memory
+// of one object.
+class JsonArrayWriter {
+ public:
+  explicit JsonArrayWriter(Messages& messages) : Messages_(messages) {}
+
+  void Add(const json& object) {
+    // Names that are not valid UTF-8 are written with replacement characters.
+    const std::string text = object.dump(2, ' ', false, json::error_handler_t::replace);
+    std::string indented = First_ ? "[\n  " : ",\n  ";
+    for (const char c : text) {
+      indented += c;
+      if (c == '\n') indented += "  ";
+    }
+    Messages_.Utf8Text(indented);
+    First_ = false;
+  }
+
+  void End() { Messages_.Utf8Result(First_ ? "[]" : "\n]"); }
+
+ private:
+  Messages& Messages_;
+  bool First_ = true;
+};
 
 }  // namespace
 
@@ -102,18 +132,17 @@ int RunInfo(const InfoOptions& options, Messages& messages) {
     messages.Problem(missing, "no such file or folder");
   if (!list.Missing.empty()) return 2;
   bool anyProblem = false;
-  json all = json::array();
+  JsonArrayWriter array(messages);
   for (const Job& job : list.Jobs) {
     const FileReport report = DescribeFile(job.Source);
     anyProblem = anyProblem || !report.Problems.empty();
     if (options.Json) {
-      all.push_back(ToJson(report));
+      array.Add(ToJson(report));
     } else {
       WriteText(report, messages);
     }
   }
-  // Names that are not valid UTF-8 are written with replacement characters.
-  if (options.Json) messages.Utf8Result(all.dump(2, ' ', false, json::error_handler_t::replace));
+  if (options.Json) array.End();
   return anyProblem ? 1 : 0;
 }
 

@@ -68,9 +68,12 @@ void Messages::Result(std::string_view line) { Utf8Result(platform::OutputText(S
 void Messages::Help(std::string_view text) { Utf8Result(platform::OutputText(text)); }
 
 void Messages::Utf8Result(std::string_view line) {
+  Utf8Text(std::string(line) + std::string(platform::NewLine));
+}
+
+void Messages::Utf8Text(std::string_view text) {
   if (OutputLineByLine_) ClearProgress();
-  Pending_ += line;
-  Pending_ += platform::NewLine;
+  Pending_ += text;
   if (OutputLineByLine_ || Pending_.size() >= OutputPiece) Flush();
 }
 

@@ -23,6 +23,8 @@ class Messages {
   void Help(std::string_view text);
   // A result for programs to read: UTF-8 as it stands on every system.
   void Utf8Result(std::string_view line);
+  // The same without a line end: a part of a result.
+  void Utf8Text(std::string_view text);
   void Problem(std::string_view file, std::string_view text);
   void Warning(std::string_view file, std::string_view text);
   // A line of its own on standard error, "matkit: " in front.

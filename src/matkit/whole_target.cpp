@@ -78,14 +78,20 @@ std::optional<ConversionResult> WholeTarget::SameAs(const CheckedFile& source) c
 // temporary name the file gets only just before. Where the system has no
 // such files, the file is written under the temporary name.
 ConversionResult WholeTarget::Write(const std::vector<unsigned char>& bytes) const {
+  return Write([&](CheckedFile& file) {
+    file.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  });
+}
+
+ConversionResult WholeTarget::Write(const Fill& fill) const {
   CheckedFile file(Name_);
   try {
     file.CreateUnnamed(platform::DirectoryPart(Name_));
   } catch (const support::EInOutError& error) {
-    if (error.Code() == platform::ErrorNotSupported) return WriteUnderTemporaryName(bytes);
+    if (error.Code() == platform::ErrorNotSupported) return WriteUnderTemporaryName(fill);
     throw;
   }
-  file.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  fill(file);
   if (!NameTaken_) {
     try {
       file.GiveName();
@@ -102,15 +108,14 @@ ConversionResult WholeTarget::Write(const std::vector<unsigned char>& bytes) con
   return RenameIntoPlace(temporary);
 }
 
-ConversionResult WholeTarget::WriteUnderTemporaryName(
-    const std::vector<unsigned char>& bytes) const {
+ConversionResult WholeTarget::WriteUnderTemporaryName(const Fill& fill) const {
   CheckedFile file;
   const std::string temporary = TakeTemporaryName(Name_, [&](const std::string& name) {
     file.Bind(name);
     file.CreateNew();
   });
   try {
-    file.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    fill(file);
     file.Close();
   } catch (const support::Exception&) {
     if (file.IsOpen()) file.Close();

@@ -4,6 +4,7 @@
 // leaves a part of a file behind and never changes an existing one.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +29,12 @@ class WholeTarget {
   // Writes the file; Converted, Kept when a file of that name appeared in
   // the meantime (without `force`), or Failed. Raises EInOutError.
   ConversionResult Write(const std::vector<unsigned char>& bytes) const;
+  // The same, the bytes written by `fill` into the open file, from its start.
+  using Fill = std::function<void(support::CheckedFile& file)>;
+  ConversionResult Write(const Fill& fill) const;
 
  private:
-  ConversionResult WriteUnderTemporaryName(const std::vector<unsigned char>& bytes) const;
+  ConversionResult WriteUnderTemporaryName(const Fill& fill) const;
   ConversionResult RenameIntoPlace(const std::string& temporary) const;
   ConversionResult Kept() const;
 

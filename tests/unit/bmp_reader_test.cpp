@@ -160,6 +160,34 @@ TEST(BmpReader, EachBrokenRuleHasItsCode) {
   EXPECT_TRUE(Read(with([](BmpFixture& f) { f.Data[2] = 3; })).Ok());
 }
 
+// Rows stored exactly as indices can be left in the file for the caller to
+// copy; any other layout is read, and so is a file whose indices need a
+// fault told.
+TEST(BmpReader, PlainRowsAreLeftInTheFileWhenAskedAndOnlyThen) {
+  const Bytes plain =
+      MakeBmp({.Width = 4, .Height = 2, .Palette = Palette4, .Data = {0, 1, 2, 3, 3, 2, 1, 0}});
+  support::MemoryBytes bytes(plain);
+  const Result<BmpImage> left = ReadBmp(bytes, AnySize, PixelReading::LeavePlainRows);
+  ASSERT_TRUE(left.Ok());
+  EXPECT_TRUE(left->Indices.empty());
+  EXPECT_EQ(left->PlainRowsAt, 54 + 16);
+  EXPECT_EQ(left->Highest, 3);
+  EXPECT_EQ(Read(plain)->Indices, (Bytes{0, 1, 2, 3, 3, 2, 1, 0}));
+
+  const Bytes padded =
+      MakeBmp({.Width = 5, .Height = 2, .Palette = Palette4, .Data = PackRows(Indices, 5, 8)});
+  support::MemoryBytes paddedBytes(padded);
+  const Result<BmpImage> read = ReadBmp(paddedBytes, AnySize, PixelReading::LeavePlainRows);
+  EXPECT_FALSE(read->PlainRowsAt);
+  EXPECT_EQ(read->Indices, Indices);
+
+  Bytes beyond = plain;
+  beyond.back() = 7;
+  support::MemoryBytes beyondBytes(beyond);
+  EXPECT_EQ(ReadBmp(beyondBytes, AnySize, PixelReading::LeavePlainRows).Error().Text,
+            "pixel 4 of row 2 is index 7, beyond the palette's 4 entries");
+}
+
 TEST(BmpReader, AnImageOfMorePixelsThanAllowedIsRefusedBeforeItsPixelsAreRead) {
   const Bytes file = MakeBmp({.Width = 5, .Height = 2, .Palette = Palette4, .Data = {}});
   EXPECT_EQ(Read(file, 9).Error().Code, ProblemCode::ImageTooLarge);

@@ -1,0 +1,26 @@
+#include "formats/highest_index.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace formats {
+
+using support::ByteSource;
+
+unsigned char HighestIndex(ByteSource& bytes, std::int64_t position, std::int64_t count) {
+  constexpr std::int32_t pieceSize = 1 << 20;
+  std::vector<unsigned char> piece(
+      static_cast<std::size_t>(std::min<std::int64_t>(count, pieceSize)));
+  unsigned char highest = 0;
+  while (count > 0) {
+    const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(count, pieceSize));
+    const std::int32_t got = bytes.ReadAt(position, piece.data(), wanted);
+    if (got <= 0) break;
+    highest = std::max(highest, *std::max_element(piece.begin(), piece.begin() + got));
+    position += got;
+    count -= got;
+  }
+  return highest;
+}
+
+}  // namespace formats
