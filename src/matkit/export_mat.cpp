@@ -6,6 +6,7 @@
 #include "formats/bmp_writer.h"
 #include "formats/highest_index.h"
 #include "matkit/whole_target.h"
+#include "support/byte_source.h"
 #include "support/checked_file.h"
 #include "support/errors.h"
 
@@ -81,21 +82,34 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   // Every index a pixel uses has an entry, black where the palette has none,
   // so that every reader opens the file.
   const std::int32_t pixels = mat.Pixels->Offset + 8;
+  const std::int64_t needed = formats::PixelsNeeded(*mat.Width, *mat.Height);
+  // A small image is read once and written with its headers in one piece;
+  // a large one is moved in pieces, by the system where it can.
+  std::vector<unsigned char> small;
+  if (needed <= static_cast<std::int64_t>(PieceSize)) {
+    small.resize(static_cast<std::size_t>(needed));
+    source.Seek(pixels);
+    source.ReadExact(small.data(), static_cast<std::int32_t>(needed));
+  }
+  support::MemoryBytes inMemory(small);
   std::vector<unsigned char> table = palette.Bytes;
-  const unsigned char highest =
-      formats::HighestIndex(source, pixels, formats::PixelsNeeded(*mat.Width, *mat.Height));
+  const unsigned char highest = small.empty() ? formats::HighestIndex(source, pixels, needed)
+                                              : formats::HighestIndex(inMemory, 0, needed);
   if (auto beyond = formats::IndexBeyondPalette(highest, table.size() / 3)) {
     beyond->Text += ": entries " + std::to_string(table.size() / 3) + " to " +
                     std::to_string(highest) + " written black";
     mat.Warnings.push_back(std::move(*beyond));
     table.resize(3 * (std::size_t{highest} + 1), 0);
   }
-  ConversionResult result = target.Write([&](CheckedFile& file) {
-    const std::vector<unsigned char> head =
-        formats::EncodeStandardBmpHead(*mat.Width, *mat.Height, table);
-    file.Write(head.data(), static_cast<std::int32_t>(head.size()));
-    WriteRows(source, pixels, *mat.Width, *mat.Height, request.Flip, file);
-  });
+  ConversionResult result =
+      !small.empty() ? target.Write(formats::EncodeStandardBmp(*mat.Width, *mat.Height, table,
+                                                               small, request.Flip))
+                     : target.Write([&](CheckedFile& file) {
+                         const std::vector<unsigned char> head =
+                             formats::EncodeStandardBmpHead(*mat.Width, *mat.Height, table);
+                         file.Write(head.data(), static_cast<std::int32_t>(head.size()));
+                         WriteRows(source, pixels, *mat.Width, *mat.Height, request.Flip, file);
+                       });
   source.Close();
   result.Warnings = std::move(mat.Warnings);
   if (exported && result.Result == ConversionResult::Outcome::Converted) {

@@ -1,6 +1,7 @@
 #include "matkit/file_report.h"
 
 #include <algorithm>
+#include <new>
 
 #include "formats/highest_index.h"
 #include "matkit/error_text.h"
@@ -48,6 +49,8 @@ FileReport DescribeFile(const std::string& path) {
     report.Problems.push_back(
         {io ? formats::ProblemCode::IoError : formats::ProblemCode::Damaged,
          "cannot be read: " + (io ? ErrorText(io->Code()) : error.Message())});
+  } catch (const std::bad_alloc&) {
+    report.Problems.push_back({formats::ProblemCode::OutOfMemory, "out of memory"});
   }
   return report;
 }

@@ -93,11 +93,13 @@ ConversionResult Import(const ImportRequest& request) {
   CheckedFile source(request.Source);
   source.Open();
   if (auto same = target.SameAs(source)) return *same;
-  // Plain rows are copied from the source as they stand, never read, unless
-  // they are to be reordered.
+  // The plain rows of a large image are copied from the source as they
+  // stand, never read, unless they are to be reordered; a small image is
+  // read and written in one piece.
+  const bool large = source.Length() > static_cast<std::int64_t>(PieceSize);
   const formats::Result<BmpImage> read = formats::ReadBmp(
       source, formats::MaxMatPixels,
-      request.Flip ? formats::PixelReading::Read : formats::PixelReading::LeavePlainRows);
+      large && !request.Flip ? formats::PixelReading::LeavePlainRows : formats::PixelReading::Read);
   if (!read.Ok()) return Failure(read.Error());
   const BmpImage& image = *read;
   if (!request.PaletteName.empty()) {
@@ -105,6 +107,7 @@ ConversionResult Import(const ImportRequest& request) {
   }
   const formats::MatContent content{image.Width, image.Height, image.Palette,
                                     platform::TextForFile(request.PaletteName), image.Indices};
+  if (!large) return target.Write(formats::EncodeMat(content, request.Flip));
   return target.Write([&](CheckedFile& file) {
     const std::vector<unsigned char> head = formats::EncodeMatHead(content);
     file.Write(head.data(), static_cast<std::int32_t>(head.size()));

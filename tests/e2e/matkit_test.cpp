@@ -7,6 +7,7 @@
 
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
+#include "support/bmp_builder.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -253,6 +254,51 @@ TEST_F(Matkit, ATargetThatNamesADeviceIsRefused) {
     } else {
       EXPECT_EQ(run.ExitCode, 0) << force << run.Errors;
     }
+  }
+}
+
+// The memory a file costs is what its image needs, whatever its size on
+// disk or the entries it holds: each run here has an address space of a few
+// times the image, and succeeds.
+TEST_F(Matkit, MemoryIsBoundedByTheImage) {
+  if (!Target().OwnAddressSpace) GTEST_SKIP() << "the limit would be on another program";
+  constexpr std::size_t limit = 48u << 20;
+  const MatImage big = Write("big.mat", 4000, 2500, 256);  // 10,000,000 pixels
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"-q", "-j", "1", "big.mat"}, {.AddressSpaceLimit = limit}).ExitCode,
+      0);
+  ASSERT_EQ(Dir.Read("big.bmp"), matgen::ExpectedStandardBmp(big, big.Palette));
+  Dir.MakeDirectory("in");
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"import", "-q", "-j", "1", "-o", "in", "big.bmp"},
+                      {.AddressSpaceLimit = limit})
+                .ExitCode,
+            0);
+  EXPECT_EQ(Dir.Read("in/big.mat"), Dir.Read("big.mat"));
+
+  // A 4 x 1 image in a file of 2 GiB (sparse: no disk taken).
+  testing_support::TempDir sparse;
+  sparse.Write(
+      "padded.bmp",
+      MakeBmp({.Width = 4, .Height = 1, .Palette = {0, 0, 0, 9, 9, 9}, .Data = {0, 1, 0, 1}}));
+  std::filesystem::resize_file(sparse.Path() / "padded.bmp", (2ull << 30) + 100);
+  EXPECT_EQ(RunMatkit(sparse.Path(), {"import", "-q", "padded.bmp"}, {.AddressSpaceLimit = limit})
+                .ExitCode,
+            0);
+
+  // Five million empty entries: reported in the memory of a small file.
+  Bytes chunks = matgen::Form("BITM", Bytes(8 * 5'000'000, 0));
+  for (std::size_t at = 12; at < chunks.size(); at += 8) {
+    std::copy_n("JUNK", 4, chunks.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  Dir.Write("chunks.mat", chunks);
+  for (const char* json : {"--json", "-r"}) {
+    const RunResult info =
+        RunMatkit(Dir.Path(), {"info", json, "chunks.mat"}, {.AddressSpaceLimit = limit});
+    EXPECT_EQ(info.ExitCode, 1) << json << info.Errors;
+    EXPECT_NE(info.Output.find(json == std::string("--json") ? "\"entry_count\": 5000001"
+                                                             : "  entries  and 4999001 more"),
+              std::string::npos)
+        << json;
   }
 }
 
