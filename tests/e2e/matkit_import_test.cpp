@@ -424,6 +424,20 @@ TEST_F(MatkitImport, APaletteNameMustLeadToTheSameColours) {
             Joined({Problem("tex/a.bmp", "index 3 is used, the palette file " +
                                              Native("tex/wood.pal") + " has 2 entries"),
                     "0 converted, 1 failed, 0 kept"}));
+  // The bounds themselves: one entry too few for the highest index, and a
+  // difference in the last entry both have.
+  Dir.Write("tex/wood.pal", matgen::MakePaletteFile(Bytes(palette.begin(), palette.begin() + 9)));
+  EXPECT_EQ(run("wood").Errors,
+            Joined({Problem("tex/a.bmp", "index 3 is used, the palette file " +
+                                             Native("tex/wood.pal") + " has 3 entries"),
+                    "0 converted, 1 failed, 0 kept"}));
+  Bytes lastChanged = palette;
+  lastChanged[11] = static_cast<unsigned char>(palette[11] + 1);
+  Dir.Write("tex/wood.pal", matgen::MakePaletteFile(lastChanged + Bytes{9, 9, 9}));
+  result = run("wood");
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_TRUE(result.Errors.starts_with(Problem("tex/a.bmp", "palette entry 3 is ")))
+      << result.Errors;
 
   // A name corvane cannot find in full: said once, and written as given.
   Dir.Write("tex/abcdefghijklm.pal", matgen::MakePaletteFile(palette));
@@ -434,7 +448,7 @@ TEST_F(MatkitImport, APaletteNameMustLeadToTheSameColours) {
                     "characters"}));
   EXPECT_EQ(Dir.Read("tex/a.mat"), matgen::MakeMat({3, 2, {}, "abcdefghijklm", pixels}));
 
-  for (const char* bad : {"../wood", "wo*d", ""}) {
+  for (const char* bad : {"../wood", "wo*d", "a:b", ""}) {
     result = run(bad);
     EXPECT_EQ(result.ExitCode, 2) << bad;
     EXPECT_EQ(result.Output, "");

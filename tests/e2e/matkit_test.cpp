@@ -302,6 +302,56 @@ TEST_F(Matkit, MemoryIsBoundedByTheImage) {
   }
 }
 
+// A file whose target name is its own (a MAT file named x.bmp exported, a
+// BMP file named x.mat imported) is never replaced by itself, even forced.
+TEST_F(Matkit, ASourceIsNeverItsOwnTarget) {
+  const Bytes mat = matgen::MakeMat(matgen::SampleImage(4, 2, 4));
+  Dir.Write("x.bmp", mat);
+  const RunResult exported = RunMatkit(Dir.Path(), {"export", "-f", "x.bmp"});
+  EXPECT_EQ(exported.ExitCode, 1);
+  EXPECT_EQ(exported.Errors, Joined({Problem("x.bmp", "the target x.bmp is the source itself"),
+                                     "0 converted, 1 failed, 0 kept"}));
+  EXPECT_EQ(Dir.Read("x.bmp"), mat);
+
+  Dir.Write("y.bmp", mat);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "-o", "out", "y.bmp"}).ExitCode, 0);
+  const Bytes bmp = Dir.Read("out/y.bmp");
+  Dir.Write("y.mat", bmp);
+  const RunResult imported = RunMatkit(Dir.Path(), {"import", "-f", "y.mat"});
+  EXPECT_EQ(imported.ExitCode, 1);
+  EXPECT_EQ(imported.Errors, Joined({Problem("y.mat", "the target y.mat is the source itself"),
+                                     "0 converted, 1 failed, 0 kept"}));
+  EXPECT_EQ(Dir.Read("y.mat"), bmp);
+}
+
+// -o naming a file: the folder cannot be made, said in words.
+TEST_F(Matkit, AnOutputThatIsAFileIsNoFolder) {
+  Write("a.mat", 4, 2, 4);
+  Dir.Write("out", Text("a file"));
+  const RunResult run = RunMatkit(Dir.Path(), {"-o", "out", "a.mat"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Errors,
+            Joined({Problem("a.mat", "cannot make the folder of " + Native("out/a.bmp") +
+                                         ": a file of that name is in the way"),
+                    "0 converted, 1 failed, 0 kept"}));
+}
+
+// Text info of a file whose palette file is missing, and the FORM mark on
+// forms alone.
+TEST_F(Matkit, InfoTellsAMissingPaletteFileAndMarksForms) {
+  Write("lost.mat", 4, 2, 16, "gone");
+  const RunResult info = RunMatkit(Dir.Path(), {"info", "lost.mat"});
+  EXPECT_EQ(info.ExitCode, 1);
+  const std::string text = info.Output;
+  for (const std::string line :
+       {"  palette  palette \"gone\" not found (looked in ., pal)", "  entry    BITM (FORM) at 0,",
+        "  entry    INFO at 12, length 8", "  entry    PAL  (FORM) at 28,",
+        "  entry    NAME at 40,", "  problem  palette \"gone\" not found (looked in ., pal)"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_EQ(text.find("NAME (FORM)"), std::string::npos);
+}
+
 // A failure while writing leaves nothing behind: no target, no part of one.
 TEST_F(Matkit, AFailureAtTheDiskLimitLeavesNothingBehind) {
   Write("big.mat", 300, 300, 256);
