@@ -84,7 +84,10 @@ class TargetGuardTest : public ::testing::Test {
     IffInit();
     Dir.Write("a.mat", matgen::MakeMat(matgen::SampleImage(4, 2, 4)));
   }
-  void TearDown() override { platform::test_hooks::BeforeTruncate = nullptr; }
+  void TearDown() override {
+    platform::test_hooks::BeforeTruncate = nullptr;
+    platform::test_hooks::ReadFails = nullptr;
+  }
 
   TempDir Dir;
   QuietConsole Console;
@@ -113,6 +116,27 @@ TEST_F(TargetGuardTest, AMatFileLockedByAnotherProgramIsNeverTruncated) {
   other.Release();
   EXPECT_EQ(Dir.Read("j.mat"), mat);
   EXPECT_EQ(MomentsReached, 0);
+}
+
+// A target whose head the system will not read may be a MAT file: the run
+// ends with the system's error, and the target is neither truncated nor
+// written.
+TEST_F(TargetGuardTest, ATargetThatCannotBeReadEndsTheRunUntouched) {
+  const Bytes mat = matgen::MakeMat(matgen::SampleImage(2, 2, 2));
+  Dir.Write("j.mat", mat);
+  static std::string target;
+  target = Dir / "j.mat";
+  platform::test_hooks::ReadFails = [](std::intptr_t file) {
+    return platform::IsSameFile(file, target);
+  };
+  MomentsReached = 0;
+  platform::test_hooks::BeforeTruncate = [] { ++MomentsReached; };
+  EXPECT_NE(
+      InOutCodeOf([&] { ConvertFile(Console, Dir / "a.mat", target, platform::Links::Follow); }),
+      0);
+  EXPECT_EQ(MomentsReached, 0);
+  platform::test_hooks::ReadFails = nullptr;
+  EXPECT_EQ(Dir.Read("j.mat"), mat);
 }
 
 // From the checks to the truncation nobody else can open the target.

@@ -87,6 +87,7 @@ int TruncateFile(NativeFile file) {
 int ReadSome(NativeFile file, std::int64_t position, void* buffer, std::int32_t count,
              std::int32_t& got) {
   got = 0;
+  if (CORVANE_TEST_CHECK(ReadFails, file)) return MapErrno(EIO, "");
   auto* bytes = static_cast<unsigned char*>(buffer);
   while (got < count) {
     const auto wanted = static_cast<std::size_t>(count - got);

@@ -6,6 +6,7 @@ void (*BeforeTruncate)() = nullptr;
 std::int64_t SpliceIntoFileRefusedAfter = -1;
 bool UnnamedFilesUnsupported = false;
 void (*BeforeWrite)() = nullptr;
+bool (*ReadFails)(std::intptr_t file) = nullptr;
 void (*BeforeNaming)() = nullptr;
 void (*BeforeRename)() = nullptr;
 

@@ -28,6 +28,9 @@ extern bool UnnamedFilesUnsupported;
 // at the folder while a file is written, or puts a file where one is about to
 // be named.
 extern void (*BeforeWrite)();
+// When set and true for the open file: ReadSome fails as a disk that cannot
+// be read does (EIO).
+extern bool (*ReadFails)(std::intptr_t file);
 extern void (*BeforeNaming)();
 extern void (*BeforeRename)();
 
@@ -37,10 +40,13 @@ extern void (*BeforeRename)();
 #define CORVANE_TEST_HOOK(hook) \
   (platform::test_hooks::hook != nullptr ? platform::test_hooks::hook() : void())
 #define CORVANE_TEST_SETTING(setting, shipped) (platform::test_hooks::setting)
+#define CORVANE_TEST_CHECK(check, argument) \
+  (platform::test_hooks::check != nullptr && platform::test_hooks::check(argument))
 
 #else
 
 #define CORVANE_TEST_HOOK(hook) void()
 #define CORVANE_TEST_SETTING(setting, shipped) (shipped)
+#define CORVANE_TEST_CHECK(check, argument) false
 
 #endif
