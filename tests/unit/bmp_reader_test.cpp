@@ -147,6 +147,12 @@ TEST(BmpReader, EachBrokenRuleHasItsCode) {
        ProblemCode::BmpDamaged},
       {"no palette", with([](BmpFixture& f) { f.Palette.clear(); }), ProblemCode::PaletteEmpty},
       {"a row missing", with([](BmpFixture& f) { f.Data.resize(8); }), ProblemCode::CutShort},
+      {"RLE codes cut by the image size before their end", with([](BmpFixture& f) {
+         f.Compression = 1;
+         f.Data = {5, 1, 0, 0, 5, 2, 0, 1};
+         f.ImageSize = 6;
+       }),
+       ProblemCode::CutShort},
       {"the first index past four entries", with([](BmpFixture& f) { f.Data[2] = 4; }),
        ProblemCode::IndexBeyondPalette},
   };

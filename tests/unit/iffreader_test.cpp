@@ -146,6 +146,10 @@ TEST_F(IffReaderTest, CutShortHeadersAreReaderErrors) {
   handle = OpenBytes(Text("FORM") + BigEndian32(20) + Text("BI"));
   EXPECT_EQ(Message([&] { IffNextChunk(handle, info); }),
             "EIffReader_ErrorInForm: EIffReader_ErrorInForm: Error in Form \"BI\" at offset 0");
+  // Three bytes of type, one short of it: the same error, with what is there.
+  handle = OpenBytes(Text("FORM") + BigEndian32(20) + Text("BIT"));
+  EXPECT_EQ(Message([&] { IffNextChunk(handle, info); }),
+            "EIffReader_ErrorInForm: EIffReader_ErrorInForm: Error in Form \"BIT\" at offset 0");
   handle = OpenBytes(Text("FORM") + Bytes{0, 0});
   EXPECT_EQ(InOutCodeOf([&] { IffNextChunk(handle, info); }), 100);
 }
