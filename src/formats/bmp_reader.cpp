@@ -225,7 +225,8 @@ class BmpParser {
     Image_.Indices.resize(Columns_ * Rows_);
     const std::size_t perByte = 8 / Bits_;
     const unsigned mask = (1u << Bits_) - 1;
-    const std::size_t rowsAPiece = std::max<std::size_t>(1, RowPieceSize / stride);
+    const std::size_t rowsAPiece =
+        std::max<std::size_t>(1, static_cast<std::size_t>(RowPieceSize / stride));
     std::vector<unsigned char> piece(static_cast<std::size_t>(stride) *
                                      std::min(rowsAPiece, Rows_));
     for (std::size_t first = 0; first < Rows_; first += rowsAPiece) {

@@ -305,23 +305,23 @@ TEST_F(Matkit, MemoryIsBoundedByTheImage) {
 // A file whose target name is its own (a MAT file named x.bmp exported, a
 // BMP file named x.mat imported) is never replaced by itself, even forced.
 TEST_F(Matkit, ASourceIsNeverItsOwnTarget) {
-  const Bytes mat = matgen::MakeMat(matgen::SampleImage(4, 2, 4));
-  Dir.Write("x.bmp", mat);
-  const RunResult exported = RunMatkit(Dir.Path(), {"export", "-f", "x.bmp"});
-  EXPECT_EQ(exported.ExitCode, 1);
-  EXPECT_EQ(exported.Errors, Joined({Problem("x.bmp", "the target x.bmp is the source itself"),
-                                     "0 converted, 1 failed, 0 kept"}));
-  EXPECT_EQ(Dir.Read("x.bmp"), mat);
-
-  Dir.Write("y.bmp", mat);
-  ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "-o", "out", "y.bmp"}).ExitCode, 0);
-  const Bytes bmp = Dir.Read("out/y.bmp");
-  Dir.Write("y.mat", bmp);
-  const RunResult imported = RunMatkit(Dir.Path(), {"import", "-f", "y.mat"});
-  EXPECT_EQ(imported.ExitCode, 1);
-  EXPECT_EQ(imported.Errors, Joined({Problem("y.mat", "the target y.mat is the source itself"),
-                                     "0 converted, 1 failed, 0 kept"}));
-  EXPECT_EQ(Dir.Read("y.mat"), bmp);
+  Dir.Write("x.bmp", matgen::MakeMat(matgen::SampleImage(4, 2, 4)));
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "-o", "out", "x.bmp"}).ExitCode, 0);
+  Dir.Write("y.mat", Dir.Read("out/x.bmp"));
+  const struct {
+    const char* Command;
+    const char* Name;
+  } cases[] = {{"export", "x.bmp"}, {"import", "y.mat"}};
+  for (const auto& c : cases) {
+    const Bytes before = Dir.Read(c.Name);
+    const RunResult run = RunMatkit(Dir.Path(), {c.Command, "-f", c.Name});
+    EXPECT_EQ(run.ExitCode, 1) << c.Command;
+    EXPECT_EQ(
+        run.Errors,
+        Joined({Problem(c.Name, "the target " + std::string(c.Name) + " is the source itself"),
+                "0 converted, 1 failed, 0 kept"}));
+    EXPECT_EQ(Dir.Read(c.Name), before) << c.Command;
+  }
 }
 
 // -o naming a file: the folder cannot be made, said in words.
