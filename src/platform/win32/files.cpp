@@ -96,7 +96,8 @@ int RemoveFile(const std::string& name) {
 int MakeDirectory(const std::string& name) {
   if (::CreateDirectoryW(win32::Wide(name).c_str(), nullptr)) return 0;
   const int error = LastError();
-  return error == ERROR_ALREADY_EXISTS && TypeOf(name) == EntryType::Directory ? 0 : error;
+  if (error != ERROR_ALREADY_EXISTS) return error;
+  return TypeOf(name) == EntryType::Directory ? 0 : ErrorFileExists;
 }
 
 int RemoveFolder(const std::string& name) {
