@@ -302,6 +302,31 @@ TEST_F(Matkit, MemoryIsBoundedByTheImage) {
   }
 }
 
+// Textures above a MiB are moved in pieces: rows that need no change by the
+// system, padded or reversed rows through the program. Every layout comes
+// back as it went.
+TEST_F(Matkit, LargeTexturesGoOutAndBackInEveryLayout) {
+  for (const std::uint32_t width : {1200u, 1201u}) {
+    const MatImage image = Write("large.mat", width, 1000, 256);
+    const Bytes mat = Dir.Read("large.mat");
+    for (const bool flip : {false, true}) {
+      SCOPED_TRACE(std::to_string(width) + (flip ? " flipped" : ""));
+      std::vector<std::string> options{"-q", "-f"};
+      if (flip) options.push_back("--flip");
+      std::vector<std::string> exporting = options;
+      exporting.insert(exporting.begin(), "export");
+      exporting.push_back("large.mat");
+      ASSERT_EQ(RunMatkit(Dir.Path(), exporting).ExitCode, 0);
+      EXPECT_EQ(Dir.Read("large.bmp"), matgen::ExpectedStandardBmp(image, image.Palette, flip));
+      std::vector<std::string> importing = options;
+      importing.insert(importing.begin(), "import");
+      importing.insert(importing.end(), {"-o", "back", "large.bmp"});
+      ASSERT_EQ(RunMatkit(Dir.Path(), importing).ExitCode, 0);
+      EXPECT_EQ(Dir.Read("back/large.mat"), mat);
+    }
+  }
+}
+
 // A file whose target name is its own (a MAT file named x.bmp exported, a
 // BMP file named x.mat imported) is never replaced by itself, even forced.
 TEST_F(Matkit, ASourceIsNeverItsOwnTarget) {
