@@ -12,8 +12,8 @@
 #include <string>
 
 #include "corvane/console.h"
-#include "platform/files.h"
 #include "corvane/layers.h"
+#include "platform/files.h"
 
 namespace corvane {
 
