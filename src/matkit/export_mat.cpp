@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "formats/bmp_writer.h"
+#include "formats/file_kind.h"
 #include "formats/highest_index.h"
 #include "matkit/whole_target.h"
 #include "support/byte_source.h"
@@ -58,10 +59,12 @@ void WriteRows(CheckedFile& source, std::int32_t pixels, std::int32_t width, std
 }
 
 ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
-  const WholeTarget target(request.Target, request.Force);
-  if (auto refusal = target.Refusal()) return *refusal;
+  // What the source is, before any target is considered.
   CheckedFile source(request.Source);
   source.Open();
+  if (auto other = formats::WrongKind(source, formats::FileKind::Mat)) return Failure(*other);
+  const WholeTarget target(request.Target, request.Force);
+  if (auto refusal = target.Refusal()) return *refusal;
   MatDescription mat = formats::DescribeMat(source);
   if (!mat.Readable) return Failure(mat.Problems.front());
   if (auto same = target.SameAs(source)) return *same;

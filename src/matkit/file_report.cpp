@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "formats/file_kind.h"
 #include "formats/highest_index.h"
 #include "matkit/error_text.h"
 #include "support/checked_file.h"
@@ -34,6 +35,11 @@ FileReport DescribeFile(const std::string& path) {
   try {
     support::CheckedFile source(path);
     source.Open();
+    // A file of another kind is named as what it is, not walked as IFF.
+    if (auto other = formats::WrongKind(source, formats::FileKind::Mat)) {
+      report.Problems.push_back(std::move(*other));
+      return report;
+    }
     report.Mat = formats::DescribeMat(source);
     report.Problems = report.Mat->Problems;
     if (report.Mat->PaletteData) {

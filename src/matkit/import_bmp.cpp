@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/bmp_reader.h"
+#include "formats/file_kind.h"
 #include "formats/mat_writer.h"
 #include "matkit/palette_lookup.h"
 #include "matkit/whole_target.h"
@@ -88,10 +89,12 @@ std::optional<Problem> PaletteFileMismatch(const BmpImage& image, const ImportRe
 }
 
 ConversionResult Import(const ImportRequest& request) {
-  const WholeTarget target(request.Target, request.Force);
-  if (auto refusal = target.Refusal()) return *refusal;
+  // What the source is, before any target is considered.
   CheckedFile source(request.Source);
   source.Open();
+  if (auto other = formats::WrongKind(source, formats::FileKind::Bmp)) return Failure(*other);
+  const WholeTarget target(request.Target, request.Force);
+  if (auto refusal = target.Refusal()) return *refusal;
   if (auto same = target.SameAs(source)) return *same;
   // The plain rows of a large image are copied from the source as they
   // stand, never read, unless they are to be reordered; a small image is

@@ -266,7 +266,8 @@ TEST_F(MatkitImport, RefusesEveryInconsistency) {
     Bytes File;
     std::string Problem;
   } cases[] = {
-      {"no BM", Text("GIF89a, not a bitmap at all"), "not a BMP file (no \"BM\" at its start)"},
+      {"another kind of image", Text("GIF89a, not a bitmap at all"), "a GIF image, not a BMP file"},
+      {"no BM", Text("just some text"), "not a BMP file (no \"BM\" at its start)"},
       {"size field beyond the file", with([](BmpFixture& s) { s.FileSize = 9999; }),
        "cut short: its header gives 9999 bytes, the file has " + std::to_string(goodFile.size())},
       {"unknown header size", with([](BmpFixture& s) { s.HeaderSize = 64; }),

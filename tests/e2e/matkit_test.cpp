@@ -377,6 +377,34 @@ TEST_F(Matkit, InfoTellsAMissingPaletteFileAndMarksForms) {
   EXPECT_EQ(text.find("NAME (FORM)"), std::string::npos);
 }
 
+// A file of another kind is named as what it is, before any target is
+// considered: not "tex6.mat exists, kept" for a PNG image.
+TEST_F(Matkit, TheWrongKindOfFileIsNamed) {
+  Dir.Write("tex6.png", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13});
+  Dir.Write("tex6.mat", Text("kept"));
+  Write("x.mat", 4, 2, 4);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"-q", "x.mat"}).ExitCode, 0);
+  Dir.Write("wood.pal", matgen::MakePaletteFile(matgen::SamplePalette(4)));
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Line;
+  } cases[] = {
+      {{"import", "tex6.png"}, Problem("tex6.png", "a PNG image, not a BMP file")},
+      {{"export", "tex6.png"}, Problem("tex6.png", "a PNG image, not a MAT file")},
+      {{"info", "x.bmp"}, "x.bmp: a BMP image, not a MAT file"},
+      {{"info", "wood.pal"}, "wood.pal: a palette file, not a MAT file"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunMatkit(Dir.Path(), c.Arguments);
+    EXPECT_EQ(run.ExitCode, 1) << c.Line;
+    EXPECT_NE((run.Output + run.Errors).find(c.Line), std::string::npos)
+        << c.Line << "\n"
+        << run.Output << run.Errors;
+    EXPECT_EQ((run.Output + run.Errors).find("entry"), std::string::npos) << run.Output;
+  }
+  EXPECT_EQ(Dir.Read("tex6.mat"), Text("kept"));
+}
+
 // A failure while writing leaves nothing behind: no target, no part of one.
 TEST_F(Matkit, AFailureAtTheDiskLimitLeavesNothingBehind) {
   Write("big.mat", 300, 300, 256);
