@@ -18,9 +18,6 @@ struct CommandRun {
   int ExitCode = 0;
 };
 
-// A usage error: the command line asks for something matkit cannot do.
-inline constexpr int UsageError = 2;
-
 // The options export, import and gallery share; `from` and `to` name the
 // formats.
 void DeclareConversion(CLI::App& command, ConversionOptions& options, const std::string& from,

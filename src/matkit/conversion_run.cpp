@@ -31,9 +31,7 @@ int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
 
 int RunJobs(const JobList& list, const ConversionOptions& options,
             const std::function<ConversionResult(std::size_t)>& convert, Messages& messages) {
-  for (const std::string& missing : list.Missing)
-    messages.Problem(missing, "no such file or folder");
-  if (!list.Missing.empty()) return 2;
+  if (ReportUnusable(list, messages)) return UsageError;
 
   const std::size_t total = list.Jobs.size();
   const bool progress =
@@ -68,6 +66,11 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
   messages.Summary(std::to_string(converted) + " converted, " + std::to_string(failed) +
                    " failed, " + std::to_string(kept) + " kept");
   return 1;
+}
+
+bool ReportUnusable(const JobList& list, Messages& messages) {
+  for (const UnusablePath& path : list.Unusable) messages.Problem(path.Path, path.Reason);
+  return !list.Unusable.empty();
 }
 
 std::optional<ConversionResult> PrepareTarget(const Job& job) {

@@ -14,6 +14,10 @@
 
 namespace matkit {
 
+// The exit code of a usage error: the command line asks for something
+// matkit cannot do.
+inline constexpr int UsageError = 2;
+
 struct ConversionOptions {
   std::vector<std::string> Paths;
   std::string Output;  // empty: beside each source
@@ -45,6 +49,10 @@ int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
 // progress, summary and exit code are RunConversions'.
 int RunJobs(const JobList& list, const ConversionOptions& options,
             const std::function<ConversionResult(std::size_t)>& convert, Messages& messages);
+
+// Says why each path that yields no file yields none; true when any did (a
+// usage error: the run does nothing).
+bool ReportUnusable(const JobList& list, Messages& messages);
 
 // Makes the job's target folder; why the target cannot be written, if it
 // cannot: another source of the list writes it, or the folder cannot be made.

@@ -128,9 +128,7 @@ class JsonArrayWriter {
 
 int RunInfo(const InfoOptions& options, Messages& messages) {
   const JobList list = CollectJobs(options.Paths, {".mat", "", "", options.Recursive});
-  for (const std::string& missing : list.Missing)
-    messages.Problem(missing, "no such file or folder");
-  if (!list.Missing.empty()) return 2;
+  if (ReportUnusable(list, messages)) return UsageError;
   bool anyProblem = false;
   JsonArrayWriter array(messages);
   for (const Job& job : list.Jobs) {

@@ -1,5 +1,6 @@
 #include "matkit/job_list.h"
 
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -39,10 +40,42 @@ class Collector {
     List.Jobs.push_back(std::move(job));
   }
 
-  // A folder named on the command line, and below it what AddFolder takes.
+  // A folder named on the command line, and below it what AddFolder takes;
+  // one that yields no file is a mistake of the command line, said with the
+  // files its subfolders hold when it is not walked into.
   void AddTree(const std::string& folder) {
     Visited_.clear();
+    const std::size_t before = List.Jobs.size();
     AddFolder(folder, "");
+    if (List.Jobs.size() > before) return;
+    std::string kind = Rules_.Extension.substr(1);
+    for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string reason = "holds no " + kind + " files";
+    if (!Rules_.Recursive) {
+      Visited_.clear();
+      if (const std::size_t below = CountBelow(folder)) {
+        reason += "; " + std::to_string(below) + " in its subfolders: add -r";
+      }
+    }
+    List.Unusable.push_back({folder, reason});
+  }
+
+  // The files of the extension in the folders below `folder`.
+  std::size_t CountBelow(const std::string& folder) {
+    platform::FileIdentity identity;
+    if (platform::IdentityOf(folder, identity) && !Visited_.insert(identity).second) return 0;
+    std::size_t count = 0;
+    for (const platform::DirectoryEntry& entry :
+         platform::FindFiles(platform::JoinPath(folder, "*"))) {
+      if (!entry.IsDirectory) continue;
+      const std::string below = platform::JoinPath(folder, entry.Name);
+      for (const platform::DirectoryEntry& file :
+           platform::FindFiles(platform::JoinPath(below, "*" + Rules_.Extension))) {
+        if (!file.IsDirectory) ++count;
+      }
+      count += CountBelow(below);
+    }
+    return count;
   }
 
   // A folder of the paths: its files of the extension (the search passes
@@ -79,7 +112,7 @@ JobList CollectJobs(const std::vector<std::string>& paths, const JobRules& rules
   for (const std::string& path : paths) {
     switch (platform::TypeOf(path)) {
       case platform::EntryType::Missing:
-        collector.List.Missing.push_back(path);
+        collector.List.Unusable.push_back({path, "no such file or folder"});
         break;
       case platform::EntryType::File:
         collector.Add(path, "");

@@ -14,9 +14,15 @@ struct Job {
   std::string Conflict;  // the earlier source with the same target, if any
 };
 
+// A path of the command line that yields no file, and why.
+struct UnusablePath {
+  std::string Path;
+  std::string Reason;  // "no such file or folder", "holds no MAT files; 240 in ..."
+};
+
 struct JobList {
   std::vector<Job> Jobs;
-  std::vector<std::string> Missing;  // paths that lead to nothing
+  std::vector<UnusablePath> Unusable;  // a usage error: the run does nothing
 };
 
 struct JobRules {

@@ -405,6 +405,34 @@ TEST_F(Matkit, TheWrongKindOfFileIsNamed) {
   EXPECT_EQ(Dir.Read("tex6.mat"), Text("kept"));
 }
 
+// A path that yields no file is a mistake of the command line, not a
+// silent success: exit 2, with what would help.
+TEST_F(Matkit, APathThatYieldsNoFileIsAUsageError) {
+  Dir.MakeDirectory("pack/walls");
+  Dir.MakeDirectory("pack/floors");
+  Dir.MakeDirectory("empty");
+  Write("pack/walls/a.mat", 4, 2, 4);
+  Write("pack/floors/b.mat", 4, 2, 4);
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Line;
+  } cases[] = {
+      {{"export", "pack"}, Problem("pack", "holds no MAT files; 2 in its subfolders: add -r")},
+      {{"export", "-r", "empty"}, Problem("empty", "holds no MAT files")},
+      {{"import", "pack"}, Problem("pack", "holds no BMP files")},
+      {{"info", "empty"}, Problem("empty", "holds no MAT files")},
+      {{"gallery", "-o", "g", "empty"}, Problem("empty", "holds no MAT files")},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunMatkit(Dir.Path(), c.Arguments);
+    EXPECT_EQ(run.ExitCode, 2) << c.Line;
+    EXPECT_EQ(run.Errors, Joined({c.Line}));
+    EXPECT_EQ(run.Output, "");
+  }
+  EXPECT_FALSE(Dir.Exists("g"));
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"-q", "-r", "pack"}).ExitCode, 0);
+}
+
 // A failure while writing leaves nothing behind: no target, no part of one.
 TEST_F(Matkit, AFailureAtTheDiskLimitLeavesNothingBehind) {
   Write("big.mat", 300, 300, 256);

@@ -45,7 +45,7 @@ TEST_F(JobListTest, AFolderStandsForItsFilesOfTheExtensionInNameOrder) {
   // the target's; a folder of such a name is passed over.
   EXPECT_EQ(Listed(list),
             (std::vector<std::string>{".mat > .mat.bmp", "A.MAT > A.bmp", "b.mat > b.bmp"}));
-  EXPECT_TRUE(list.Missing.empty());
+  EXPECT_TRUE(list.Unusable.empty());
 }
 
 TEST_F(JobListTest, RecursiveRunsMirrorTheFoldersBelowTheOutput) {
@@ -60,7 +60,9 @@ TEST_F(JobListTest, ATargetTwoSourcesShareNamesTheFirstAndMissingPathsAreListed)
       CollectJobs({Dir / "b.mat", Dir / "none", Dir / "b.MAT"}, {".mat", ".bmp", Dir / "o", false});
   EXPECT_EQ(Listed(list),
             (std::vector<std::string>{"b.mat > o/b.bmp", "b.MAT > o/b.bmp (from b.mat)"}));
-  EXPECT_EQ(list.Missing, (std::vector<std::string>{Dir / "none"}));
+  ASSERT_EQ(list.Unusable.size(), 1u);
+  EXPECT_EQ(list.Unusable[0].Path, Dir / "none");
+  EXPECT_EQ(list.Unusable[0].Reason, "no such file or folder");
 }
 
 // Links to folders above end instead of looping; a link to a folder
