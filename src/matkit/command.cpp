@@ -5,10 +5,26 @@
 
 namespace matkit {
 
+namespace {
+
+// A count of 1 or more, in matkit's words (and nameless in the help).
+const CLI::Validator AtLeastOne(
+    [](std::string& value) -> std::string {
+      const bool digits = !value.empty() && value.size() < 10 &&
+                          value.find_first_not_of("0123456789") == std::string::npos;
+      if (digits && std::stoul(value) >= 1) return {};
+      return "N must be a whole number of 1 or more, not " + value;
+    },
+    "", "");
+
+}  // namespace
+
 void DeclareConversion(CLI::App& command, ConversionOptions& options, const std::string& from,
                        const std::string& to) {
   options.Jobs = std::max(1u, std::thread::hardware_concurrency());
-  command.add_option("PATH", options.Paths, from + " files and folders of them")->required();
+  command.add_option("PATH", options.Paths, from + " files and folders of them")
+      ->required()
+      ->type_name("");
   command
       .add_option("-o,--output", options.Output,
                   "folder for the " + to + " files (default: beside each " + from +
@@ -21,7 +37,7 @@ void DeclareConversion(CLI::App& command, ConversionOptions& options, const std:
   command.add_flag("-q,--quiet", options.Quiet, "no line for each converted file");
   command.add_option("-j,--jobs", options.Jobs, "files converted at once")
       ->type_name("N")
-      ->check(CLI::PositiveNumber)
+      ->check(AtLeastOne)
       ->capture_default_str();
 }
 

@@ -10,6 +10,10 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<ConversionOptions>();
   CLI::App* command = app.add_subcommand("export", "MAT files to BMP files");
   DeclareConversion(*command, *options, "MAT", "BMP");
+  command->footer(
+      "Examples:\n"
+      "  matkit export -o out textures    every texture of a folder into out\n"
+      "  matkit -r -f pack                a whole pack again, beside its textures");
   command->callback([options, &run] {
     run.ExitCode =
         RunConversions(*options,

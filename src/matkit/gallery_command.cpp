@@ -130,6 +130,10 @@ void AddGalleryCommand(CLI::App& app, CommandRun& run) {
       ->description("folder for the page, index.html, and its images/")
       ->capture_default_str();
   command->get_option("--force")->description("replace an existing page and its images");
+  command->footer(
+      "Examples:\n"
+      "  matkit gallery -r pack           every texture of a pack on gallery/index.html\n"
+      "  matkit gallery -o shots -f pack  the page in shots, made anew");
   command->callback([options, &run] { run.ExitCode = RunGallery(*options, run.Out); });
 }
 

@@ -42,6 +42,10 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* command = app.add_subcommand("import", "BMP files to MAT files");
   DeclareConversion(*command, options->Conversion, "BMP", "MAT");
+  command->footer(
+      "Examples:\n"
+      "  matkit import -o textures edited         edited BMP files back into MAT files\n"
+      "  matkit import --palette-name wood a.bmp  naming the palette file wood.pal");
   options->Named = command
                        ->add_option("--palette-name", options->PaletteName,
                                     "write a NAME entry for the palette file NAME.pal instead of "

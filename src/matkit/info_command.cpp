@@ -147,9 +147,15 @@ int RunInfo(const InfoOptions& options, Messages& messages) {
 void AddInfoCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<InfoOptions>();
   CLI::App* command = app.add_subcommand("info", "describe MAT files");
-  command->add_option("PATH", options->Paths, "MAT files and folders of them")->required();
+  command->add_option("PATH", options->Paths, "MAT files and folders of them")
+      ->required()
+      ->type_name("");
   command->add_flag("-r,--recursive", options->Recursive, "descend into subfolders");
   command->add_flag("--json", options->Json, "one JSON array of objects, for scripts");
+  command->footer(
+      "Examples:\n"
+      "  matkit info wall.mat             what the file holds\n"
+      "  matkit info --json -r pack       every file of a pack, for a script");
   command->callback([options, &run] { run.ExitCode = RunInfo(*options, run.Out); });
 }
 

@@ -19,21 +19,50 @@
 
 namespace {
 
-// `matkit PATH...` is `matkit export PATH...`.
+// `matkit PATH...` is `matkit export PATH...`; `matkit help [COMMAND]` is
+// `matkit [COMMAND] --help`.
 std::vector<std::string> WithCommand(std::vector<std::string> arguments) {
-  static const std::vector<std::string> ownWords{"export", "import", "info",     "gallery",
-                                                 "-h",     "--help", "--version"};
-  if (!arguments.empty() &&
-      std::find(ownWords.begin(), ownWords.end(), arguments.front()) == ownWords.end()) {
+  static const std::vector<std::string> ownWords{"export", "import",    "info", "gallery", "-h",
+                                                 "--help", "--version", "-V",   "help"};
+  if (arguments.empty()) return arguments;
+  if (arguments.front() == "help") {
+    arguments.erase(arguments.begin());
+    arguments.resize(std::min<std::size_t>(arguments.size(), 1));
+    arguments.push_back("--help");
+  } else if (std::find(ownWords.begin(), ownWords.end(), arguments.front()) == ownWords.end()) {
     arguments.insert(arguments.begin(), "export");
   }
   return arguments;
 }
 
+// A usage error in matkit's words; the library's own texts name its parts.
+std::string InOwnWords(const CLI::ParseError& error) {
+  const std::string text = error.what();
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+    return text.find("subcommand") != std::string::npos
+               ? "no command given (export, import, info or gallery)"
+               : "no PATH given";
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    const std::string extras = text.substr(text.find(": ") + 2);
+    return (extras.starts_with("-") ? "unknown option " : "unexpected argument ") + extras;
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    const std::string option = text.substr(0, text.find(':'));
+    const std::size_t missing = text.rfind(' ', text.size() - std::string(" missing").size() - 1);
+    return option + " needs a value (" + text.substr(missing + 1, text.find(" missing") - missing - 1) +
+           ")";
+  }
+  return text;
+}
+
 int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
   CLI::App app{"MAT textures to standard BMP files and back, reports on MAT files, and galleries.",
                "matkit"};
-  app.set_version_flag("--version", std::string("matkit ") + support::VersionText);
+  app.set_version_flag("-V,--version", std::string("matkit ") + support::VersionText);
+  // "/textures/x.mat" is a path on every system, never an option.
+  app.allow_windows_style_options(false);
+  app.get_formatter()->label("REQUIRED", "");
   app.require_subcommand(1);
   app.footer(
       "A PATH is a file, or a folder that stands for its *.mat (import: *.bmp) files.\n"
@@ -57,8 +86,12 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
       messages.Help(out.str().substr(0, out.str().find_last_not_of('\n') + 1));
       return 0;
     }
-    messages.Note(error.what());
-    messages.Note("try 'matkit --help'");
+    messages.Note(InOwnWords(error));
+    std::string command = "matkit";
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App* each) { return each->parsed(); })) {
+      command += " " + sub->get_name();
+    }
+    messages.Note("try '" + command + " --help'");
     return matkit::UsageError;
   }
   return run.ExitCode;

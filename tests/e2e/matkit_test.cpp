@@ -557,6 +557,40 @@ TEST_F(Matkit, UsageErrorsAndHelp) {
   EXPECT_EQ(RunMatkit(Dir.Path(), {"--version"}).Output, Joined({"matkit 0.3.2c"}));
 }
 
+// Usage errors in matkit's words, each pointing at the help that answers it.
+TEST_F(Matkit, UsageErrorsSayWhatIsWrongAndWhichHelpToRead) {
+  Write("a.mat", 4, 2, 4);
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Error;
+    std::string Help;
+  } cases[] = {
+      {{}, "no command given (export, import, info or gallery)", "matkit"},
+      {{"export"}, "no PATH given", "matkit export"},
+      {{"-j", "0", "a.mat"},
+       "--jobs: N must be a whole number of 1 or more, not 0",
+       "matkit export"},
+      {{"import", "-j", "many", "a.bmp"},
+       "--jobs: N must be a whole number of 1 or more, not many",
+       "matkit import"},
+      {{"gallery", "a.mat", "-o"}, "--output needs a value (DIR)", "matkit gallery"},
+      {{"info", "--bogus", "a.mat"}, "unknown option --bogus", "matkit info"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunMatkit(Dir.Path(), c.Arguments);
+    EXPECT_EQ(run.ExitCode, 2) << c.Error;
+    EXPECT_EQ(run.Errors, Joined({"matkit: " + c.Error, "matkit: try '" + c.Help + " --help'"}));
+  }
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"-V"}).Output, Joined({"matkit 0.3.2c"}));
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"help", "import"}).Output,
+            RunMatkit(Dir.Path(), {"import", "--help"}).Output);
+  const RunResult help = RunMatkit(Dir.Path(), {"help"});
+  EXPECT_EQ(help.Output, RunMatkit(Dir.Path(), {"--help"}).Output);
+  EXPECT_EQ(help.Output.find("REQUIRED"), std::string::npos);
+  EXPECT_NE(RunMatkit(Dir.Path(), {"export", "--help"}).Output.find("Examples:"),
+            std::string::npos);
+}
+
 TEST_F(Matkit, InfoDescribesFilesForPeopleAndScripts) {
   Dir.MakeDirectory("pal");
   Write("inside.mat", 4, 2, 16);
