@@ -62,10 +62,14 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
                                  if (progress) messages.ShowProgress(i + 1, total);
                                });
   messages.EndProgress();
-  if (failed == 0 && kept == 0) return 0;
-  messages.Summary(std::to_string(converted) + " converted, " + std::to_string(failed) +
-                   " failed, " + std::to_string(kept) + " kept");
-  return 1;
+  // One closing line always, the counts that are not 0 after the first.
+  if (!options.Quiet) {
+    std::string summary = std::to_string(converted) + " converted";
+    if (failed > 0) summary += ", " + std::to_string(failed) + " failed";
+    if (kept > 0) summary += ", " + std::to_string(kept) + " kept";
+    messages.Summary(summary);
+  }
+  return failed == 0 && kept == 0 ? 0 : 1;
 }
 
 bool ReportUnusable(const JobList& list, Messages& messages) {

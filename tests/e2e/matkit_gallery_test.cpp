@@ -41,7 +41,7 @@ TEST_F(Gallery, ImagesAreExportsFilesUnderDistinctNames) {
     if (flip) arguments.push_back("--flip");
     const RunResult run = RunMatkit(Dir.Path(), arguments);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-    EXPECT_EQ(run.Errors, "");
+    EXPECT_EQ(run.Errors, Joined({"5 converted"}));
     EXPECT_EQ(run.Output,
               Joined({Converted("a/floor.mat", "gallery/images/floor.bmp"),
                       Converted("a/wall.mat", "gallery/images/wall.bmp"),
@@ -110,7 +110,7 @@ TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
       kept.Errors,
       Joined({Problem("./wall.mat",
                       Native("out/images/wall.bmp") + " exists, kept (--force replaces it)"),
-              "0 converted, 0 failed, 1 kept",
+              "0 converted, 1 kept",
               "matkit: " + Native("out/index.html") + " exists, kept (--force replaces it)"}));
   EXPECT_EQ(TextOf(Dir.Read("out/index.html")), "mine");
   EXPECT_EQ(TextOf(Dir.Read("out/images/wall.bmp")), "mine too");
@@ -127,10 +127,11 @@ TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
   const RunResult over =
       RunMatkit(Dir.Path(), {"gallery", "-f", "-o", "out", Native("out/index.html")});
   EXPECT_EQ(over.ExitCode, 1);
-  EXPECT_EQ(over.Errors,
-            Joined({Problem("out/index.html", "the target " + Native("out/index.html") +
-                                                  " is the source " + Native("out/index.html") +
-                                                  " itself")}));
+  EXPECT_EQ(
+      over.Errors,
+      Joined({"1 converted", Problem("out/index.html", "the target " + Native("out/index.html") +
+                                                           " is the source " +
+                                                           Native("out/index.html") + " itself")}));
   EXPECT_EQ(Dir.Read("out/index.html"), texture);
 
   const RunResult missing = RunMatkit(Dir.Path(), {"gallery", "-o", "none", "nothing"});

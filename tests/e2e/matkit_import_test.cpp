@@ -339,7 +339,7 @@ TEST_F(MatkitImport, RefusesEveryInconsistency) {
     Dir.Write(name, cases[i].File);
     problems.push_back(Problem(name, cases[i].Problem));
   }
-  problems.push_back("0 converted, " + std::to_string(std::size(cases)) + " failed, 0 kept");
+  problems.push_back("0 converted, " + std::to_string(std::size(cases)) + " failed");
   const RunResult run = RunMatkit(Dir.Path(), {"import", "bad"});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Output, "");
@@ -372,7 +372,7 @@ TEST_F(MatkitImport, ConvertsFoldersAndKeepsExistingTargets) {
       run.Errors,
       Joined({Problem("edit/B.BMP", Native("mats/B.mat") + " exists, kept (--force replaces it)"),
               Problem("edit/a.bmp", Native("mats/a.mat") + " exists, kept (--force replaces it)"),
-              "0 converted, 0 failed, 2 kept"}));
+              "0 converted, 2 kept"}));
   EXPECT_EQ(Dir.Read("mats/a.mat"), Text("hand-made"));
   run = RunMatkit(Dir.Path(), {"import", "-f", "-q", "-o", "mats", "edit"});
   EXPECT_EQ(run.ExitCode, 0);
@@ -397,7 +397,7 @@ TEST_F(MatkitImport, APaletteNameMustLeadToTheSameColours) {
   EXPECT_EQ(result.Errors,
             Joined({Problem("tex/a.bmp", "palette \"wood\" not found (looked in " + Native("tex") +
                                              ", " + Native("tex/pal") + ", ., pal)"),
-                    "0 converted, 1 failed, 0 kept"}));
+                    "0 converted, 1 failed"}));
 
   Bytes longer = palette + Bytes{9, 9, 9};  // more entries than the image has: fine
   Dir.Write("tex/wood.pal", matgen::MakePaletteFile(longer));
@@ -416,7 +416,7 @@ TEST_F(MatkitImport, APaletteNameMustLeadToTheSameColours) {
                                 std::to_string(palette[7]) + "," + std::to_string(palette[8]) +
                                 " in the BMP file and " + std::to_string(palette[6]) + ",200," +
                                 std::to_string(palette[8]) + " in " + Native("tex/wood.pal")),
-                    "0 converted, 1 failed, 0 kept"}));
+                    "0 converted, 1 failed"}));
   EXPECT_FALSE(Dir.Exists("tex/a.mat"));
 
   Dir.Write("tex/wood.pal", matgen::MakePaletteFile(Bytes(palette.begin(), palette.begin() + 6)));
@@ -424,14 +424,14 @@ TEST_F(MatkitImport, APaletteNameMustLeadToTheSameColours) {
   EXPECT_EQ(result.Errors,
             Joined({Problem("tex/a.bmp", "index 3 is used, the palette file " +
                                              Native("tex/wood.pal") + " has 2 entries"),
-                    "0 converted, 1 failed, 0 kept"}));
+                    "0 converted, 1 failed"}));
   // The bounds themselves: one entry too few for the highest index, and a
   // difference in the last entry both have.
   Dir.Write("tex/wood.pal", matgen::MakePaletteFile(Bytes(palette.begin(), palette.begin() + 9)));
   EXPECT_EQ(run("wood").Errors,
             Joined({Problem("tex/a.bmp", "index 3 is used, the palette file " +
                                              Native("tex/wood.pal") + " has 3 entries"),
-                    "0 converted, 1 failed, 0 kept"}));
+                    "0 converted, 1 failed"}));
   Bytes lastChanged = palette;
   lastChanged[11] = static_cast<unsigned char>(palette[11] + 1);
   Dir.Write("tex/wood.pal", matgen::MakePaletteFile(lastChanged + Bytes{9, 9, 9}));
@@ -446,7 +446,8 @@ TEST_F(MatkitImport, APaletteNameMustLeadToTheSameColours) {
   EXPECT_EQ(result.ExitCode, 0) << result.Errors;
   EXPECT_EQ(result.Errors,
             Joined({"matkit: warning: corvane finds no palette file for a name of more than 12 "
-                    "characters"}));
+                    "characters",
+                    "1 converted"}));
   EXPECT_EQ(Dir.Read("tex/a.mat"), matgen::MakeMat({3, 2, {}, "abcdefghijklm", pixels}));
 
   for (const char* bad : {"../wood", "wo*d", "a:b", ""}) {

@@ -44,6 +44,7 @@ TEST_F(Matkit, ExportsEveryWidthAndPaletteSizeAsAStandardBmp) {
   const RunResult run = RunMatkit(Dir.Path(), {"export", "tex"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Output, Joined(lines));
+  warnings.push_back(std::to_string(lines.size()) + " converted");
   EXPECT_EQ(run.Errors, Joined(warnings));
   for (const auto& [name, image] : written) {
     EXPECT_EQ(Dir.Read("tex/" + name + ".bmp"), matgen::ExpectedStandardBmp(image, image.Palette))
@@ -91,7 +92,7 @@ TEST_F(Matkit, FindsPaletteFilesBesideTheMatFileFirst) {
       Joined({Problem("tex/f.mat", "palette \"missing\" not found (looked in " + Native("tex") +
                                        ", " + Native("tex/pal") + ", ., pal)"),
               Problem("tex/g.mat", "palette name \"../a\" is not a file name"),
-              "0 converted, 2 failed, 0 kept"}));
+              "0 converted, 2 failed"}));
   EXPECT_FALSE(Dir.Exists("tex/f.bmp"));
 }
 
@@ -148,7 +149,7 @@ TEST_F(Matkit, ProblemsAreReportedAndTheRunGoesOn) {
   EXPECT_EQ(run.Errors,
             Joined({Problem("two/x.mat", "its target " + Native("two/x.bmp") + " is written from " +
                                              Native("two/x.MAT") + " already"),
-                    "1 converted, 1 failed, 0 kept"}));
+                    "1 converted, 1 failed"}));
   EXPECT_EQ(Dir.Read("two/x.bmp"), matgen::ExpectedStandardBmp(first, first.Palette));
 }
 
@@ -172,8 +173,7 @@ TEST_F(Matkit, TheImageSizeIsChecked) {
     Dir.Write("t.mat", matgen::MakeMat(image));
     const RunResult run = RunMatkit(Dir.Path(), {"t.mat"});
     EXPECT_EQ(run.ExitCode, 1) << c.Rule;
-    EXPECT_EQ(run.Errors, Joined({Problem("t.mat", c.Problem), "0 converted, 1 failed, 0 kept"}))
-        << c.Rule;
+    EXPECT_EQ(run.Errors, Joined({Problem("t.mat", c.Problem), "0 converted, 1 failed"})) << c.Rule;
     EXPECT_FALSE(Dir.Exists("t.bmp")) << c.Rule;
   }
   // More pixel bytes than the image needs: the rest is ignored, and said so.
@@ -185,7 +185,8 @@ TEST_F(Matkit, TheImageSizeIsChecked) {
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Errors, Joined({Problem("t.mat",
                                         "warning: pixel data holds 10 bytes, width x "
-                                        "height is 8: the rest is ignored")}));
+                                        "height is 8: the rest is ignored"),
+                                "1 converted"}));
   EXPECT_EQ(Dir.Read("t.bmp"), matgen::ExpectedStandardBmp(exact, exact.Palette));
 }
 
@@ -206,7 +207,8 @@ TEST_F(Matkit, IndicesBeyondThePaletteAreToldAndCovered) {
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Errors, Joined({Problem("beyond.mat",
                                         "warning: pixel index 200 is beyond the palette's 16 "
-                                        "entries: entries 16 to 200 written black")}));
+                                        "entries: entries 16 to 200 written black"),
+                                "1 converted"}));
   Bytes covered = image.Palette;
   covered.resize(3 * 201, 0);
   EXPECT_EQ(Dir.Read("beyond.bmp"), matgen::ExpectedStandardBmp(image, covered));
@@ -216,8 +218,8 @@ TEST_F(Matkit, IndicesBeyondThePaletteAreToldAndCovered) {
   Dir.Write("empty.mat", matgen::MakeMat(empty));
   const RunResult none = RunMatkit(Dir.Path(), {"empty.mat"});
   EXPECT_EQ(none.ExitCode, 1);
-  EXPECT_EQ(none.Errors, Joined({Problem("empty.mat", "the palette has no entries"),
-                                 "0 converted, 1 failed, 0 kept"}));
+  EXPECT_EQ(none.Errors,
+            Joined({Problem("empty.mat", "the palette has no entries"), "0 converted, 1 failed"}));
   EXPECT_FALSE(Dir.Exists("empty.bmp"));
   const RunResult described = RunMatkit(Dir.Path(), {"info", "empty.mat"});
   EXPECT_EQ(described.ExitCode, 1);
@@ -233,7 +235,7 @@ TEST_F(Matkit, ControlCharactersInNamesAreShownNotSent) {
   const RunResult run = RunMatkit(Dir.Path(), {"x.mat"});
   EXPECT_EQ(run.Errors,
             Joined({Problem("x.mat", "palette \"" + shown + "\" not found (looked in ., pal)"),
-                    "0 converted, 1 failed, 0 kept"}));
+                    "0 converted, 1 failed"}));
   const RunResult info = RunMatkit(Dir.Path(), {"info", "x.mat"});
   EXPECT_NE(info.Output.find("  palette  palette \"" + shown + "\" not found"), std::string::npos)
       << info.Output;
@@ -249,7 +251,7 @@ TEST_F(Matkit, ATargetThatNamesADeviceIsRefused) {
     if (Target().DeviceNames) {
       EXPECT_EQ(run.ExitCode, 1) << force;
       EXPECT_EQ(run.Errors, Joined({Problem("CON.mat", "CON.bmp names a device, not a file"),
-                                    "0 converted, 1 failed, 0 kept"}))
+                                    "0 converted, 1 failed"}))
           << force;
     } else {
       EXPECT_EQ(run.ExitCode, 0) << force << run.Errors;
@@ -344,7 +346,7 @@ TEST_F(Matkit, ASourceIsNeverItsOwnTarget) {
     EXPECT_EQ(
         run.Errors,
         Joined({Problem(c.Name, "the target " + std::string(c.Name) + " is the source itself"),
-                "0 converted, 1 failed, 0 kept"}));
+                "0 converted, 1 failed"}));
     EXPECT_EQ(Dir.Read(c.Name), before) << c.Command;
   }
 }
@@ -358,7 +360,7 @@ TEST_F(Matkit, AnOutputThatIsAFileIsNoFolder) {
   EXPECT_EQ(run.Errors,
             Joined({Problem("a.mat", "cannot make the folder of " + Native("out/a.bmp") +
                                          ": a file of that name is in the way"),
-                    "0 converted, 1 failed, 0 kept"}));
+                    "0 converted, 1 failed"}));
 }
 
 // Text info of a file whose palette file is missing, and the FORM mark on
@@ -433,6 +435,22 @@ TEST_F(Matkit, APathThatYieldsNoFileIsAUsageError) {
   EXPECT_EQ(RunMatkit(Dir.Path(), {"-q", "-r", "pack"}).ExitCode, 0);
 }
 
+// One summary line ends every run, with the counts that are not 0; -q
+// leaves it out, failures or not.
+TEST_F(Matkit, OneSummaryLineEndsTheRun) {
+  Write("a.mat", 4, 2, 4);
+  Write("b.mat", 4, 2, 4);
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"a.mat", "b.mat"}).Errors, Joined({"2 converted"}));
+  Dir.Write("c.mat", Text("junk"));
+  const RunResult mixed = RunMatkit(Dir.Path(), {"a.mat", "c.mat"});
+  EXPECT_EQ(mixed.Errors, Joined({Problem("a.mat", "a.bmp exists, kept (--force replaces it)"),
+                                  Problem("c.mat", "not a MAT file (no BITM entry)"),
+                                  "0 converted, 1 failed, 1 kept"}));
+  const RunResult quiet = RunMatkit(Dir.Path(), {"-q", "-f", "a.mat", "c.mat"});
+  EXPECT_EQ(quiet.ExitCode, 1);
+  EXPECT_EQ(quiet.Errors, Joined({Problem("c.mat", "not a MAT file (no BITM entry)")}));
+}
+
 // A failure while writing leaves nothing behind: no target, no part of one.
 TEST_F(Matkit, AFailureAtTheDiskLimitLeavesNothingBehind) {
   Write("big.mat", 300, 300, 256);
@@ -475,7 +493,8 @@ TEST_F(Matkit, StandardOutputThatCannotBeWrittenFailsTheRun) {
   for (const auto& arguments : runs) {
     const RunResult run = RunMatkit(Dir.Path(), arguments, {.StandardOutputTo = "/dev/full"});
     EXPECT_EQ(run.ExitCode, 1) << arguments[0];
-    EXPECT_EQ(run.Errors, Joined({"matkit: standard output: disk full"})) << arguments[0];
+    EXPECT_TRUE(run.Errors.ends_with(Joined({"matkit: standard output: disk full"})))
+        << arguments[0] << run.Errors;
   }
   // Nothing to write, nothing lost.
   EXPECT_EQ(
@@ -525,7 +544,7 @@ TEST_F(Matkit, NoProgressLineInAPipe) {
   const RunResult run = RunMatkit(Dir.Path(), {"many"});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(std::count(run.Output.begin(), run.Output.end(), '\n'), 120);
-  EXPECT_EQ(run.Errors, "");
+  EXPECT_EQ(run.Errors, Joined({"120 converted"}));
   EXPECT_EQ(FilesIn(Dir / "many").size(), 240u);
 }
 
