@@ -46,9 +46,10 @@ _matkit() {
   local conversion="-h --help -o --output -r --recursive --flip -f --force -q --quiet -j --jobs"
   if [[ $cur == -* ]]; then
     case $command in
-      "") COMPREPLY=($(compgen -W "$conversion -V --version" -- "$cur")) ;;
-      export | gallery) COMPREPLY=($(compgen -W "$conversion" -- "$cur")) ;;
-      import) COMPREPLY=($(compgen -W "$conversion --palette-name" -- "$cur")) ;;
+      "") COMPREPLY=($(compgen -W "$conversion -u --update -V --version" -- "$cur")) ;;
+      export) COMPREPLY=($(compgen -W "$conversion -u --update" -- "$cur")) ;;
+      gallery) COMPREPLY=($(compgen -W "$conversion" -- "$cur")) ;;
+      import) COMPREPLY=($(compgen -W "$conversion -u --update --palette-name" -- "$cur")) ;;
       info) COMPREPLY=($(compgen -W "-h --help -r --recursive --json" -- "$cur")) ;;
     esac
     return

@@ -23,7 +23,7 @@ struct ConversionRequest {
 };
 
 struct ConversionResult {
-  enum class Outcome { Converted, Failed, Kept };
+  enum class Outcome { Converted, Failed, Kept, UpToDate };
   Outcome Result = Outcome::Failed;
   Problem Reason{};               // why it failed or was kept
   std::vector<Problem> Warnings;  // noted on a conversion that went on

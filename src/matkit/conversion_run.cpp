@@ -3,6 +3,7 @@
 #include "matkit/error_text.h"
 #include "matkit/run_in_order.h"
 #include "platform/paths.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "support/errors.h"
 
@@ -23,7 +24,7 @@ int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
       list, options,
       [&](std::size_t i) {
         const Job& job = list.Jobs[i];
-        if (auto problem = PrepareTarget(job)) return *problem;
+        if (auto problem = PrepareTarget(job, options)) return *problem;
         return kind.Convert(job.Source, job.Target);
       },
       messages);
@@ -39,6 +40,7 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
   std::size_t converted = 0;
   std::size_t failed = 0;
   std::size_t kept = 0;
+  std::size_t upToDate = 0;
   RunInOrder<ConversionResult>(total, options.Jobs, convert,
                                [&](std::size_t i, const ConversionResult& result) {
                                  const Job& job = list.Jobs[i];
@@ -58,6 +60,9 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
                                      ++kept;
                                      messages.Problem(job.Source, result.Reason.Text);
                                      break;
+                                   case ConversionResult::Outcome::UpToDate:
+                                     ++upToDate;
+                                     break;
                                  }
                                  if (progress) messages.ShowProgress(i + 1, total);
                                });
@@ -67,6 +72,7 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
     std::string summary = std::to_string(converted) + " converted";
     if (failed > 0) summary += ", " + std::to_string(failed) + " failed";
     if (kept > 0) summary += ", " + std::to_string(kept) + " kept";
+    if (upToDate > 0) summary += ", " + std::to_string(upToDate) + " up to date";
     messages.Summary(summary);
   }
   return failed == 0 && kept == 0 ? 0 : 1;
@@ -77,7 +83,7 @@ bool ReportUnusable(const JobList& list, Messages& messages) {
   return !list.Unusable.empty();
 }
 
-std::optional<ConversionResult> PrepareTarget(const Job& job) {
+std::optional<ConversionResult> PrepareTarget(const Job& job, const ConversionOptions& options) {
   if (!job.Conflict.empty()) {
     return Failure({ProblemCode::TargetTaken,
                     "its target " + job.Target + " is written from " + job.Conflict + " already"});
@@ -85,6 +91,12 @@ std::optional<ConversionResult> PrepareTarget(const Job& job) {
   if (const int error = platform::MakeFolderFor(job.Target)) {
     return Failure({ProblemCode::FolderNotMade,
                     "cannot make the folder of " + job.Target + ": " + ErrorText(error)});
+  }
+  std::int64_t written = 0;
+  std::int64_t changed = 0;
+  if (options.Update && !options.Force && platform::ModificationTime(job.Target, written) &&
+      platform::ModificationTime(job.Source, changed) && written >= changed) {
+    return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}};
   }
   return std::nullopt;
 }

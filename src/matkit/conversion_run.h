@@ -24,6 +24,7 @@ struct ConversionOptions {
   bool Recursive = false;
   bool Flip = false;
   bool Force = false;
+  bool Update = false;  // a target is replaced only when its source is newer
   bool Quiet = false;
   unsigned Jobs = 1;
 };
@@ -56,6 +57,11 @@ bool ReportUnusable(const JobList& list, Messages& messages);
 
 // Makes the job's target folder; why the target cannot be written, if it
 // cannot: another source of the list writes it, or the folder cannot be made.
-std::optional<ConversionResult> PrepareTarget(const Job& job);
+// With Update, UpToDate for a target written since its source was.
+std::optional<ConversionResult> PrepareTarget(const Job& job, const ConversionOptions& options);
+
+// Whether a job replaces a target that is there: forced, or one older than
+// its source when updating (PrepareTarget has passed over the others).
+inline bool Replaces(const ConversionOptions& options) { return options.Force || options.Update; }
 
 }  // namespace matkit

@@ -19,7 +19,7 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
         RunConversions(*options,
                        {".mat", ".bmp",
                         [options](const std::string& source, const std::string& target) {
-                          return ExportMat({source, target, options->Flip, options->Force});
+                          return ExportMat({source, target, options->Flip, Replaces(*options)});
                         }},
                        run.Out);
   });

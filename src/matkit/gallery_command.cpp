@@ -10,6 +10,7 @@
 #include "matkit/whole_target.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/search.h"
 #include "platform/text.h"
 
 namespace matkit {
@@ -46,10 +47,10 @@ void PlaceImages(JobList& list, const std::string& images) {
 ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
                                TileMarkup& markup) {
   GalleryTile tile;
-  std::optional<ConversionResult> result = PrepareTarget(job);
+  std::optional<ConversionResult> result = PrepareTarget(job, options);
   ExportedMat exported;
   if (!result) {
-    result = ExportMat({job.Source, job.Target, options.Flip, options.Force}, &exported);
+    result = ExportMat({job.Source, job.Target, options.Flip, Replaces(options)}, &exported);
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
     tile.Image = platform::BareName(job.Target);
@@ -58,8 +59,9 @@ ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
     return *result;
   }
   tile.Report = DescribeFile(job.Source);
-  const bool shown = result->Result == ConversionResult::Outcome::Kept &&
-                     tile.Report.Problems.empty() && job.Conflict.empty();
+  const bool kept = result->Result == ConversionResult::Outcome::Kept ||
+                    result->Result == ConversionResult::Outcome::UpToDate;
+  const bool shown = kept && tile.Report.Problems.empty() && job.Conflict.empty();
   if (shown) {
     tile.Image = platform::BareName(job.Target);  // the image a run before wrote
   } else {
@@ -84,6 +86,43 @@ std::optional<ConversionResult> PageIsASource(const std::string& page, const Job
   return std::nullopt;
 }
 
+// The page of an earlier run: matkit's own (its generator line) and the
+// images its tiles show; nothing where there is no page, or another one.
+struct EarlierPage {
+  bool Ours = false;
+  std::set<std::string> Images;
+};
+
+EarlierPage ReadEarlierPage(const std::string& page) {
+  EarlierPage earlier;
+  if (platform::TypeOf(page) != platform::EntryType::File) return earlier;
+  support::CheckedFile file(page);
+  file.Open();
+  std::string text(static_cast<std::size_t>(std::min<std::int64_t>(file.Length(), 64 << 20)), '\0');
+  text.resize(static_cast<std::size_t>(
+      file.ReadAt(0, text.data(), static_cast<std::int32_t>(text.size()))));
+  earlier.Ours = text.find("<meta name=\"generator\" content=\"matkit ") != std::string::npos;
+  if (!earlier.Ours) return earlier;
+  static constexpr std::string_view link = "src=\"images/";
+  for (std::size_t at = text.find(link); at != std::string::npos; at = text.find(link, at + 1)) {
+    const std::size_t start = at + link.size();
+    earlier.Images.insert(FromUrlPath(text.substr(start, text.find('"', start) - start)));
+  }
+  return earlier;
+}
+
+// The images an earlier page showed whose textures are gone from this one.
+void RemoveStaleImages(const EarlierPage& earlier, const JobList& list,
+                       const std::string& images) {
+  std::set<std::string> shown;
+  for (const Job& job : list.Jobs) shown.insert(platform::BareName(job.Target));
+  for (const std::string& image : earlier.Images) {
+    if (shown.count(image) == 0 && platform::IsPlainFileName(image)) {
+      platform::RemoveFile(platform::JoinPath(images, image));
+    }
+  }
+}
+
 }  // namespace
 
 int RunGallery(const ConversionOptions& options, Messages& messages) {
@@ -103,10 +142,16 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
       return Failure({ProblemCode::FolderNotMade,
                       "cannot make the folder " + options.Output + ": " + ErrorText(error)});
     }
-    const WholeTarget target(page, options.Force);
+    // A page of an earlier run is made anew; one matkit did not write is kept.
+    const EarlierPage earlier = ReadEarlierPage(page);
+    const WholeTarget target(page, options.Force || earlier.Ours);
     if (auto refusal = target.Refusal()) return *refusal;
     if (auto source = PageIsASource(page, list)) return *source;
-    return target.Write(std::vector<unsigned char>(text.begin(), text.end()));
+    ConversionResult result = target.Write(std::vector<unsigned char>(text.begin(), text.end()));
+    if (result.Result == ConversionResult::Outcome::Converted) {
+      RemoveStaleImages(earlier, list, images);
+    }
+    return result;
   });
   if (written.Result == ConversionResult::Outcome::Kept) {
     messages.Note(written.Reason.Text);
@@ -123,13 +168,17 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
 void AddGalleryCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<ConversionOptions>();
   options->Output = "gallery";
+  // A gallery is brought up to date: new and changed textures exported, the
+  // page made anew; -f exports every texture again.
+  options->Update = true;
   CLI::App* command =
       app.add_subcommand("gallery", "one HTML page that shows every MAT file, in the browser");
   DeclareConversion(*command, *options, "MAT", "BMP");
   command->get_option("--output")
       ->description("folder for the page, index.html, and its images/")
       ->capture_default_str();
-  command->get_option("--force")->description("replace an existing page and its images");
+  command->remove_option(command->get_option("--update"));
+  command->get_option("--force")->description("export every texture again, not only new and changed ones");
   command->footer(
       "Examples:\n"
       "  matkit gallery -r pack           every texture of a pack on gallery/index.html\n"

@@ -30,7 +30,7 @@ int RunImport(const ImportOptions& options, Messages& messages) {
   return RunConversions(conversion,
                         {".bmp", ".mat",
                          [&](const std::string& source, const std::string& target) {
-                           return ImportBmp({{source, target, conversion.Flip, conversion.Force},
+                           return ImportBmp({{source, target, conversion.Flip, Replaces(conversion)},
                                              options.PaletteName});
                          }},
                         messages);

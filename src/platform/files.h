@@ -77,6 +77,9 @@ struct FileIdentity {
 };
 // False when the name leads nowhere or cannot be looked at.
 bool IdentityOf(const std::string& name, FileIdentity& identity);
+// When the file was last written, in the system's units (only compared);
+// false when it cannot be looked at.
+bool ModificationTime(const std::string& name, std::int64_t& time);
 // Files are read and written at positions the caller keeps: the system's
 // own file position is not used.
 //

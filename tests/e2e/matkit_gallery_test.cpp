@@ -3,6 +3,9 @@
 // shows in a browser is tests/e2e/gallery_browser_test.py's.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
 #include "support/temp_dir.h"
@@ -98,20 +101,52 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
 
 // The page and the images are kept without -f (and the run ends with 1),
 // replaced with it; a path that leads to nothing writes no page.
+// A run over a gallery brings it up to date without -f: a new and a changed
+// texture exported, an unchanged one passed over, the image of one that is
+// gone removed, the page made anew.
+TEST_F(Gallery, ARunBringsTheGalleryUpToDate) {
+  Write("same.mat", 4, 2, 8);
+  Write("changed.mat", 4, 2, 8);
+  Write("gone.mat", 4, 2, 8);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "."}).ExitCode, 0);
+  const matgen::Bytes same = Dir.Read("g/images/same.bmp");
+  std::filesystem::remove(Dir.Path() / "gone.mat");
+  Write("new.mat", 8, 2, 8);
+  const matgen::MatImage changed = Write("changed.mat", 2, 2, 8);
+  // Written later than its image, whatever the clock's grain.
+  const auto later = std::filesystem::last_write_time(Dir.Path() / "g/images/changed.bmp") +
+                     std::chrono::seconds(2);
+  std::filesystem::last_write_time(Dir.Path() / "changed.mat", later);
+
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "."});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Errors, Joined({"2 converted, 1 up to date"}));
+  EXPECT_EQ(
+      FilesIn(Dir.Path() / "g"),
+      (std::vector<std::string>{"images", Native("images/changed.bmp"), Native("images/new.bmp"),
+                                Native("images/same.bmp"), "index.html"}));
+  EXPECT_EQ(Dir.Read("g/images/same.bmp"), same);
+  EXPECT_EQ(Dir.Read("g/images/changed.bmp"),
+            matgen::ExpectedStandardBmp(changed, changed.Palette));
+  const std::string page = TextOf(Dir.Read("g/index.html"));
+  EXPECT_NE(page.find("<h1>3 textures, 0 broken</h1>"), std::string::npos);
+  EXPECT_NE(page.find("images/new.bmp"), std::string::npos);
+  EXPECT_EQ(page.find("gone"), std::string::npos);
+}
+
 TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
   Write("wall.mat", 4, 2, 8);
   ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-o", "out", "."}).ExitCode, 0);
   Dir.Write("out/index.html", matgen::Text("mine"));
   Dir.Write("out/images/wall.bmp", matgen::Text("mine too"));
 
+  // An image written since its texture is up to date; a page matkit did not
+  // write is kept.
   const RunResult kept = RunMatkit(Dir.Path(), {"gallery", "-o", "out", "."});
   EXPECT_EQ(kept.ExitCode, 1);
-  EXPECT_EQ(
-      kept.Errors,
-      Joined({Problem("./wall.mat",
-                      Native("out/images/wall.bmp") + " exists, kept (--force replaces it)"),
-              "0 converted, 1 kept",
-              "matkit: " + Native("out/index.html") + " exists, kept (--force replaces it)"}));
+  EXPECT_EQ(kept.Errors,
+            Joined({"0 converted, 1 up to date", "matkit: " + Native("out/index.html") +
+                                                     " exists, kept (--force replaces it)"}));
   EXPECT_EQ(TextOf(Dir.Read("out/index.html")), "mine");
   EXPECT_EQ(TextOf(Dir.Read("out/images/wall.bmp")), "mine too");
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "e2e/matkit_expect.h"
@@ -449,6 +451,26 @@ TEST_F(Matkit, OneSummaryLineEndsTheRun) {
   const RunResult quiet = RunMatkit(Dir.Path(), {"-q", "-f", "a.mat", "c.mat"});
   EXPECT_EQ(quiet.ExitCode, 1);
   EXPECT_EQ(quiet.Errors, Joined({Problem("c.mat", "not a MAT file (no BITM entry)")}));
+}
+
+// -u: a target written since its source is passed over quietly, one older
+// than its source is replaced.
+TEST_F(Matkit, UpdateReplacesOnlyWhatIsOlderThanItsSource) {
+  Write("a.mat", 4, 2, 4);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"-q", "a.mat"}).ExitCode, 0);
+  const RunResult same = RunMatkit(Dir.Path(), {"-u", "a.mat"});
+  EXPECT_EQ(same.ExitCode, 0);
+  EXPECT_EQ(same.Output, "");
+  EXPECT_EQ(same.Errors, Joined({"0 converted, 1 up to date"}));
+
+  const MatImage changed = Write("a.mat", 8, 2, 4);
+  std::filesystem::last_write_time(
+      Dir.Path() / "a.mat",
+      std::filesystem::last_write_time(Dir.Path() / "a.bmp") + std::chrono::seconds(2));
+  const RunResult newer = RunMatkit(Dir.Path(), {"-u", "a.mat"});
+  EXPECT_EQ(newer.ExitCode, 0);
+  EXPECT_EQ(newer.Errors, Joined({"1 converted"}));
+  EXPECT_EQ(Dir.Read("a.bmp"), matgen::ExpectedStandardBmp(changed, changed.Palette));
 }
 
 // A failure while writing leaves nothing behind: no target, no part of one.

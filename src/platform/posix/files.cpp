@@ -311,6 +311,13 @@ bool IdentityOf(const std::string& name, FileIdentity& identity) {
   return true;
 }
 
+bool ModificationTime(const std::string& name, std::int64_t& time) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) return false;
+  time = std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+  return true;
+}
+
 bool IsSameFile(NativeFile file, const std::string& name) {
   struct stat open {};
   struct stat named {};

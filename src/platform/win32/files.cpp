@@ -176,6 +176,16 @@ bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& information
 
 }  // namespace
 
+bool ModificationTime(const std::string& name, std::int64_t& time) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(win32::Wide(name).c_str(), GetFileExInfoStandard, &data)) {
+    return false;
+  }
+  time = static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                   data.ftLastWriteTime.dwLowDateTime);
+  return true;
+}
+
 bool IsSymbolicLink(const std::string& name) {
   const DWORD attributes = ::GetFileAttributesW(win32::Wide(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
