@@ -32,7 +32,7 @@ constexpr ProblemCodeEntry Table[] = {
     {ProblemCode::OutOfMemory, "out-of-memory"},
     {ProblemCode::TargetExists, "target-exists"},
     {ProblemCode::TargetIsFolder, "target-is-folder"},
-    {ProblemCode::TargetIsDevice, "target-is-device"},
+    {ProblemCode::NamesDevice, "names-device"},
     {ProblemCode::TargetIsSource, "target-is-source"},
     {ProblemCode::TargetTaken, "target-taken"},
     {ProblemCode::FolderNotMade, "folder-not-made"},

@@ -45,7 +45,7 @@ enum class ProblemCode {
   OutOfMemory,     // no memory for the image
   TargetExists,    // kept; --force replaces it
   TargetIsFolder,  // a folder stands where the target would
-  TargetIsDevice,  // the target's name names a device (Windows: CON, AUX.BMP, COM1)
+  NamesDevice,     // a file's name names a device (Windows: CON, AUX.BMP, COM1)
   TargetIsSource,  // the source under another name
   TargetTaken,     // another source of the run writes it
   FolderNotMade,   // the target's folder cannot be made

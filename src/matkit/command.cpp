@@ -34,9 +34,9 @@ void DeclareConversion(CLI::App& command, ConversionOptions& options, const std:
   command.add_flag("--flip", options.Flip,
                    "reverse the row order (for games that store the top row first)");
   command.add_flag("-f,--force", options.Force, "replace existing " + to + " files");
-  command.add_flag("-u,--update", options.Update,
-                   "replace a " + to + " file only where its " + from +
-                       " file is newer; pass over the others");
+  command.add_flag(
+      "-u,--update", options.Update,
+      "replace a " + to + " file only where its " + from + " file is newer; pass over the others");
   command.add_flag("-q,--quiet", options.Quiet, "no line for each converted file");
   command.add_option("-j,--jobs", options.Jobs, "files converted at once")
       ->type_name("N")

@@ -2,8 +2,8 @@
 
 #include "matkit/error_text.h"
 #include "matkit/run_in_order.h"
-#include "platform/paths.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "support/errors.h"
 

@@ -60,6 +60,7 @@ void WriteRows(CheckedFile& source, std::int32_t pixels, std::int32_t width, std
 
 ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   // What the source is, before any target is considered.
+  if (auto device = NamesDevice(request.Source)) return Failure(*device);
   CheckedFile source(request.Source);
   source.Open();
   if (auto other = formats::WrongKind(source, formats::FileKind::Mat)) return Failure(*other);

@@ -112,8 +112,7 @@ EarlierPage ReadEarlierPage(const std::string& page) {
 }
 
 // The images an earlier page showed whose textures are gone from this one.
-void RemoveStaleImages(const EarlierPage& earlier, const JobList& list,
-                       const std::string& images) {
+void RemoveStaleImages(const EarlierPage& earlier, const JobList& list, const std::string& images) {
   std::set<std::string> shown;
   for (const Job& job : list.Jobs) shown.insert(platform::BareName(job.Target));
   for (const std::string& image : earlier.Images) {
@@ -178,7 +177,8 @@ void AddGalleryCommand(CLI::App& app, CommandRun& run) {
       ->description("folder for the page, index.html, and its images/")
       ->capture_default_str();
   command->remove_option(command->get_option("--update"));
-  command->get_option("--force")->description("export every texture again, not only new and changed ones");
+  command->get_option("--force")->description(
+      "export every texture again, not only new and changed ones");
   command->footer(
       "Examples:\n"
       "  matkit gallery -r pack           every texture of a pack on gallery/index.html\n"

@@ -90,6 +90,7 @@ std::optional<Problem> PaletteFileMismatch(const BmpImage& image, const ImportRe
 
 ConversionResult Import(const ImportRequest& request) {
   // What the source is, before any target is considered.
+  if (auto device = NamesDevice(request.Source)) return Failure(*device);
   CheckedFile source(request.Source);
   source.Open();
   if (auto other = formats::WrongKind(source, formats::FileKind::Bmp)) return Failure(*other);

@@ -50,8 +50,8 @@ std::string InOwnWords(const CLI::ParseError& error) {
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
     const std::string option = text.substr(0, text.find(':'));
     const std::size_t missing = text.rfind(' ', text.size() - std::string(" missing").size() - 1);
-    return option + " needs a value (" + text.substr(missing + 1, text.find(" missing") - missing - 1) +
-           ")";
+    return option + " needs a value (" +
+           text.substr(missing + 1, text.find(" missing") - missing - 1) + ")";
   }
   return text;
 }

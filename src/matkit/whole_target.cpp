@@ -41,6 +41,13 @@ std::string TakeTemporaryName(const std::string& target, Take take) {
 
 }  // namespace
 
+std::optional<Problem> NamesDevice(const std::string& path) {
+  if (!platform::IsWindows || !platform::NamesWindowsDevice(platform::BareName(path))) {
+    return std::nullopt;
+  }
+  return Problem{ProblemCode::NamesDevice, path + " names a device, not a file"};
+}
+
 WholeTarget::WholeTarget(std::string name, bool force)
     : Name_(std::move(name)),
       Force_(force),
@@ -57,9 +64,6 @@ ConversionResult WholeTarget::Kept() const {
 std::optional<ConversionResult> WholeTarget::Refusal() const {
   if (Existing_ == platform::EntryType::Directory)
     return Failure({ProblemCode::TargetIsFolder, Name_ + " is a folder"});
-  if (platform::IsWindows && platform::NamesWindowsDevice(platform::BareName(Name_))) {
-    return Failure({ProblemCode::TargetIsDevice, Name_ + " names a device, not a file"});
-  }
   if (NameTaken_ && !Force_) return Kept();
   return std::nullopt;
 }

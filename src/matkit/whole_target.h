@@ -15,6 +15,10 @@
 
 namespace matkit {
 
+// Why a file of that name is no file to read or write: on Windows a name
+// such as CON or AUX.BMP names a device.
+std::optional<Problem> NamesDevice(const std::string& path);
+
 class WholeTarget {
  public:
   // `force`: an existing file of that name is replaced.

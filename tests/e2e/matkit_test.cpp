@@ -244,15 +244,15 @@ TEST_F(Matkit, ControlCharactersInNamesAreShownNotSent) {
   EXPECT_EQ(info.Output.find('\x1b'), std::string::npos);
 }
 
-// Where CON names a device, CON.bmp is no target: said so, with or
-// without -f. Elsewhere it is a name like any other.
-TEST_F(Matkit, ATargetThatNamesADeviceIsRefused) {
+// Where CON names a device, CON.mat is no file to read (nor CON.bmp one to
+// write): said so, with or without -f. Elsewhere it is a name like any other.
+TEST_F(Matkit, AFileThatNamesADeviceIsRefused) {
   Write("CON.mat", 4, 2, 4);
-  for (const char* force : {"-q", "-f"}) {
+  for (const char* force : {"-r", "-f"}) {
     const RunResult run = RunMatkit(Dir.Path(), {force, "CON.mat"});
     if (Target().DeviceNames) {
       EXPECT_EQ(run.ExitCode, 1) << force;
-      EXPECT_EQ(run.Errors, Joined({Problem("CON.mat", "CON.bmp names a device, not a file"),
+      EXPECT_EQ(run.Errors, Joined({Problem("CON.mat", "CON.mat names a device, not a file"),
                                     "0 converted, 1 failed"}))
           << force;
     } else {
