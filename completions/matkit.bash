@@ -50,7 +50,7 @@ _matkit() {
       export) COMPREPLY=($(compgen -W "$conversion -u --update" -- "$cur")) ;;
       gallery) COMPREPLY=($(compgen -W "$conversion" -- "$cur")) ;;
       import) COMPREPLY=($(compgen -W "$conversion -u --update --palette-name" -- "$cur")) ;;
-      info) COMPREPLY=($(compgen -W "-h --help -r --recursive --json" -- "$cur")) ;;
+      info) COMPREPLY=($(compgen -W "-h --help -r --recursive --json -s --short" -- "$cur")) ;;
     esac
     return
   fi

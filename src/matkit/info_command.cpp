@@ -59,6 +59,17 @@ void WriteText(const FileReport& report, Messages& messages) {
   for (const Problem& warning : mat.Warnings) messages.Result("  warning  " + warning.Text);
 }
 
+// One line a file: its size and palette, or its first problem.
+void WriteShort(const FileReport& report, Messages& messages) {
+  if (!report.Problems.empty()) {
+    messages.Result(report.Path + ": problem: " + report.Problems.front().Text);
+    return;
+  }
+  const formats::MatDescription& mat = *report.Mat;
+  messages.Result(report.Path + ": " + std::to_string(*mat.Width) + " x " +
+                  std::to_string(*mat.Height) + ", " + PaletteText(report));
+}
+
 json ToJson(const FileReport& report) {
   json file = {{"path", report.Path},
                {"problems", Texts(report.Problems)},
@@ -136,6 +147,8 @@ int RunInfo(const InfoOptions& options, Messages& messages) {
     anyProblem = anyProblem || !report.Problems.empty();
     if (options.Json) {
       array.Add(ToJson(report));
+    } else if (options.Short) {
+      WriteShort(report, messages);
     } else {
       WriteText(report, messages);
     }
@@ -152,6 +165,10 @@ void AddInfoCommand(CLI::App& app, CommandRun& run) {
       ->type_name("");
   command->add_flag("-r,--recursive", options->Recursive, "descend into subfolders");
   command->add_flag("--json", options->Json, "one JSON array of objects, for scripts");
+  command
+      ->add_flag("-s,--short", options->Short,
+                 "one line a file: its size and palette, or its first problem")
+      ->excludes("--json");
   command->footer(
       "Examples:\n"
       "  matkit info wall.mat             what the file holds\n"

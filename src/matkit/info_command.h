@@ -15,6 +15,7 @@ struct InfoOptions {
   std::vector<std::string> Paths;
   bool Recursive = false;
   bool Json = false;
+  bool Short = false;  // one line a file
 };
 
 // The exit code: 0 when no file has a problem, 1 when any has, 2 when a

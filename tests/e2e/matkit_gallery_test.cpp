@@ -121,10 +121,9 @@ TEST_F(Gallery, ARunBringsTheGalleryUpToDate) {
   const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "."});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Errors, Joined({"2 converted, 1 up to date"}));
-  EXPECT_EQ(
-      FilesIn(Dir.Path() / "g"),
-      (std::vector<std::string>{"images", Native("images/changed.bmp"), Native("images/new.bmp"),
-                                Native("images/same.bmp"), "index.html"}));
+  EXPECT_EQ(FilesIn(Dir.Path() / "g"),
+            (std::vector<std::string>{"images", "images/changed.bmp", "images/new.bmp",
+                                      "images/same.bmp", "index.html"}));
   EXPECT_EQ(Dir.Read("g/images/same.bmp"), same);
   EXPECT_EQ(Dir.Read("g/images/changed.bmp"),
             matgen::ExpectedStandardBmp(changed, changed.Palette));

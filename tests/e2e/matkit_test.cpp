@@ -673,6 +673,16 @@ TEST_F(Matkit, InfoDescribesFilesForPeopleAndScripts) {
   EXPECT_EQ(files[3]["palette"]["colours"], 8);
   EXPECT_EQ(files[3]["problems"].size(), 0u);
 
+  const RunResult brief = RunMatkit(Dir.Path(), {"info", "--short", "."});
+  EXPECT_EQ(brief.ExitCode, 1);
+  EXPECT_EQ(
+      brief.Output,
+      Joined({Native("./inside.mat") + ": 4 x 2, internal, 16 colours",
+              Native("./junk.mat") + ": problem: not a MAT file (no BITM entry)",
+              Native("./lost.mat") + ": problem: palette \"gone\" not found (looked in ., pal)",
+              Native("./named.mat") + ": 4 x 2, \"wood\" in " + Native("pal/wood.pal") +
+                  ", 8 colours"}));
+
   const RunResult text = RunMatkit(Dir.Path(), {"info", "inside.mat"});
   EXPECT_EQ(text.ExitCode, 0);
   EXPECT_TRUE(text.Output.starts_with(Native("inside.mat") + ": MAT file, ")) << text.Output;
