@@ -43,7 +43,8 @@ _matkit() {
       ;;
   esac
 
-  local conversion="-h --help -o --output -r --recursive --flip -f --force -q --quiet -j --jobs"
+  local conversion="-h --help -o --output -r --recursive --flip -f --force -q --quiet -n --dry-run"
+  conversion+=" -v --verbose -j --jobs"
   if [[ $cur == -* ]]; then
     case $command in
       "") COMPREPLY=($(compgen -W "$conversion -u --update -V --version" -- "$cur")) ;;

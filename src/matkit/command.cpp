@@ -38,6 +38,8 @@ void DeclareConversion(CLI::App& command, ConversionOptions& options, const std:
       "-u,--update", options.Update,
       "replace a " + to + " file only where its " + from + " file is newer; pass over the others");
   command.add_flag("-q,--quiet", options.Quiet, "no line for each converted file");
+  command.add_flag("-n,--dry-run", options.DryRun, "say what would be written, and write nothing");
+  command.add_flag("-v,--verbose", options.Verbose, "also say which palette each file used");
   command.add_option("-j,--jobs", options.Jobs, "files converted at once")
       ->type_name("N")
       ->check(AtLeastOne)

@@ -18,8 +18,9 @@ using formats::ProblemCode;
 struct ConversionRequest {
   std::string Source;
   std::string Target;
-  bool Flip = false;   // write the rows in the reverse order
-  bool Force = false;  // replace an existing target
+  bool Flip = false;    // write the rows in the reverse order
+  bool Force = false;   // replace an existing target
+  bool DryRun = false;  // check everything, write nothing: the result is what would be
 };
 
 struct ConversionResult {
@@ -27,13 +28,14 @@ struct ConversionResult {
   Outcome Result = Outcome::Failed;
   Problem Reason{};               // why it failed or was kept
   std::vector<Problem> Warnings;  // noted on a conversion that went on
+  std::string Palette;            // the palette used, for --verbose
 };
 
 inline ConversionResult Failure(Problem problem) {
-  return {ConversionResult::Outcome::Failed, std::move(problem), {}};
+  return {ConversionResult::Outcome::Failed, std::move(problem), {}, {}};
 }
 
-inline ConversionResult Converted() { return {ConversionResult::Outcome::Converted, {}, {}}; }
+inline ConversionResult Converted() { return {ConversionResult::Outcome::Converted, {}, {}, {}}; }
 
 // Runs one conversion: a fault of the files that raises is a result too.
 template <class Conversion>

@@ -51,6 +51,8 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
                                      ++converted;
                                      if (!options.Quiet)
                                        messages.Result(job.Source + " -> " + job.Target);
+                                     if (options.Verbose && !result.Palette.empty())
+                                       messages.Result("  palette: " + result.Palette);
                                      break;
                                    case ConversionResult::Outcome::Failed:
                                      ++failed;
@@ -69,7 +71,8 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
   messages.EndProgress();
   // One closing line always, the counts that are not 0 after the first.
   if (!options.Quiet) {
-    std::string summary = std::to_string(converted) + " converted";
+    std::string summary =
+        std::to_string(converted) + (options.DryRun ? " would be converted" : " converted");
     if (failed > 0) summary += ", " + std::to_string(failed) + " failed";
     if (kept > 0) summary += ", " + std::to_string(kept) + " kept";
     if (upToDate > 0) summary += ", " + std::to_string(upToDate) + " up to date";
@@ -88,7 +91,7 @@ std::optional<ConversionResult> PrepareTarget(const Job& job, const ConversionOp
     return Failure({ProblemCode::TargetTaken,
                     "its target " + job.Target + " is written from " + job.Conflict + " already"});
   }
-  if (const int error = platform::MakeFolderFor(job.Target)) {
+  if (const int error = options.DryRun ? 0 : platform::MakeFolderFor(job.Target)) {
     return Failure({ProblemCode::FolderNotMade,
                     "cannot make the folder of " + job.Target + ": " + ErrorText(error)});
   }
@@ -96,7 +99,7 @@ std::optional<ConversionResult> PrepareTarget(const Job& job, const ConversionOp
   std::int64_t changed = 0;
   if (options.Update && !options.Force && platform::ModificationTime(job.Target, written) &&
       platform::ModificationTime(job.Source, changed) && written >= changed) {
-    return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}};
+    return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}, {}};
   }
   return std::nullopt;
 }

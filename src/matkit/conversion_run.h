@@ -24,7 +24,9 @@ struct ConversionOptions {
   bool Recursive = false;
   bool Flip = false;
   bool Force = false;
-  bool Update = false;  // a target is replaced only when its source is newer
+  bool Update = false;   // a target is replaced only when its source is newer
+  bool DryRun = false;   // nothing written: what would be
+  bool Verbose = false;  // the palette each file used
   bool Quiet = false;
   unsigned Jobs = 1;
 };

@@ -15,13 +15,13 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
       "  matkit export -o out textures    every texture of a folder into out\n"
       "  matkit -r -f pack                a whole pack again, beside its textures");
   command->callback([options, &run] {
-    run.ExitCode =
-        RunConversions(*options,
-                       {".mat", ".bmp",
-                        [options](const std::string& source, const std::string& target) {
-                          return ExportMat({source, target, options->Flip, Replaces(*options)});
-                        }},
-                       run.Out);
+    run.ExitCode = RunConversions(
+        *options,
+        {".mat", ".bmp",
+         [options](const std::string& source, const std::string& target) {
+           return ExportMat({source, target, options->Flip, Replaces(*options), options->DryRun});
+         }},
+        run.Out);
   });
 }
 

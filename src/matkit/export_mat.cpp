@@ -58,6 +58,13 @@ void WriteRows(CheckedFile& source, std::int32_t pixels, std::int32_t width, std
   }
 }
 
+// The palette a file used, as --verbose shows it.
+std::string PaletteShown(const MatPalette& palette) {
+  const std::string colours = std::to_string(palette.Triplets.Bytes.size() / 3) + " colours";
+  if (!palette.Name) return "internal, " + colours;
+  return *palette.Search.Found + ", " + colours;
+}
+
 ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   // What the source is, before any target is considered.
   if (auto device = NamesDevice(request.Source)) return Failure(*device);
@@ -105,6 +112,12 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
     mat.Warnings.push_back(std::move(*beyond));
     table.resize(3 * (std::size_t{highest} + 1), 0);
   }
+  if (request.DryRun) {
+    ConversionResult result = Converted();
+    result.Warnings = std::move(mat.Warnings);
+    result.Palette = PaletteShown(matPalette);
+    return result;
+  }
   ConversionResult result =
       !small.empty() ? target.Write(formats::EncodeStandardBmp(*mat.Width, *mat.Height, table,
                                                                small, request.Flip))
@@ -116,6 +129,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
                        });
   source.Close();
   result.Warnings = std::move(mat.Warnings);
+  result.Palette = PaletteShown(matPalette);
   if (exported && result.Result == ConversionResult::Outcome::Converted) {
     *exported = {std::move(mat), std::move(matPalette)};
   }

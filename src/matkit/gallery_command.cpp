@@ -50,7 +50,8 @@ ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
   std::optional<ConversionResult> result = PrepareTarget(job, options);
   ExportedMat exported;
   if (!result) {
-    result = ExportMat({job.Source, job.Target, options.Flip, Replaces(options)}, &exported);
+    result = ExportMat({job.Source, job.Target, options.Flip, Replaces(options), options.DryRun},
+                       &exported);
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
     tile.Image = platform::BareName(job.Target);
@@ -132,7 +133,7 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
   const int code = RunJobs(
       list, options, [&](std::size_t i) { return ExportForTile(list.Jobs[i], options, tiles[i]); },
       messages);
-  if (code == 2) return code;
+  if (code == 2 || options.DryRun) return code;
 
   const std::string page = platform::JoinPath(options.Output, "index.html");
   const std::string text = GalleryPage(tiles);

@@ -58,15 +58,15 @@ std::string Colour(std::span<const unsigned char> triplets, std::size_t entry) {
          std::to_string(triplets[3 * entry + 2]);
 }
 
-// Why the palette file that a "NAME" entry leads to would change the
-// image's colours, if it would.
-std::optional<Problem> PaletteFileMismatch(const BmpImage& image, const ImportRequest& request) {
+// The palette file that a "NAME" entry leads to, or why it would change the
+// image's colours.
+formats::Result<std::string> PaletteFileFor(const BmpImage& image, const ImportRequest& request) {
   const PaletteFileSearch search = FindPaletteFile(request.Target, request.PaletteName);
   if (!search.Found.Ok()) return search.Found.Error();
   const std::string& path = *search.Found;
   std::optional<Problem> fault;
   const formats::PaletteTriplets file = ReadPaletteFileAt(path, fault);
-  if (fault) return fault;
+  if (fault) return *fault;
   const std::vector<unsigned char>& theirs = file.Bytes;
   const std::size_t used = std::size_t{image.Highest} + 1;
   if (theirs.size() / 3 < used) {
@@ -85,7 +85,20 @@ std::optional<Problem> PaletteFileMismatch(const BmpImage& image, const ImportRe
                                                        Colour(theirs, entry) + " in " + path};
     }
   }
-  return std::nullopt;
+  return path;
+}
+
+// The MAT file: small images in one piece, large ones streamed.
+ConversionResult Write(const WholeTarget& target, CheckedFile& source, const BmpImage& image,
+                       const formats::MatContent& content, bool flip) {
+  const bool large = image.Indices.empty() || image.Indices.size() > PieceSize;
+  if (!large) return target.Write(formats::EncodeMat(content, flip));
+  return target.Write([&](CheckedFile& file) {
+    const std::vector<unsigned char> head = formats::EncodeMatHead(content);
+    file.Write(head.data(), static_cast<std::int32_t>(head.size()));
+    WriteRows(source, image, flip, file);
+    if (formats::MatPixelBytes(content) % 2 == 1) file.Write("", 1);
+  });
 }
 
 ConversionResult Import(const ImportRequest& request) {
@@ -97,27 +110,27 @@ ConversionResult Import(const ImportRequest& request) {
   const WholeTarget target(request.Target, request.Force);
   if (auto refusal = target.Refusal()) return *refusal;
   if (auto same = target.SameAs(source)) return *same;
-  // The plain rows of a large image are copied from the source as they
-  // stand, never read, unless they are to be reordered; a small image is
-  // read and written in one piece.
+  // The plain rows of a large file are copied from the source as they stand,
+  // never read, unless they are to be reordered.
   const bool large = source.Length() > static_cast<std::int64_t>(PieceSize);
   const formats::Result<BmpImage> read = formats::ReadBmp(
       source, formats::MaxMatPixels,
       large && !request.Flip ? formats::PixelReading::LeavePlainRows : formats::PixelReading::Read);
   if (!read.Ok()) return Failure(read.Error());
   const BmpImage& image = *read;
+  ConversionResult result = Converted();
+  result.Palette = "internal, " + std::to_string(image.Palette.size() / 3) + " colours";
   if (!request.PaletteName.empty()) {
-    if (auto mismatch = PaletteFileMismatch(image, request)) return Failure(*mismatch);
+    const formats::Result<std::string> file = PaletteFileFor(image, request);
+    if (!file.Ok()) return Failure(file.Error());
+    result.Palette = *file;
   }
   const formats::MatContent content{image.Width, image.Height, image.Palette,
                                     platform::TextForFile(request.PaletteName), image.Indices};
-  if (!large) return target.Write(formats::EncodeMat(content, request.Flip));
-  return target.Write([&](CheckedFile& file) {
-    const std::vector<unsigned char> head = formats::EncodeMatHead(content);
-    file.Write(head.data(), static_cast<std::int32_t>(head.size()));
-    WriteRows(source, image, request.Flip, file);
-    if (formats::MatPixelBytes(content) % 2 == 1) file.Write("", 1);
-  });
+  if (request.DryRun) return result;
+  ConversionResult written = Write(target, source, image, content, request.Flip);
+  if (written.Result == ConversionResult::Outcome::Converted) written.Palette = result.Palette;
+  return written;
 }
 
 }  // namespace

@@ -27,14 +27,14 @@ int RunImport(const ImportOptions& options, Messages& messages) {
     }
   }
   const ConversionOptions& conversion = options.Conversion;
-  return RunConversions(
-      conversion,
-      {".bmp", ".mat",
-       [&](const std::string& source, const std::string& target) {
-         return ImportBmp(
-             {{source, target, conversion.Flip, Replaces(conversion)}, options.PaletteName});
-       }},
-      messages);
+  return RunConversions(conversion,
+                        {".bmp", ".mat",
+                         [&](const std::string& source, const std::string& target) {
+                           return ImportBmp({{source, target, conversion.Flip, Replaces(conversion),
+                                              conversion.DryRun},
+                                             options.PaletteName});
+                         }},
+                        messages);
 }
 
 }  // namespace

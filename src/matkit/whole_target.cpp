@@ -58,6 +58,7 @@ WholeTarget::WholeTarget(std::string name, bool force)
 ConversionResult WholeTarget::Kept() const {
   return {Outcome::Kept,
           {ProblemCode::TargetExists, Name_ + " exists, kept (--force replaces it)"},
+          {},
           {}};
 }
 

@@ -473,6 +473,34 @@ TEST_F(Matkit, UpdateReplacesOnlyWhatIsOlderThanItsSource) {
   EXPECT_EQ(Dir.Read("a.bmp"), matgen::ExpectedStandardBmp(changed, changed.Palette));
 }
 
+// -n says what would be written and writes nothing; -v adds the palette
+// each file used.
+TEST_F(Matkit, DryRunWritesNothingAndVerboseNamesThePalette) {
+  Dir.MakeDirectory("pal");
+  Dir.Write("pal/wood.pal", matgen::MakePaletteFile(matgen::SamplePalette(8)));
+  Write("a.mat", 4, 2, 4);
+  Write("b.mat", 4, 2, 8, "wood");
+  Dir.Write("c.mat", Text("junk"));
+  const RunResult dry = RunMatkit(Dir.Path(), {"-n", "-v", "a.mat", "b.mat", "c.mat"});
+  EXPECT_EQ(dry.ExitCode, 1);
+  EXPECT_EQ(dry.Output, Joined({Converted("a.mat", "a.bmp"), "  palette: internal, 4 colours",
+                                Converted("b.mat", "b.bmp"),
+                                "  palette: " + Native("pal/wood.pal") + ", 8 colours"}));
+  EXPECT_EQ(dry.Errors, Joined({Problem("c.mat", "not a MAT file (no BITM entry)"),
+                                "2 would be converted, 1 failed"}));
+  EXPECT_EQ(FilesIn(Dir.Path()),
+            (std::vector<std::string>{"a.mat", "b.mat", "c.mat", "pal", Native("pal/wood.pal")}));
+
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"-q", "a.mat"}).ExitCode, 0);
+  const RunResult back = RunMatkit(Dir.Path(), {"import", "-n", "-o", "in", "a.bmp"});
+  EXPECT_EQ(back.ExitCode, 0);
+  EXPECT_EQ(back.Errors, Joined({"1 would be converted"}));
+  EXPECT_FALSE(Dir.Exists("in/a.mat"));
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"gallery", "-n", "-o", "g", "a.mat"}).ExitCode, 0);
+  EXPECT_FALSE(Dir.Exists("g"));
+  EXPECT_FALSE(Dir.Exists("in"));
+}
+
 // A failure while writing leaves nothing behind: no target, no part of one.
 TEST_F(Matkit, AFailureAtTheDiskLimitLeavesNothingBehind) {
   Write("big.mat", 300, 300, 256);
