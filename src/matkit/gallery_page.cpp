@@ -17,6 +17,12 @@ namespace matkit {
 
 namespace {
 
+// A path as the page shows it: without a leading "./".
+std::string ShownPath(const std::string& path) {
+  const std::string folder = platform::DirectoryPart(path);
+  return platform::WithoutCurrentFolder(folder) + path.substr(folder.size());
+}
+
 // A run of more folders than this shows the first ones and how many more.
 constexpr std::size_t FoldersShown = 20;
 
@@ -191,7 +197,8 @@ std::string FromUrlPath(const std::string& url) {
 
 TileMarkup MakeTile(const GalleryTile& tile) {
   const FileReport& report = tile.Report;
-  const std::string name = HtmlText(report.Path);
+  // The path as its folder shows it, without a leading "./".
+  const std::string name = HtmlText(ShownPath(report.Path));
   std::string caption = "<div class=\"name\">" + name + "</div>";
   if (HasSize(report)) caption += "<div class=\"size\">" + Dimensions(report) + "</div>";
   if (report.Palette && !report.Palette->Fault) {  // a problem is the reason below
@@ -218,10 +225,45 @@ TileMarkup MakeTile(const GalleryTile& tile) {
               caption + "</figcaption></figure>\n"};
 }
 
+bool NaturalLess(const std::string& a, const std::string& b) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (isDigit(a[i]) && isDigit(b[j])) {
+      // Runs of digits by their value: leading zeros aside, the longer run is larger.
+      std::size_t endA = i;
+      std::size_t endB = j;
+      while (endA < a.size() && isDigit(a[endA])) ++endA;
+      while (endB < b.size() && isDigit(b[endB])) ++endB;
+      std::string_view runA(a.data() + i, endA - i);
+      std::string_view runB(b.data() + j, endB - j);
+      runA.remove_prefix(std::min(runA.find_first_not_of('0'), runA.size()));
+      runB.remove_prefix(std::min(runB.find_first_not_of('0'), runB.size()));
+      if (runA.size() != runB.size()) return runA.size() < runB.size();
+      if (runA != runB) return runA < runB;
+      i = endA;
+      j = endB;
+      continue;
+    }
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    ++i;
+    ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
+
 std::string GalleryPage(const std::vector<TileMarkup>& tiles) {
   PaletteTable palettes;
   std::string markup;
-  for (const TileMarkup& tile : tiles) {
+  // In natural order: t2 before t10.
+  std::vector<const TileMarkup*> ordered;
+  for (const TileMarkup& tile : tiles) ordered.push_back(&tile);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const TileMarkup* a, const TileMarkup* b) {
+    return NaturalLess(ShownPath(a->Source), ShownPath(b->Source));
+  });
+  for (const TileMarkup* each : ordered) {
+    const TileMarkup& tile = *each;
     markup += tile.Head;
     if (!tile.Broken) markup += std::to_string(palettes.Add(tile.Palette));
     markup += tile.Tail;

@@ -30,6 +30,10 @@ TileMarkup MakeTile(const GalleryTile& tile);
 // The page's text (UTF-8): the tiles in their order, a summary, the folders.
 std::string GalleryPage(const std::vector<TileMarkup>& tiles);
 
+// Whether `a` comes before `b` in natural order: runs of digits by their
+// value (t2 before t10), the rest byte by byte.
+bool NaturalLess(const std::string& a, const std::string& b);
+
 // Text for HTML, in UTF-8: a byte sequence that is not UTF-8 becomes U+FFFD,
 // and & < > " ' become references.
 std::string HtmlText(const std::string& text);

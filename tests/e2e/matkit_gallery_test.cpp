@@ -133,6 +133,21 @@ TEST_F(Gallery, ARunBringsTheGalleryUpToDate) {
   EXPECT_EQ(page.find("gone"), std::string::npos);
 }
 
+// The page lists textures in natural order, and paths as their folder shows
+// them, without "./".
+TEST_F(Gallery, TilesComeInNaturalOrderUnderTheirOwnPaths) {
+  for (const char* name : {"t10.mat", "t2.mat", "t1.mat"}) Write(name, 4, 2, 8);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "."}).ExitCode, 0);
+  const std::string page = TextOf(Dir.Read("gallery/index.html"));
+  const std::size_t t1 = page.find("data-name=\"t1.mat\"");
+  const std::size_t t2 = page.find("data-name=\"t2.mat\"");
+  const std::size_t t10 = page.find("data-name=\"t10.mat\"");
+  ASSERT_NE(t10, std::string::npos) << page;
+  EXPECT_LT(t1, t2);
+  EXPECT_LT(t2, t10);
+  EXPECT_EQ(page.find("./t"), std::string::npos);
+}
+
 TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
   Write("wall.mat", 4, 2, 8);
   ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-o", "out", "."}).ExitCode, 0);

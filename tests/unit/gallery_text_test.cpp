@@ -35,4 +35,15 @@ TEST(GalleryText, UrlPathEncodesEveryByteButTheUnreserved) {
   for (const auto& [name, url] : cases) EXPECT_EQ(matkit::UrlPath(name), url) << name;
 }
 
+// Natural order: numbers by their value, so t2 comes before t10.
+TEST(GalleryText, NaturalOrderComparesNumbersByValue) {
+  const std::vector<std::string> sorted = {"a/t1.mat",   "a/t2.mat", "a/t002b.mat", "a/t10.mat",
+                                           "a/t10a.mat", "a/tx.mat", "b/t1.mat"};
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    for (std::size_t j = 0; j < sorted.size(); ++j) {
+      EXPECT_EQ(matkit::NaturalLess(sorted[i], sorted[j]), i < j) << sorted[i] << " " << sorted[j];
+    }
+  }
+}
+
 }  // namespace
