@@ -221,6 +221,38 @@ class GalleryInBrowserTest(unittest.TestCase):
                 shown = {name for name, tile in self.tiles().items() if tile["shown"]}
                 self.assertEqual(shown, {name for name in TEXTURES if query in name.lower()})
 
+    def test_the_filter_reads_sizes_palettes_and_reasons_and_can_keep_broken_tiles(self):
+        box = self.browser.element("#filter")
+        for typed, expected in (("wood", {"tex/planks.mat"}),
+                                ("\ue003" * 4 + "3 x 40", {"tex/tall.mat"}),
+                                ("\ue003" * 6 + "not found", {"tex/lost.mat"})):
+            with self.subTest(typed=typed):
+                self.browser.call("POST", "/element/%s/value" % box, {"text": typed})
+                shown = {name for name, tile in self.tiles().items() if tile["shown"]}
+                self.assertEqual(shown, expected)
+        self.browser.call("POST", "/element/%s/clear" % box, {})
+        self.browser.run("document.getElementById('filter').dispatchEvent(new Event('input'))")
+        self.browser.call("POST", "/element/%s/click" % self.browser.element("#broken"), {})
+        shown = {name for name, tile in self.tiles().items() if tile["shown"]}
+        self.assertEqual(shown, {name for name, shape in TEXTURES.items() if shape is None})
+
+    def test_the_arrow_keys_step_through_the_textures_in_the_large_view(self):
+        order = [tile["name"] for tile in self.tiles().values()]
+        self.assertEqual(order, sorted(TEXTURES), "natural order")
+        tile = self.browser.run("return Array.from(document.querySelectorAll('.tile'))"
+                                ".find((tile) => tile.dataset.name === 'tex/planks.mat')")
+        self.browser.call("POST", "/element/%s/click" % next(iter(tile.values())), {})
+        captions = []
+        for key in ("\ue014", "\ue012", "\ue012"):  # right, left, left
+            self.browser.call("POST", "/actions", {"actions": [{
+                "type": "key", "id": "keyboard",
+                "actions": [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
+            captions.append(self.browser.run(
+                "return document.getElementById('caption').textContent.split(' \u00b7 ')[0]"))
+        # Broken tiles have no large view: from planks on to tall, back, and
+        # past the lost palette to the floor.
+        self.assertEqual(captions, ["tex/tall.mat", "tex/planks.mat", "tex/floor.mat"])
+
     def test_a_click_shows_the_texture_large_with_its_palette(self):
         tile = self.browser.run("return Array.from(document.querySelectorAll('.tile'))"
                                 ".find((tile) => tile.dataset.name === 'tex/planks.mat')")
