@@ -16,11 +16,13 @@ endif()
 
 if(WIN32)
   install(TARGETS ${corvane_programs} RUNTIME DESTINATION .)
-  foreach(document README.md LICENSE)
+  # A user's README written for Windows (the project's README is for those
+  # who build it), and the licence, both with CR LF line ends.
+  foreach(document packaging/windows/README.txt LICENSE)
     file(READ ${PROJECT_SOURCE_DIR}/${document} text)
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
-    string(REGEX REPLACE "\\.md$" "" name ${document})
+    get_filename_component(name ${document} NAME_WE)
     file(WRITE ${PROJECT_BINARY_DIR}/windows/${name}.txt "${text}")
     install(FILES ${PROJECT_BINARY_DIR}/windows/${name}.txt DESTINATION .)
   endforeach()

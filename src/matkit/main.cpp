@@ -19,9 +19,10 @@
 
 namespace {
 
-// `matkit PATH...` is `matkit export PATH...`; `matkit help [COMMAND]` is
-// `matkit [COMMAND] --help`.
-std::vector<std::string> WithCommand(std::vector<std::string> arguments) {
+// `matkit PATH...` is `matkit export PATH...`, with -r where the paths were
+// dropped onto the program (folders are taken whole); `matkit help
+// [COMMAND]` is `matkit [COMMAND] --help`.
+std::vector<std::string> WithCommand(std::vector<std::string> arguments, bool dropped) {
   static const std::vector<std::string> ownWords{"export", "import",    "info", "gallery", "-h",
                                                  "--help", "--version", "-V",   "help"};
   if (arguments.empty()) return arguments;
@@ -31,6 +32,7 @@ std::vector<std::string> WithCommand(std::vector<std::string> arguments) {
     arguments.push_back("--help");
   } else if (std::find(ownWords.begin(), ownWords.end(), arguments.front()) == ownWords.end()) {
     arguments.insert(arguments.begin(), "export");
+    if (dropped) arguments.insert(arguments.begin() + 1, "-r");
   }
   return arguments;
 }
@@ -104,7 +106,8 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   {
     matkit::Messages messages;
-    exitCode = messages.Finish(Run(WithCommand(platform::ProgramArguments(argc, argv)), messages));
+    exitCode = messages.Finish(Run(
+        WithCommand(platform::ProgramArguments(argc, argv), platform::AloneOnConsole()), messages));
   }
   // Started by a double-click or a drop: the window would close at once.
   if (platform::AloneOnConsole()) {
