@@ -253,6 +253,13 @@ class GalleryInBrowserTest(unittest.TestCase):
         # past the lost palette to the floor.
         self.assertEqual(captions, ["tex/tall.mat", "tex/planks.mat", "tex/floor.mat"])
 
+    def test_a_link_with_a_path_opens_its_large_view(self):
+        self.browser.call("POST", "/url", {"url": self.page + "#tex/tall.mat"})
+        self.assertTrue(self.browser.wait_for("return document.getElementById('viewer').open"))
+        self.assertEqual(self.browser.run(
+            "return document.getElementById('caption').textContent.split(' \\u00b7 ')[0]"),
+            "tex/tall.mat")
+
     def test_a_click_shows_the_texture_large_with_its_palette(self):
         tile = self.browser.run("return Array.from(document.querySelectorAll('.tile'))"
                                 ".find((tile) => tile.dataset.name === 'tex/planks.mat')")
