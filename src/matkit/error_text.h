@@ -1,7 +1,6 @@
-// A failed file operation in matkit's words: the texts people know for the
-// common failures, and what the system's number means for the others that
-// matkit meets (a file in use, a full disk), where the classic converter
-// would show only "I/O error N".
+// A failed file operation as matkit tells it: in the system's own words for
+// the system's numbers (where the classic converter shows "File access
+// denied" or "I/O error N"), in plain words for the library's own.
 #pragma once
 
 #include <cstdint>

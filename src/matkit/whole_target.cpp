@@ -89,6 +89,16 @@ ConversionResult WholeTarget::Write(const std::vector<unsigned char>& bytes) con
 }
 
 ConversionResult WholeTarget::Write(const Fill& fill) const {
+  try {
+    return WriteWhole(fill);
+  } catch (const support::EInOutError& error) {
+    // The system's refusal, naming the file it refused.
+    return Failure(
+        {ProblemCode::IoError, "cannot write " + Name_ + ": " + ErrorText(error.Code())});
+  }
+}
+
+ConversionResult WholeTarget::WriteWhole(const Fill& fill) const {
   CheckedFile file(Name_);
   try {
     file.CreateUnnamed(platform::DirectoryPart(Name_));

@@ -38,6 +38,7 @@ class WholeTarget {
   ConversionResult Write(const Fill& fill) const;
 
  private:
+  ConversionResult WriteWhole(const Fill& fill) const;
   ConversionResult WriteUnderTemporaryName(const Fill& fill) const;
   ConversionResult RenameIntoPlace(const std::string& temporary) const;
   ConversionResult Kept() const;

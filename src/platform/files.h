@@ -30,6 +30,10 @@ inline constexpr int ErrorBrokenPipe = 109;
 inline constexpr int ErrorDiskFull = 112;
 inline constexpr int ErrorInvalidName = 123;
 
+// What an error number of this layer means, in the system's own words
+// (strerror's on POSIX, FormatMessage's on Windows).
+std::string ErrorText(int error);
+
 // Opens an existing file for reading only, holding a shared lock on it.
 // Only files on disk are opened: anything else is access denied.
 int OpenForReading(const std::string& name, NativeFile& file);

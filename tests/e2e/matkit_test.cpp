@@ -353,16 +353,31 @@ TEST_F(Matkit, ASourceIsNeverItsOwnTarget) {
   }
 }
 
+// A folder the program may not write into: the system's words, naming the
+// file it refused.
+TEST_F(Matkit, AFolderThatMayNotBeWrittenIsNamedInTheSystemsWords) {
+  if (Target().Windows) GTEST_SKIP() << "file permissions are POSIX's";
+  ASSERT_EQ(::chmod(Dir.Path().c_str(), 0755), 0);  // open to the unprivileged run
+  Write("a.mat", 4, 2, 4);
+  Dir.MakeDirectory("readonly");
+  ASSERT_EQ(::chmod((Dir / "readonly").c_str(), 0555), 0);
+  const RunResult run = RunMatkit(Dir.Path(), {"-o", "readonly", "a.mat"}, {.Unprivileged = true});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Errors, Joined({Problem("a.mat", "cannot write readonly/a.bmp: Permission denied"),
+                                "0 converted, 1 failed"}));
+}
+
 // -o naming a file: the folder cannot be made, said in words.
 TEST_F(Matkit, AnOutputThatIsAFileIsNoFolder) {
   Write("a.mat", 4, 2, 4);
   Dir.Write("out", Text("a file"));
   const RunResult run = RunMatkit(Dir.Path(), {"-o", "out", "a.mat"});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Errors,
-            Joined({Problem("a.mat", "cannot make the folder of " + Native("out/a.bmp") +
-                                         ": a file of that name is in the way"),
-                    "0 converted, 1 failed"}));
+  const std::string exists = Target().Windows ? "The file exists" : "File exists";
+  EXPECT_EQ(
+      run.Errors,
+      Joined({Problem("a.mat", "cannot make the folder of " + Native("out/a.bmp") + ": " + exists),
+              "0 converted, 1 failed"}));
 }
 
 // Text info of a file whose palette file is missing, and the FORM mark on
@@ -543,7 +558,7 @@ TEST_F(Matkit, StandardOutputThatCannotBeWrittenFailsTheRun) {
   for (const auto& arguments : runs) {
     const RunResult run = RunMatkit(Dir.Path(), arguments, {.StandardOutputTo = "/dev/full"});
     EXPECT_EQ(run.ExitCode, 1) << arguments[0];
-    EXPECT_TRUE(run.Errors.ends_with(Joined({"matkit: standard output: disk full"})))
+    EXPECT_TRUE(run.Errors.ends_with(Joined({"matkit: standard output: No space left on device"})))
         << arguments[0] << run.Errors;
   }
   // Nothing to write, nothing lost.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -19,7 +20,36 @@ bool DirectoryOfPathExists(const std::string& name) {
   return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// The errno a number of this layer stands for, for its text: the mapped
+// numbers back, the others as they came.
+int ErrnoOf(int error) {
+  switch (error) {
+    case ErrorFileNotFound:
+    case ErrorPathNotFound:
+      return ENOENT;
+    case ErrorTooManyOpenFiles:
+      return EMFILE;
+    case ErrorAccessDenied:
+      return EACCES;
+    case ErrorFileExists:
+      return EEXIST;
+    case ErrorBrokenPipe:
+      return EPIPE;
+    case ErrorDiskFull:
+      return ENOSPC;
+    default:
+      return error;
+  }
+}
+
 }  // namespace
+
+std::string SystemErrorText(int error) {
+  // A lock that another program holds: flock's EWOULDBLOCK says "try again".
+  if (error == ErrorSharingViolation) return "in use by another program";
+  if (error == ErrorInvalidName) return "a name with '*' or '?' that no file has";
+  return std::strerror(ErrnoOf(error));
+}
 
 int MapErrno(int errorNumber, const std::string& name) {
   switch (errorNumber) {

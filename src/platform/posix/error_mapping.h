@@ -9,4 +9,7 @@ namespace platform::posix {
 // found" when a directory on that path is missing.
 int MapErrno(int errorNumber, const std::string& name);
 
+// strerror's words for a number of the program's numbering.
+std::string SystemErrorText(int error);
+
 }  // namespace platform::posix

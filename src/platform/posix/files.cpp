@@ -59,6 +59,8 @@ int OpenLocked(const std::string& name, int flags, int lockMode, bool regularOnl
 
 }  // namespace
 
+std::string ErrorText(int error) { return posix::SystemErrorText(error); }
+
 int OpenForReading(const std::string& name, NativeFile& file) {
   const int error = OpenLocked(name, O_RDONLY, LOCK_SH, false, file);
   // '*' and '?' are legal in names here: a name holding them opens when it

@@ -51,6 +51,22 @@ OVERLAPPED At(std::int64_t position) {
 
 }  // namespace
 
+std::string ErrorText(int error) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return "system error " + std::to_string(error);
+  std::wstring words(text, length);
+  ::LocalFree(text);
+  // Without the full stop and line end the system adds.
+  while (!words.empty() &&
+         (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.')) {
+    words.pop_back();
+  }
+  return win32::FromWide(words);
+}
+
 int OpenForReading(const std::string& name, NativeFile& file) {
   return OpenWith(name, GENERIC_READ, OPEN_EXISTING, file);
 }
