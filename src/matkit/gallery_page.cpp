@@ -101,24 +101,51 @@ std::string Summary(const std::vector<TileMarkup>& tiles) {
          std::to_string(broken) + " broken";
 }
 
-// The folders the tiles come from, in the order they first appear.
-std::string Folders(const std::vector<TileMarkup>& tiles) {
-  std::vector<std::string> folders;
-  std::set<std::string> seen;
-  for (const TileMarkup& tile : tiles) {
-    const std::string part = platform::DirectoryPart(tile.Source);
-    // Without its last separator, but for the root.
-    const std::string folder =
-        part.empty() ? std::string(".") : part.substr(0, std::max<std::size_t>(1, part.size() - 1));
-    if (seen.insert(folder).second) folders.push_back(folder);
+// The folder a tile stands in, as the page shows it: without "./" and its
+// last separator, "." for the working folder.
+std::string FolderOf(const TileMarkup& tile) {
+  const std::string part = platform::DirectoryPart(ShownPath(tile.Source));
+  return part.empty() ? std::string(".")
+                      : part.substr(0, std::max<std::size_t>(1, part.size() - 1));
+}
+
+struct Section {
+  std::string Folder;
+  std::vector<const TileMarkup*> Tiles;
+};
+
+// The tiles in sections, a folder each: folders in natural order, and in
+// each the tiles in natural order (t2 before t10).
+std::vector<Section> Sections(const std::vector<TileMarkup>& tiles) {
+  std::vector<const TileMarkup*> ordered;
+  for (const TileMarkup& tile : tiles) ordered.push_back(&tile);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const TileMarkup* a, const TileMarkup* b) {
+    const std::string folderA = FolderOf(*a);
+    const std::string folderB = FolderOf(*b);
+    if (folderA != folderB) return NaturalLess(folderA, folderB);
+    return NaturalLess(ShownPath(a->Source), ShownPath(b->Source));
+  });
+  std::vector<Section> sections;
+  for (const TileMarkup* tile : ordered) {
+    if (sections.empty() || sections.back().Folder != FolderOf(*tile)) {
+      sections.push_back({FolderOf(*tile), {}});
+    }
+    sections.back().Tiles.push_back(tile);
   }
-  if (folders.empty()) return "No MAT files found.";
-  std::string text = folders.size() == 1 ? "Folder: " : "Folders: ";
-  for (std::size_t i = 0; i < folders.size() && i < FoldersShown; ++i) {
-    text += (i == 0 ? "" : ", ") + HtmlText(folders[i]);
+  return sections;
+}
+
+// The folders of the page, each a link to its section (the first ones, and
+// how many more).
+std::string Folders(const std::vector<Section>& sections) {
+  if (sections.empty()) return "No MAT files found.";
+  std::string text = sections.size() == 1 ? "Folder: " : "Folders: ";
+  for (std::size_t i = 0; i < sections.size() && i < FoldersShown; ++i) {
+    text += std::string(i == 0 ? "" : ", ") + "<a href=\"#folder-" + std::to_string(i + 1) + "\">" +
+            HtmlText(sections[i].Folder) + "</a>";
   }
-  if (folders.size() > FoldersShown) {
-    text += " and " + std::to_string(folders.size() - FoldersShown) + " more";
+  if (sections.size() > FoldersShown) {
+    text += " and " + std::to_string(sections.size() - FoldersShown) + " more";
   }
   return text;
 }
@@ -255,23 +282,22 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 
 std::string GalleryPage(const std::vector<TileMarkup>& tiles) {
   PaletteTable palettes;
+  const std::vector<Section> sections = Sections(tiles);
   std::string markup;
-  // In natural order: t2 before t10.
-  std::vector<const TileMarkup*> ordered;
-  for (const TileMarkup& tile : tiles) ordered.push_back(&tile);
-  std::stable_sort(ordered.begin(), ordered.end(), [](const TileMarkup* a, const TileMarkup* b) {
-    return NaturalLess(ShownPath(a->Source), ShownPath(b->Source));
-  });
-  for (const TileMarkup* each : ordered) {
-    const TileMarkup& tile = *each;
-    markup += tile.Head;
-    if (!tile.Broken) markup += std::to_string(palettes.Add(tile.Palette));
-    markup += tile.Tail;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    markup += "<section class=\"folder\" id=\"folder-" + std::to_string(i + 1) + "\"><h2>" +
+              HtmlText(sections[i].Folder) + "</h2>\n<div class=\"grid\">\n";
+    for (const TileMarkup* tile : sections[i].Tiles) {
+      markup += tile->Head;
+      if (!tile->Broken) markup += std::to_string(palettes.Add(tile->Palette));
+      markup += tile->Tail;
+    }
+    markup += "</div></section>\n";
   }
   const std::map<std::string_view, std::string> parts{
       {"generator", std::string("matkit ") + support::VersionText},
       {"summary", Summary(tiles)},
-      {"folders", Folders(tiles)},
+      {"folders", Folders(sections)},
       {"tiles", std::move(markup)},
       {"palettes", palettes.Json()}};
 

@@ -253,6 +253,22 @@ class GalleryInBrowserTest(unittest.TestCase):
         # past the lost palette to the floor.
         self.assertEqual(captions, ["tex/tall.mat", "tex/planks.mat", "tex/floor.mat"])
 
+    def test_a_section_each_folder_with_a_jump_list_and_empty_ones_filtered_away(self):
+        sections = self.browser.run("""
+            return Array.from(document.querySelectorAll('.folder'), (folder) => ({
+              id: folder.id, title: folder.querySelector('h2').textContent,
+              tiles: folder.querySelectorAll('.tile').length}));""")
+        self.assertEqual(sections, [{"id": "folder-1", "title": "sub", "tiles": 1},
+                                    {"id": "folder-2", "title": "tex", "tiles": 6}])
+        links = self.browser.run("return Array.from(document.querySelectorAll('#folders a'),"
+                                 " (link) => [link.getAttribute('href'), link.textContent])")
+        self.assertEqual(links, [["#folder-1", "sub"], ["#folder-2", "tex"]])
+        self.browser.call("POST", "/element/%s/value" % self.browser.element("#filter"),
+                          {"text": "sub/"})
+        self.assertEqual(self.browser.run(
+            "return Array.from(document.querySelectorAll('.folder'), (folder) => folder.hidden)"),
+            [False, True])
+
     def test_a_link_with_a_path_opens_its_large_view(self):
         self.browser.call("POST", "/url", {"url": self.page + "#tex/tall.mat"})
         self.assertTrue(self.browser.wait_for("return document.getElementById('viewer').open"))
