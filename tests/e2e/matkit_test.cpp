@@ -504,7 +504,7 @@ TEST_F(Matkit, DryRunWritesNothingAndVerboseNamesThePalette) {
   EXPECT_EQ(dry.Errors, Joined({Problem("c.mat", "not a MAT file (no BITM entry)"),
                                 "2 would be converted, 1 failed"}));
   EXPECT_EQ(FilesIn(Dir.Path()),
-            (std::vector<std::string>{"a.mat", "b.mat", "c.mat", "pal", Native("pal/wood.pal")}));
+            (std::vector<std::string>{"a.mat", "b.mat", "c.mat", "pal", "pal/wood.pal"}));
 
   ASSERT_EQ(RunMatkit(Dir.Path(), {"-q", "a.mat"}).ExitCode, 0);
   const RunResult back = RunMatkit(Dir.Path(), {"import", "-n", "-o", "in", "a.bmp"});
