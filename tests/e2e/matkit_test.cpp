@@ -373,11 +373,16 @@ TEST_F(Matkit, AnOutputThatIsAFileIsNoFolder) {
   Dir.Write("out", Text("a file"));
   const RunResult run = RunMatkit(Dir.Path(), {"-o", "out", "a.mat"});
   EXPECT_EQ(run.ExitCode, 1);
-  const std::string exists = Target().Windows ? "The file exists" : "File exists";
-  EXPECT_EQ(
-      run.Errors,
-      Joined({Problem("a.mat", "cannot make the folder of " + Native("out/a.bmp") + ": " + exists),
-              "0 converted, 1 failed"}));
+  // In the system's words: strerror's here; on Windows FormatMessage's, which
+  // Wine words its own way.
+  const std::string prefix =
+      Problem("a.mat", "cannot make the folder of " + Native("out/a.bmp") + ": ");
+  if (Target().Windows) {
+    EXPECT_TRUE(run.Errors.starts_with(prefix)) << run.Errors;
+    EXPECT_EQ(run.Errors.find("I/O error"), std::string::npos) << run.Errors;
+  } else {
+    EXPECT_EQ(run.Errors, Joined({prefix + "File exists", "0 converted, 1 failed"}));
+  }
 }
 
 // Text info of a file whose palette file is missing, and the FORM mark on
