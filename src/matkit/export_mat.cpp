@@ -66,13 +66,11 @@ std::string PaletteShown(const MatPalette& palette) {
 }
 
 ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
-  // What the source is, before any target is considered.
-  if (auto device = NamesDevice(request.Source)) return Failure(*device);
-  CheckedFile source(request.Source);
-  source.Open();
-  if (auto other = formats::WrongKind(source, formats::FileKind::Mat)) return Failure(*other);
   const WholeTarget target(request.Target, request.Force);
-  if (auto refusal = target.Refusal()) return *refusal;
+  CheckedFile source;
+  if (auto refusal = CheckSourceAndTarget(request, formats::FileKind::Mat, source, target)) {
+    return *refusal;
+  }
   MatDescription mat = formats::DescribeMat(source);
   if (!mat.Readable) return Failure(mat.Problems.front());
   if (auto same = target.SameAs(source)) return *same;

@@ -102,13 +102,11 @@ ConversionResult Write(const WholeTarget& target, CheckedFile& source, const Bmp
 }
 
 ConversionResult Import(const ImportRequest& request) {
-  // What the source is, before any target is considered.
-  if (auto device = NamesDevice(request.Source)) return Failure(*device);
-  CheckedFile source(request.Source);
-  source.Open();
-  if (auto other = formats::WrongKind(source, formats::FileKind::Bmp)) return Failure(*other);
   const WholeTarget target(request.Target, request.Force);
-  if (auto refusal = target.Refusal()) return *refusal;
+  CheckedFile source;
+  if (auto refusal = CheckSourceAndTarget(request, formats::FileKind::Bmp, source, target)) {
+    return *refusal;
+  }
   if (auto same = target.SameAs(source)) return *same;
   // The plain rows of a large file are copied from the source as they stand,
   // never read, unless they are to be reordered.

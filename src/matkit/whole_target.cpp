@@ -48,6 +48,16 @@ std::optional<Problem> NamesDevice(const std::string& path) {
   return Problem{ProblemCode::NamesDevice, path + " names a device, not a file"};
 }
 
+std::optional<ConversionResult> CheckSourceAndTarget(const ConversionRequest& request,
+                                                     formats::FileKind wanted, CheckedFile& source,
+                                                     const WholeTarget& target) {
+  if (auto device = NamesDevice(request.Source)) return Failure(*device);
+  source.Bind(request.Source);
+  source.Open();
+  if (auto other = formats::WrongKind(source, wanted)) return Failure(*other);
+  return target.Refusal();
+}
+
 WholeTarget::WholeTarget(std::string name, bool force)
     : Name_(std::move(name)),
       Force_(force),

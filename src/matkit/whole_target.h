@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_kind.h"
 #include "matkit/conversion_result.h"
 #include "platform/files.h"
 #include "support/checked_file.h"
@@ -18,6 +19,16 @@ namespace matkit {
 // Why a file of that name is no file to read or write: on Windows a name
 // such as CON or AUX.BMP names a device.
 std::optional<Problem> NamesDevice(const std::string& path);
+
+class WholeTarget;
+
+// What every conversion checks first, in this order: the source's name, the
+// source opened (into `source`) and of the kind wanted, the target free to be
+// written. The refusal where one fails.
+std::optional<ConversionResult> CheckSourceAndTarget(const ConversionRequest& request,
+                                                     formats::FileKind wanted,
+                                                     support::CheckedFile& source,
+                                                     const WholeTarget& target);
 
 class WholeTarget {
  public:
