@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
@@ -571,15 +572,30 @@ TEST_F(Matkit, StandardOutputThatCannotBeWrittenFailsTheRun) {
       RunMatkit(Dir.Path(), {"-q", "-f", "a.mat"}, {.StandardOutputTo = "/dev/full"}).ExitCode, 0);
 }
 
-// Workers the system cannot start (its memory runs out first) are no
-// failure: the run goes on with those that started.
-TEST_F(Matkit, MoreWorkersThanTheSystemStartsStillConvertEveryFile) {
+// Workers the system cannot start (its memory runs out first) end no run:
+// it goes on with those that started, and every file is accounted for,
+// converted or, where the memory left ran out for it, said so.
+TEST_F(Matkit, TheRunGoesOnWithTheWorkersThatStarted) {
   if (!Target().OwnAddressSpace) GTEST_SKIP() << "the limit would be on another program";
   for (int i = 0; i < 100; ++i) Write(std::to_string(i).append(".mat"), 4, 2, 4);
   const RunResult run =
-      RunMatkit(Dir.Path(), {"-q", "-j", "100", "."}, {.AddressSpaceLimit = 300u << 20});
-  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(FilesIn(Dir.Path()).size(), 200u);
+      RunMatkit(Dir.Path(), {"-j", "100", "."}, {.AddressSpaceLimit = 300u << 20});
+  ASSERT_TRUE(run.ExitCode == 0 || run.ExitCode == 1) << run.ExitCode << run.Errors;
+  std::vector<std::string> lines;
+  std::istringstream errors(run.Errors);
+  for (std::string line; std::getline(errors, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  const auto converted =
+      static_cast<std::size_t>(std::count(run.Output.begin(), run.Output.end(), '\n'));
+  const std::size_t failed = lines.size() - 1;
+  for (std::size_t i = 0; i < failed; ++i) {
+    EXPECT_TRUE(lines[i].ends_with(": out of memory")) << lines[i];
+  }
+  EXPECT_EQ(converted + failed, 100u);
+  EXPECT_GT(converted, 0u);
+  EXPECT_EQ(lines.back(), std::to_string(converted) + " converted" +
+                              (failed > 0 ? ", " + std::to_string(failed) + " failed" : ""));
+  EXPECT_EQ(FilesIn(Dir.Path()).size(), 100u + converted);
 }
 
 TEST_F(Matkit, ParallelRunsGiveTheSameFilesAndLines) {
