@@ -9,6 +9,7 @@
 #include "formats/bmp_layout.h"
 #include "formats/bmp_rle.h"
 #include "formats/highest_index.h"
+#include "formats/packed_rows.h"
 #include "support/byte_order.h"
 
 namespace formats {
@@ -22,24 +23,56 @@ constexpr std::uint32_t OldHeaderSize = 12;
 constexpr std::uint32_t NoCompression = 0;
 constexpr std::uint32_t Rle8 = 1;
 constexpr std::uint32_t Rle4 = 2;
+constexpr std::uint32_t BitFields = 3;
+constexpr std::uint32_t AlphaBitFields = 6;
 
-// What a file that import cannot take is, where it is a kind of BMP file:
-// those with more colours than a palette holds.
-std::optional<Problem> TooManyColours(std::uint32_t bits, std::uint32_t compression) {
+// What a BMP file that import cannot take holds, where it is a kind of BMP
+// file: an image coded in a way BMP files borrow from other formats.
+std::optional<Problem> UnreadCoding(std::uint32_t compression, bool os2) {
   std::string what;
-  if (bits == 16 || bits == 24 || bits == 32) {
-    what = "a " + std::to_string(bits) + "-bit BMP file without a palette";
-  } else if (compression == 3 || compression == 6) {
-    what = "a BMP file with bit-field compression";
-  } else if (compression == 4) {
+  if (os2 && compression == 3) {
+    what = "an OS/2 BMP file with Huffman coding";
+  } else if (os2 && compression == 4) {
+    what = "an OS/2 BMP file with RLE24 compression";
+  } else if (!os2 && compression == 4) {
     what = "a BMP file holding a JPEG image";
-  } else if (compression == 5) {
+  } else if (!os2 && compression == 5) {
     what = "a BMP file holding a PNG image";
   } else {
     return std::nullopt;
   }
   return Problem{ProblemCode::BmpUnsupported,
-                 what + ": it needs reducing to 256 colours (8 bits per pixel) first"};
+                 what + ", which import does not read: save it as PNG or as a plain BMP file"};
+}
+
+// One colour channel of a pixel held in bit fields: the bits of `mask`,
+// scaled to 0..255.
+class Channel {
+ public:
+  explicit Channel(std::uint32_t mask, unsigned char absent = 0) : Mask_(mask), Absent_(absent) {
+    if (mask == 0) return;
+    while ((mask & 1u) == 0) {
+      mask >>= 1;
+      ++Shift_;
+    }
+    Largest_ = mask;
+  }
+  bool Present() const { return Mask_ != 0; }
+  unsigned char Of(std::uint32_t pixel) const {
+    if (Mask_ == 0) return Absent_;
+    const std::uint64_t value = (pixel & Mask_) >> Shift_;
+    return static_cast<unsigned char>((value * 255 + Largest_ / 2) / Largest_);
+  }
+
+ private:
+  std::uint32_t Mask_;
+  unsigned char Absent_;
+  unsigned Shift_ = 0;
+  std::uint64_t Largest_ = 1;
+};
+
+std::string BmpKind(std::uint32_t bits) {
+  return std::string(bits == 8 ? "an " : "a ") + std::to_string(bits) + "-bit BMP file";
 }
 
 // The largest header read: the file header and the longest info header.
@@ -55,7 +88,7 @@ class BmpParser {
   BmpParser(support::ByteSource& file, std::size_t maxPixels, PixelReading reading)
       : File_(file), Length_(file.Length()), MaxPixels_(maxPixels), Reading_(reading) {}
 
-  Result<BmpImage> Parse() {
+  Result<Picture> Parse() {
     Head_.resize(MostHeaderBytes);
     Head_.resize(static_cast<std::size_t>(
         File_.ReadAt(0, Head_.data(), static_cast<std::int32_t>(Head_.size()))));
@@ -73,7 +106,12 @@ class BmpParser {
                                                 " bytes, the file has " + std::to_string(Length_)};
     }
     if (auto fault = ReadInfoHeader()) return *fault;
+    if (auto fault = ReadMasks()) return *fault;
     if (auto fault = ReadPalette()) return *fault;
+    if (Bits_ > 8) {
+      if (auto fault = ReadColours()) return *fault;
+      return std::move(Image_);
+    }
     if (auto fault = ReadPixels()) return *fault;
     if (auto fault = CheckIndices()) return *fault;
     return std::move(Image_);
@@ -88,11 +126,12 @@ class BmpParser {
 
   std::optional<Problem> ReadInfoHeader() {
     HeaderSize_ = Field(14, 4);
-    static constexpr std::uint32_t known[] = {12, 40, 52, 56, 108, 124};
+    static constexpr std::uint32_t known[] = {12, 16, 40, 52, 56, 64, 108, 124};
     if (std::find(std::begin(known), std::end(known), HeaderSize_) == std::end(known)) {
       return Problem{ProblemCode::BmpUnsupported,
                      "an info header of " + std::to_string(HeaderSize_) +
-                         " bytes: import reads those of 12 (OS/2), 40, 52, 56, 108 and 124 bytes"};
+                         " bytes: import reads those of 12, 16 and 64 (OS/2), 40, 52, 56, 108 "
+                         "and 124 bytes"};
     }
     if (Head_.size() < FileHeaderSize + HeaderSize_) {
       return Problem{ProblemCode::CutShort, "cut short inside its info header"};
@@ -111,17 +150,28 @@ class BmpParser {
       height = static_cast<std::int32_t>(Field(22, 4));
       planes = Field(26, 2);
       Bits_ = Field(28, 2);
-      Compression_ = Field(30, 4);
-      ImageSize_ = Field(34, 4);
-      coloursUsed = Field(46, 4);
+      if (HeaderSize_ >= 40) {
+        Compression_ = Field(30, 4);
+        ImageSize_ = Field(34, 4);
+        coloursUsed = Field(46, 4);
+      }
     }
-    if (auto refusal = TooManyColours(Bits_, Compression_)) return refusal;
-    if (Bits_ != 1 && Bits_ != 4 && Bits_ != 8) {
+    const bool os2 = HeaderSize_ == 16 || HeaderSize_ == 64;
+    if (auto refusal = UnreadCoding(Compression_, os2)) return refusal;
+    static constexpr std::uint32_t depths[] = {1, 2, 4, 8, 16, 24, 32};
+    if (std::find(std::begin(depths), std::end(depths), Bits_) == std::end(depths)) {
       return Problem{ProblemCode::BmpUnsupported,
-                     std::to_string(Bits_) + " bits per pixel: import reads 1, 4 and 8"};
+                     std::to_string(Bits_) +
+                         " bits per pixel: import reads 1, 2, 4, 8, 16, 24 and 32"};
     }
-    if (Compression_ != NoCompression && Compression_ != Rle8 && Compression_ != Rle4) {
-      return Damaged("compression " + std::to_string(Compression_) + ", which no BMP file has");
+    if ((HeaderSize_ == OldHeaderSize && Bits_ != 24 && Bits_ > 8) ||
+        (Bits_ > 8 && (Bits_ == 24 || os2) && Compression_ != NoCompression) ||
+        (Bits_ > 8 && Compression_ != NoCompression && Compression_ != BitFields &&
+         Compression_ != AlphaBitFields) ||
+        (Bits_ <= 8 && Compression_ != NoCompression && Compression_ != Rle8 &&
+         Compression_ != Rle4)) {
+      return Damaged("compression " + std::to_string(Compression_) + " with " +
+                     std::to_string(Bits_) + " bits per pixel, which no BMP file has");
     }
     if ((Compression_ == Rle8 && Bits_ != 8) || (Compression_ == Rle4 && Bits_ != 4)) {
       return Damaged(std::string(Compression_ == Rle8 ? "RLE8" : "RLE4") + " compression with " +
@@ -133,7 +183,7 @@ class BmpParser {
                      "width " + std::to_string(width) + ": at least 1 needed"};
     }
     if (height == 0) return Problem{ProblemCode::SizeInvalid, "height 0"};
-    if (height < 0 && Compression_ != NoCompression) {
+    if (height < 0 && (Compression_ == Rle8 || Compression_ == Rle4)) {
       return Damaged("rows top-down (a negative height) in an RLE-compressed file");
     }
     const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(height));
@@ -144,20 +194,53 @@ class BmpParser {
     }
     Image_.Width = static_cast<std::int32_t>(width);
     Image_.Height = static_cast<std::int32_t>(height);
+    Image_.Kind = BmpKind(Bits_);
     Columns_ = static_cast<std::size_t>(width);
     Rows_ = static_cast<std::size_t>(rows);
-    PaletteSize_ = coloursUsed == 0 ? std::uint32_t{1} << Bits_ : coloursUsed;
-    if (PaletteSize_ > (std::uint32_t{1} << Bits_)) {
-      return Damaged(std::to_string(coloursUsed) + " colours used: at most " +
-                     std::to_string(1u << Bits_) + " with " + std::to_string(Bits_) +
-                     " bits per pixel");
+    if (Bits_ > 8) return std::nullopt;
+    const std::uint32_t most = std::uint32_t{1} << Bits_;
+    PaletteSize_ = coloursUsed == 0 ? most : coloursUsed;
+    if (PaletteSize_ > most) {
+      Image_.Warnings.push_back(
+          {ProblemCode::PaletteTruncated,
+           "a colour table of " + std::to_string(coloursUsed) + " entries: the first " +
+               std::to_string(most) + " used, as " + std::to_string(Bits_) +
+               " bits per pixel reach no more"});
+      PaletteSize_ = most;
+    }
+    return std::nullopt;
+  }
+
+  // The bit fields of a 16- or 32-bit file: in the header or after it.
+  std::optional<Problem> ReadMasks() {
+    if (Bits_ <= 8 || Bits_ == 24) return std::nullopt;
+    const bool fields = Compression_ == BitFields || Compression_ == AlphaBitFields;
+    if (!fields) {
+      Red_ = Channel(Bits_ == 16 ? 0x7C00 : 0xFF0000);
+      Green_ = Channel(Bits_ == 16 ? 0x03E0 : 0xFF00);
+      Blue_ = Channel(Bits_ == 16 ? 0x001F : 0xFF);
+      Alpha_ = Channel(Bits_ == 32 ? 0xFF000000 : 0, 255);
+      AlphaWhereAny_ = Bits_ == 32;
+      return std::nullopt;
+    }
+    const bool withAlpha = HeaderSize_ >= 56 || Compression_ == AlphaBitFields;
+    if (HeaderSize_ < 52) MasksAfterHeader_ = withAlpha ? 16 : 12;
+    if (Head_.size() < FileHeaderSize + 40 + (withAlpha ? 16 : 12)) {
+      return Problem{ProblemCode::CutShort, "cut short inside its bit-field masks"};
+    }
+    Red_ = Channel(Field(54, 4));
+    Green_ = Channel(Field(58, 4));
+    Blue_ = Channel(Field(62, 4));
+    Alpha_ = Channel(withAlpha ? Field(66, 4) : 0, 255);
+    if (!Red_.Present() && !Green_.Present() && !Blue_.Present()) {
+      return Damaged("bit fields without a colour mask");
     }
     return std::nullopt;
   }
 
   std::optional<Problem> ReadPalette() {
     PixelOffset_ = Field(10, 4);
-    const std::size_t start = FileHeaderSize + HeaderSize_;
+    const std::size_t start = FileHeaderSize + HeaderSize_ + MasksAfterHeader_;
     if (PixelOffset_ < start) {
       return Damaged("its pixels at offset " + std::to_string(PixelOffset_) +
                      " lie inside its headers");
@@ -166,6 +249,8 @@ class BmpParser {
       return Damaged("its pixels at offset " + std::to_string(PixelOffset_) +
                      " lie beyond the end of the file (" + std::to_string(Length_) + " bytes)");
     }
+    // A colour table beside pixels in colour only suggests colours: unread.
+    if (Bits_ > 8) return std::nullopt;
     const std::size_t entrySize = HeaderSize_ == OldHeaderSize ? 3 : 4;
     const std::size_t entries =
         std::min<std::size_t>(PaletteSize_, (PixelOffset_ - start) / entrySize);
@@ -223,8 +308,6 @@ class BmpParser {
       return std::nullopt;
     }
     Image_.Indices.resize(Columns_ * Rows_);
-    const std::size_t perByte = 8 / Bits_;
-    const unsigned mask = (1u << Bits_) - 1;
     const std::size_t rowsAPiece =
         std::max<std::size_t>(1, static_cast<std::size_t>(RowPieceSize / stride));
     std::vector<unsigned char> piece(static_cast<std::size_t>(stride) *
@@ -234,17 +317,58 @@ class BmpParser {
       ReadInto(PixelOffset_ + first * stride, piece.data(),
                static_cast<std::size_t>(rows * stride));
       for (std::size_t y = 0; y < rows; ++y) {
+        UnpackRow(piece.data() + static_cast<std::size_t>(y * stride), Columns_, Bits_,
+                  Image_.Indices.data() + (first + y) * Columns_);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The pixels of a file without a palette, as red, green, blue, alpha.
+  std::optional<Problem> ReadColours() {
+    const auto inFile = static_cast<std::uint64_t>(Length_ - PixelOffset_);
+    const std::uint64_t stride = (std::uint64_t{Columns_} * Bits_ + 31) / 32 * 4;
+    if (inFile / stride < Rows_) {
+      return Problem{ProblemCode::CutShort, "its pixel data holds " +
+                                                std::to_string(inFile / stride) + " of its " +
+                                                std::to_string(Rows_) + " rows"};
+    }
+    Image_.Colours.resize(4 * Columns_ * Rows_);
+    const std::size_t rowsAPiece =
+        std::max<std::size_t>(1, static_cast<std::size_t>(RowPieceSize / stride));
+    std::vector<unsigned char> piece(static_cast<std::size_t>(stride) *
+                                     std::min(rowsAPiece, Rows_));
+    const std::size_t bytesAPixel = Bits_ / 8;
+    bool anyAlpha = false;
+    for (std::size_t first = 0; first < Rows_; first += rowsAPiece) {
+      const std::size_t rows = std::min(rowsAPiece, Rows_ - first);
+      ReadInto(PixelOffset_ + first * stride, piece.data(),
+               static_cast<std::size_t>(rows * stride));
+      for (std::size_t y = 0; y < rows; ++y) {
         const unsigned char* row = piece.data() + static_cast<std::size_t>(y * stride);
-        unsigned char* out = Image_.Indices.data() + (first + y) * Columns_;
-        if (Bits_ == 8) {
-          std::copy_n(row, Columns_, out);
-          continue;
-        }
-        for (std::size_t x = 0; x < Columns_; ++x) {
-          const std::size_t shift = 8 - Bits_ * (x % perByte + 1);
-          out[x] = static_cast<unsigned char>((unsigned{row[x / perByte]} >> shift) & mask);
+        unsigned char* out = Image_.Colours.data() + 4 * (first + y) * Columns_;
+        for (std::size_t x = 0; x < Columns_; ++x, out += 4) {
+          const unsigned char* at = row + x * bytesAPixel;
+          if (Bits_ == 24) {
+            out[0] = at[2];
+            out[1] = at[1];
+            out[2] = at[0];
+            out[3] = 255;
+            continue;
+          }
+          const std::uint32_t pixel = GetLittleEndian(at, bytesAPixel);
+          out[0] = Red_.Of(pixel);
+          out[1] = Green_.Of(pixel);
+          out[2] = Blue_.Of(pixel);
+          out[3] = Alpha_.Of(pixel);
+          anyAlpha = anyAlpha || out[3] != 0;
         }
       }
+    }
+    // The fourth byte of a plain 32-bit file is alpha only where some pixel
+    // uses it: most writers leave it 0 for an opaque image.
+    if (AlphaWhereAny_ && !anyAlpha) {
+      for (std::size_t i = 3; i < Image_.Colours.size(); i += 4) Image_.Colours[i] = 255;
     }
     return std::nullopt;
   }
@@ -263,17 +387,9 @@ class BmpParser {
 
   std::optional<Problem> CheckIndices() {
     if (Skipped_) return std::nullopt;
-    const std::size_t entries = Image_.Palette.size() / 3;
     // The highest index first, which the machine finds many bytes at a time.
     Image_.Highest = *std::max_element(Image_.Indices.begin(), Image_.Indices.end());
-    if (Image_.Highest < entries) return std::nullopt;
-    const auto beyond = std::find_if(Image_.Indices.begin(), Image_.Indices.end(),
-                                     [&](unsigned char index) { return index >= entries; });
-    const auto at = static_cast<std::size_t>(beyond - Image_.Indices.begin());
-    return Problem{ProblemCode::IndexBeyondPalette,
-                   "pixel " + std::to_string(at % Columns_ + 1) + " of row " +
-                       std::to_string(at / Columns_ + 1) + " is index " + std::to_string(*beyond) +
-                       ", beyond the palette's " + std::to_string(entries) + " entries"};
+    return PixelBeyondPalette(Image_.Indices, Columns_, Image_.Highest, Image_.Entries());
   }
 
   support::ByteSource& File_;
@@ -282,20 +398,26 @@ class BmpParser {
   std::size_t MaxPixels_;
   PixelReading Reading_;
   bool Skipped_ = false;  // the plain rows were left in the file
-  BmpImage Image_;
+  Picture Image_;
   std::uint32_t HeaderSize_ = 0;
   std::uint32_t Bits_ = 0;
   std::uint32_t Compression_ = NoCompression;
   std::uint32_t ImageSize_ = 0;
   std::uint32_t PaletteSize_ = 0;
   std::uint32_t PixelOffset_ = 0;
+  std::uint32_t MasksAfterHeader_ = 0;  // bytes of bit fields between the header and the palette
+  Channel Red_{0};
+  Channel Green_{0};
+  Channel Blue_{0};
+  Channel Alpha_{0, 255};
+  bool AlphaWhereAny_ = false;  // alpha counts only where some pixel's is not 0
   std::size_t Columns_ = 0;
   std::size_t Rows_ = 0;
 };
 
 }  // namespace
 
-Result<BmpImage> ReadBmp(support::ByteSource& file, std::size_t maxPixels, PixelReading reading) {
+Result<Picture> ReadBmp(support::ByteSource& file, std::size_t maxPixels, PixelReading reading) {
   return BmpParser(file, maxPixels, reading).Parse();
 }
 

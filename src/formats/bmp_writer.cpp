@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "formats/bmp_layout.h"
+#include "formats/packed_rows.h"
 #include "support/byte_order.h"
 
 namespace formats {
@@ -16,15 +17,18 @@ constexpr std::uint32_t PixelsPerMetre = 2835;
 
 }  // namespace
 
-std::size_t StandardBmpRowSize(std::int32_t width) {
-  return (static_cast<std::size_t>(width) + 3) / 4 * 4;
+unsigned StandardBmpBits(std::size_t entries) { return entries <= 2 ? 1 : 8; }
+
+std::size_t StandardBmpRowSize(std::int32_t width, unsigned bits) {
+  return (PackedRowSize(static_cast<std::size_t>(width), bits) + 3) / 4 * 4;
 }
 
 std::vector<unsigned char> EncodeStandardBmpHead(std::int32_t width, std::int32_t height,
                                                  std::span<const unsigned char> triplets) {
   const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{height}));
-  const std::size_t rowSize = StandardBmpRowSize(width);
   const std::size_t entries = triplets.size() / 3;
+  const unsigned bits = StandardBmpBits(entries);
+  const std::size_t rowSize = StandardBmpRowSize(width, bits);
   const std::size_t pixelOffset = bmp_layout::HeadersSize + 4 * entries;
   const std::size_t fileSize = pixelOffset + rowSize * rows;
 
@@ -38,7 +42,7 @@ std::vector<unsigned char> EncodeStandardBmpHead(std::int32_t width, std::int32_
   PutLittleEndian(bytes, 18, static_cast<std::uint32_t>(width), 4);
   PutLittleEndian(bytes, 22, static_cast<std::uint32_t>(height), 4);
   PutLittleEndian(bytes, 26, 1, 2);
-  PutLittleEndian(bytes, 28, 8, 2);
+  PutLittleEndian(bytes, 28, bits, 2);
   PutLittleEndian(bytes, 34, static_cast<std::uint32_t>(rowSize * rows), 4);
   PutLittleEndian(bytes, 38, PixelsPerMetre, 4);
   PutLittleEndian(bytes, 42, PixelsPerMetre, 4);
@@ -57,14 +61,14 @@ std::vector<unsigned char> EncodeStandardBmp(std::int32_t width, std::int32_t he
                                              std::span<const unsigned char> pixels, bool flip) {
   const auto columns = static_cast<std::size_t>(width);
   const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{height}));
-  const std::size_t rowSize = StandardBmpRowSize(width);
+  const unsigned bits = StandardBmpBits(triplets.size() / 3);
+  const std::size_t rowSize = StandardBmpRowSize(width, bits);
   std::vector<unsigned char> bytes = EncodeStandardBmpHead(width, height, triplets);
   const std::size_t pixelOffset = bytes.size();
   bytes.resize(pixelOffset + rowSize * rows, 0);
   for (std::size_t row = 0; row < rows; ++row) {
     const std::size_t from = (flip ? rows - 1 - row : row) * columns;
-    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), columns,
-                bytes.begin() + static_cast<std::ptrdiff_t>(pixelOffset + row * rowSize));
+    PackRow(pixels.data() + from, columns, bits, bytes.data() + pixelOffset + row * rowSize);
   }
   return bytes;
 }

@@ -1,5 +1,6 @@
 #include "formats/file_kind.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -55,12 +56,21 @@ std::string KindText(FileKind kind) {
   return {};
 }
 
-std::optional<Problem> WrongKind(support::ByteSource& bytes, FileKind wanted) {
+std::optional<Problem> WrongKind(support::ByteSource& bytes, std::initializer_list<FileKind> wanted) {
   const FileKind kind = KindOf(bytes);
-  if (kind == wanted || kind == FileKind::Unknown) return std::nullopt;
-  const bool mat = wanted == FileKind::Mat;
-  return Problem{mat ? ProblemCode::NotMat : ProblemCode::NotBmp,
-                 KindText(kind) + ", not " + (mat ? "a MAT file" : "a BMP file")};
+  if (kind == FileKind::Unknown || std::find(wanted.begin(), wanted.end(), kind) != wanted.end()) {
+    return std::nullopt;
+  }
+  std::string names;
+  for (const FileKind one : wanted) {
+    if (!names.empty()) names += " or ";
+    names += one == FileKind::Mat ? "MAT" : one == FileKind::Bmp ? "BMP" : "PNG";
+  }
+  const FileKind first = *wanted.begin();
+  const ProblemCode code = wanted.size() > 1           ? ProblemCode::NotImage
+                           : first == FileKind::Mat ? ProblemCode::NotMat
+                                                    : ProblemCode::NotBmp;
+  return Problem{code, KindText(kind) + ", not a " + names + " file"};
 }
 
 }  // namespace formats

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -30,8 +31,9 @@ FileKind KindOf(support::ByteSource& bytes);
 // "a PNG image", "an empty file", ...; empty for Unknown.
 std::string KindText(FileKind kind);
 
-// Why the bytes are not of the kind wanted (a MAT file or a BMP image), where
-// their first bytes tell another kind: "a PNG image, not a BMP file".
-std::optional<Problem> WrongKind(support::ByteSource& bytes, FileKind wanted);
+// Why the bytes are of none of the kinds wanted (a MAT file; a BMP or PNG
+// image), where their first bytes tell another kind: "a GIF image, not a BMP
+// or PNG file".
+std::optional<Problem> WrongKind(support::ByteSource& bytes, std::initializer_list<FileKind> wanted);
 
 }  // namespace formats

@@ -1,6 +1,7 @@
 #include "formats/highest_index.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace formats {
@@ -21,6 +22,19 @@ unsigned char HighestIndex(ByteSource& bytes, std::int64_t position, std::int64_
     count -= got;
   }
   return highest;
+}
+
+std::optional<Problem> PixelBeyondPalette(std::span<const unsigned char> indices,
+                                          std::size_t columns, unsigned char highest,
+                                          std::size_t entries) {
+  if (highest < entries) return std::nullopt;
+  const auto beyond = std::find_if(indices.begin(), indices.end(),
+                                   [&](unsigned char index) { return index >= entries; });
+  const auto at = static_cast<std::size_t>(beyond - indices.begin());
+  return Problem{ProblemCode::IndexBeyondPalette,
+                 "pixel " + std::to_string(at % columns + 1) + " of row " +
+                     std::to_string(at / columns + 1) + " is index " + std::to_string(*beyond) +
+                     ", beyond the palette's " + std::to_string(entries) + " entries"};
 }
 
 }  // namespace formats

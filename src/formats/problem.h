@@ -17,10 +17,12 @@ enum class ProblemCode {
   // The kind of file.
   NotMat,          // no BITM entry
   NotBmp,          // no "BM" at its start
+  NotImage,        // neither a BMP nor a PNG file, where import wants an image
   BmpUnsupported,  // a BMP file of a kind import does not read
   // Damage.
   Damaged,             // the IFF walk or the checked arithmetic failed
   BmpDamaged,          // a BMP header or its RLE codes contradict themselves
+  PngDamaged,          // libspng refuses the PNG file
   CutShort,            // the file ends before the data its headers announce
   InfoMissing,         // no INFO entry
   InfoCutShort,        // INFO holds fewer than 8 bytes
@@ -39,7 +41,8 @@ enum class ProblemCode {
   PaletteNameInvalid,      // a palette name that is no file name
   PaletteNotFound,         // no palette file of that name
   PaletteFileWithoutCmap,  // a palette file with no CMAP entry
-  PaletteMismatch,         // the palette file's colours are not the image's
+  PaletteMismatch,         // colours the palette lacks, where only exact ones may be
+  PaletteNeeded,           // an image in colour, and no palette to map it onto
   // Files and targets.
   IoError,         // the system refused to read or write a file
   OutOfMemory,     // no memory for the image

@@ -29,13 +29,16 @@ struct ConversionResult {
   Problem Reason{};               // why it failed or was kept
   std::vector<Problem> Warnings;  // noted on a conversion that went on
   std::string Palette;            // the palette used, for --verbose
+  std::string Note;               // what happened to the pixels, on the file's line
 };
 
 inline ConversionResult Failure(Problem problem) {
-  return {ConversionResult::Outcome::Failed, std::move(problem), {}, {}};
+  return {ConversionResult::Outcome::Failed, std::move(problem), {}, {}, {}};
 }
 
-inline ConversionResult Converted() { return {ConversionResult::Outcome::Converted, {}, {}, {}}; }
+inline ConversionResult Converted() {
+  return {ConversionResult::Outcome::Converted, {}, {}, {}, {}};
+}
 
 // Runs one conversion: a fault of the files that raises is a result too.
 template <class Conversion>

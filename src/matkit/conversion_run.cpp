@@ -18,7 +18,7 @@ constexpr std::size_t ProgressFrom = 100;
 
 int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
                    Messages& messages) {
-  const JobList list = CollectJobs(options.Paths, {kind.SourceExtension, kind.TargetExtension,
+  const JobList list = CollectJobs(options.Paths, {kind.SourceExtensions, kind.TargetExtension,
                                                    options.Output, options.Recursive});
   return RunJobs(
       list, options,
@@ -50,7 +50,10 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
                                    case ConversionResult::Outcome::Converted:
                                      ++converted;
                                      if (!options.Quiet)
-                                       messages.Result(job.Source + " -> " + job.Target);
+                                       messages.Result(job.Source + " -> " + job.Target +
+                                                       (result.Note.empty()
+                                                            ? ""
+                                                            : " (" + result.Note + ")"));
                                      if (options.Verbose && !result.Palette.empty())
                                        messages.Result("  palette: " + result.Palette);
                                      break;
@@ -99,7 +102,7 @@ std::optional<ConversionResult> PrepareTarget(const Job& job, const ConversionOp
   std::int64_t changed = 0;
   if (options.Update && !options.Force && platform::ModificationTime(job.Target, written) &&
       platform::ModificationTime(job.Source, changed) && written >= changed) {
-    return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}, {}};
+    return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}, {}, {}};
   }
   return std::nullopt;
 }

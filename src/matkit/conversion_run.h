@@ -37,8 +37,8 @@ using ConvertOne =
     std::function<ConversionResult(const std::string& source, const std::string& target)>;
 
 struct ConversionKind {
-  std::string SourceExtension;  // of the files a folder stands for: ".mat"
-  std::string TargetExtension;  // ".bmp"
+  std::vector<std::string> SourceExtensions;  // of the files a folder stands for: ".mat"
+  std::string TargetExtension;                // ".bmp"
   ConvertOne Convert;
 };
 

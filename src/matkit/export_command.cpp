@@ -1,25 +1,50 @@
 #include "matkit/export_command.h"
 
+#include <map>
 #include <memory>
 
 #include "matkit/export_mat.h"
 
 namespace matkit {
 
+namespace {
+
+struct ExportOptions {
+  ConversionOptions Conversion;
+  ImageFormat Format = ImageFormat::Bmp;
+};
+
+}  // namespace
+
 void AddExportCommand(CLI::App& app, CommandRun& run) {
-  auto options = std::make_shared<ConversionOptions>();
-  CLI::App* command = app.add_subcommand("export", "MAT files to BMP files");
-  DeclareConversion(*command, *options, "MAT", "BMP");
+  auto options = std::make_shared<ExportOptions>();
+  CLI::App* command = app.add_subcommand("export", "MAT files to BMP or PNG files");
+  DeclareConversion(*command, options->Conversion, "MAT", "BMP or PNG");
+  const std::map<std::string, ImageFormat> formats{{"bmp", ImageFormat::Bmp},
+                                                    {"png", ImageFormat::Png}};
+  command
+      ->add_option("--format", options->Format,
+                   "the files written: bmp (the default) or png, indexed PNG files holding "
+                   "exactly the palette's entries")
+      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+      ->type_name("FORMAT")
+      ->option_text("bmp|png");
   command->footer(
       "Examples:\n"
       "  matkit export -o out textures    every texture of a folder into out\n"
-      "  matkit -r -f pack                a whole pack again, beside its textures");
+      "  matkit -r -f pack                a whole pack again, beside its textures\n"
+      "  matkit export --format png pack  PNG files, which editors save by default");
   command->callback([options, &run] {
+    const ConversionOptions& conversion = options->Conversion;
+    const ImageFormat format = options->Format;
     run.ExitCode = RunConversions(
-        *options,
-        {".mat", ".bmp",
-         [options](const std::string& source, const std::string& target) {
-           return ExportMat({source, target, options->Flip, Replaces(*options), options->DryRun});
+        conversion,
+        {{".mat"},
+         format == ImageFormat::Png ? ".png" : ".bmp",
+         [&conversion, format](const std::string& source, const std::string& target) {
+           return ExportMat(
+               {{source, target, conversion.Flip, Replaces(conversion), conversion.DryRun},
+                format});
          }},
         run.Out);
   });

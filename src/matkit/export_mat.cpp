@@ -6,6 +6,8 @@
 #include "formats/bmp_writer.h"
 #include "formats/file_kind.h"
 #include "formats/highest_index.h"
+#include "formats/packed_rows.h"
+#include "formats/png_writer.h"
 #include "matkit/whole_target.h"
 #include "support/byte_source.h"
 #include "support/checked_file.h"
@@ -22,15 +24,16 @@ namespace {
 constexpr std::size_t PieceSize = 1 << 20;
 
 // The image's rows from `source` at `pixels` into `target` as a standard BMP
-// holds them, each padded to four bytes, in the reverse order with `flip`.
-// Rows that need neither padding nor reordering are copied by the system
-// where it can, without passing through the program.
+// holds them, packed at `bits` a pixel and padded to four bytes, in the
+// reverse order with `flip`. Rows that need neither packing, padding nor
+// reordering are copied by the system where it can, without passing
+// through the program.
 void WriteRows(CheckedFile& source, std::int32_t pixels, std::int32_t width, std::int32_t height,
-               bool flip, CheckedFile& target) {
+               unsigned bits, bool flip, CheckedFile& target) {
   const auto columns = static_cast<std::size_t>(width);
   const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{height}));
-  const std::size_t rowSize = formats::StandardBmpRowSize(width);
-  if (rowSize == columns && (!flip || rows == 1)) {
+  const std::size_t rowSize = formats::StandardBmpRowSize(width, bits);
+  if (bits == 8 && rowSize == columns && (!flip || rows == 1)) {
     std::vector<char> buffer(std::min(PieceSize, columns * rows));
     source.Seek(pixels);
     const auto count = static_cast<std::int32_t>(columns * rows);
@@ -50,12 +53,17 @@ void WriteRows(CheckedFile& source, std::int32_t pixels, std::int32_t width, std
     source.ReadExact(in.data(), static_cast<std::int32_t>(count * columns));
     for (std::size_t row = 0; row < count; ++row) {
       const std::size_t from = (flip ? count - 1 - row : row) * columns;
-      std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(from), columns,
-                  out.begin() + static_cast<std::ptrdiff_t>(row * rowSize));
+      formats::PackRow(in.data() + from, columns, bits, out.data() + row * rowSize);
     }
     target.Write(out.data(), static_cast<std::int32_t>(count * rowSize));
     done += count;
   }
+}
+
+ConversionResult PngWritten(const WholeTarget& target,
+                            const formats::Result<std::vector<unsigned char>>& encoded) {
+  if (!encoded.Ok()) return Failure(encoded.Error());
+  return target.Write(*encoded);
 }
 
 // The palette a file used, as --verbose shows it.
@@ -68,7 +76,7 @@ std::string PaletteShown(const MatPalette& palette) {
 ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   const WholeTarget target(request.Target, request.Force);
   CheckedFile source;
-  if (auto refusal = CheckSourceAndTarget(request, formats::FileKind::Mat, source, target)) {
+  if (auto refusal = CheckSourceAndTarget(request, {formats::FileKind::Mat}, source, target)) {
     return *refusal;
   }
   MatDescription mat = formats::DescribeMat(source);
@@ -93,9 +101,11 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   const std::int32_t pixels = mat.Pixels->Offset + 8;
   const std::int64_t needed = formats::PixelsNeeded(*mat.Width, *mat.Height);
   // A small image is read once and written with its headers in one piece;
-  // a large one is moved in pieces, by the system where it can.
+  // a large one is moved in pieces, by the system where it can. A PNG file
+  // is encoded from the pixels in memory.
+  const bool png = request.Format == ImageFormat::Png;
   std::vector<unsigned char> small;
-  if (needed <= static_cast<std::int64_t>(PieceSize)) {
+  if (needed <= static_cast<std::int64_t>(PieceSize) || png) {
     small.resize(static_cast<std::size_t>(needed));
     source.Seek(pixels);
     source.ReadExact(small.data(), static_cast<std::int32_t>(needed));
@@ -117,13 +127,17 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
     return result;
   }
   ConversionResult result =
-      !small.empty() ? target.Write(formats::EncodeStandardBmp(*mat.Width, *mat.Height, table,
+      png ? PngWritten(target, formats::EncodeIndexedPng(*mat.Width, *mat.Height, table, small,
+                                                         request.Flip))
+      : !small.empty()
+          ? target.Write(formats::EncodeStandardBmp(*mat.Width, *mat.Height, table,
                                                                small, request.Flip))
                      : target.Write([&](CheckedFile& file) {
                          const std::vector<unsigned char> head =
                              formats::EncodeStandardBmpHead(*mat.Width, *mat.Height, table);
                          file.Write(head.data(), static_cast<std::int32_t>(head.size()));
-                         WriteRows(source, pixels, *mat.Width, *mat.Height, request.Flip, file);
+                         WriteRows(source, pixels, *mat.Width, *mat.Height,
+                                   formats::StandardBmpBits(table.size() / 3), request.Flip, file);
                        });
   source.Close();
   result.Warnings = std::move(mat.Warnings);

@@ -1,5 +1,6 @@
-// matkit's export: one MAT file into a standard BMP file (bmp_writer.h)
-// that every reader opens, written whole or not at all (whole_target.h).
+// matkit's export: one MAT file into a standard BMP file (bmp_writer.h) or
+// an indexed PNG file (png_writer.h) that every reader opens, written whole
+// or not at all (whole_target.h).
 #pragma once
 
 #include <string>
@@ -10,7 +11,11 @@
 
 namespace matkit {
 
-using ExportRequest = ConversionRequest;
+enum class ImageFormat { Bmp, Png };
+
+struct ExportRequest : ConversionRequest {
+  ImageFormat Format = ImageFormat::Bmp;
+};
 
 // What a converted file held: its description and the palette written
 // (at most 256 entries).

@@ -36,7 +36,7 @@ FileReport DescribeFile(const std::string& path) {
     support::CheckedFile source(path);
     source.Open();
     // A file of another kind is named as what it is, not walked as IFF.
-    if (auto other = formats::WrongKind(source, formats::FileKind::Mat)) {
+    if (auto other = formats::WrongKind(source, {formats::FileKind::Mat})) {
       report.Problems.push_back(std::move(*other));
       return report;
     }

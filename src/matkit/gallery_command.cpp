@@ -50,7 +50,7 @@ ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
   std::optional<ConversionResult> result = PrepareTarget(job, options);
   ExportedMat exported;
   if (!result) {
-    result = ExportMat({job.Source, job.Target, options.Flip, Replaces(options), options.DryRun},
+    result = ExportMat({{job.Source, job.Target, options.Flip, Replaces(options), options.DryRun}},
                        &exported);
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
@@ -127,7 +127,7 @@ void RemoveStaleImages(const EarlierPage& earlier, const JobList& list, const st
 
 int RunGallery(const ConversionOptions& options, Messages& messages) {
   const std::string images = platform::JoinPath(options.Output, "images");
-  JobList list = CollectJobs(options.Paths, {".mat", ".bmp", images, options.Recursive});
+  JobList list = CollectJobs(options.Paths, {{".mat"}, ".bmp", images, options.Recursive});
   PlaceImages(list, images);
   std::vector<TileMarkup> tiles(list.Jobs.size());
   const int code = RunJobs(

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "matkit/import_bmp.h"
+#include "matkit/import_image.h"
 #include "platform/text.h"
 
 namespace matkit {
@@ -12,8 +12,27 @@ namespace {
 struct ImportOptions {
   ConversionOptions Conversion;
   std::string PaletteName;
-  const CLI::Option* Named = nullptr;  // --palette-name was given (an empty name is a usage error)
+  std::string PaletteFile;
+  std::string Onto;
+  bool OwnPalette = false;
+  bool Dither = false;
+  bool Exact = false;
+  unsigned TransparentIndex = 0;
+  // Which options were given (an empty name is a usage error).
+  CLI::Option* Named = nullptr;
+  CLI::Option* FromFile = nullptr;
+  CLI::Option* OntoGiven = nullptr;
+  CLI::Option* Transparent = nullptr;
 };
+
+PaletteChoice ChoiceOf(const ImportOptions& options) {
+  using From = PaletteChoice::From;
+  if (options.OwnPalette) return {From::Own, {}};
+  if (options.Named->count() > 0) return {From::Named, options.PaletteName};
+  if (options.FromFile->count() > 0) return {From::FromFile, options.PaletteFile};
+  if (options.OntoGiven->count() > 0) return {From::Onto, options.Onto};
+  return {From::Automatic, {}};
+}
 
 int RunImport(const ImportOptions& options, Messages& messages) {
   if (options.Named->count() > 0) {
@@ -27,31 +46,75 @@ int RunImport(const ImportOptions& options, Messages& messages) {
     }
   }
   const ConversionOptions& conversion = options.Conversion;
-  return RunConversions(conversion,
-                        {".bmp", ".mat",
-                         [&](const std::string& source, const std::string& target) {
-                           return ImportBmp({{source, target, conversion.Flip, Replaces(conversion),
-                                              conversion.DryRun},
-                                             options.PaletteName});
-                         }},
-                        messages);
+  const PaletteChoice palette = ChoiceOf(options);
+  formats::MappingOptions mapping{options.Dither, std::nullopt};
+  if (options.Transparent->count() > 0) {
+    mapping.TransparentIndex = static_cast<unsigned char>(options.TransparentIndex);
+  }
+  return RunConversions(
+      conversion,
+      {{".bmp", ".png"},
+       ".mat",
+       [&](const std::string& source, const std::string& target) {
+         return ImportImage(
+             {{source, target, conversion.Flip, Replaces(conversion), conversion.DryRun},
+              palette,
+              mapping,
+              options.Exact});
+       }},
+      messages);
 }
 
 }  // namespace
 
 void AddImportCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<ImportOptions>();
-  CLI::App* command = app.add_subcommand("import", "BMP files to MAT files");
-  DeclareConversion(*command, options->Conversion, "BMP", "MAT");
+  CLI::App* command = app.add_subcommand("import", "BMP and PNG files to MAT files");
+  DeclareConversion(*command, options->Conversion, "BMP or PNG", "MAT");
   command->footer(
+      "The palette: that of the MAT file replaced (-f), else the image's own;\n"
+      "or the one an option names. Colours the palette lacks go to the nearest\n"
+      "entry (CIELAB), and the file's line says how many.\n"
+      "\n"
       "Examples:\n"
-      "  matkit import -o textures edited         edited BMP files back into MAT files\n"
-      "  matkit import --palette-name wood a.bmp  naming the palette file wood.pal");
+      "  matkit import -f -o textures edited      edits back onto their textures' palettes\n"
+      "  matkit import --palette-name wood a.png  onto wood.pal, naming it\n"
+      "  matkit import --onto old/a.mat a.bmp     onto another texture's palette");
+  CLI::Option* own = command->add_flag(
+      "--own-palette", options->OwnPalette,
+      "the image's own palette and indices, as they are (an indexed image)");
   options->Named = command
                        ->add_option("--palette-name", options->PaletteName,
-                                    "write a NAME entry for the palette file NAME.pal instead of "
-                                    "the colours (the file must hold the BMP file's colours)")
+                                    "map onto the palette file NAME.pal, found where export "
+                                    "looks for it, and name it in the MAT file")
                        ->type_name("NAME");
+  options->FromFile = command
+                          ->add_option("--palette", options->PaletteFile,
+                                       "map onto the palette of FILE: a MAT file (named again "
+                                       "where it names one), a palette file, an indexed image")
+                          ->type_name("FILE");
+  options->OntoGiven = command
+                           ->add_option("--onto", options->Onto,
+                                        "map onto the MAT file FILE as onto the one replaced: "
+                                        "its palette, row order and indices")
+                           ->type_name("FILE");
+  const std::vector<CLI::Option*> choices{own, options->Named, options->FromFile,
+                                          options->OntoGiven};
+  for (CLI::Option* one : choices) {
+    for (CLI::Option* other : choices) {
+      if (one != other) one->excludes(other);
+    }
+  }
+  command->add_flag("--dither", options->Dither,
+                    "spread the difference of colours the palette lacks (Floyd-Steinberg)");
+  command->add_flag("--exact", options->Exact,
+                    "refuse an image with colours the palette lacks, writing nothing");
+  options->Transparent =
+      command
+          ->add_option("--transparent-index", options->TransparentIndex,
+                       "pixels of alpha below half become index N")
+          ->type_name("N")
+          ->check(CLI::Range(0u, 255u));
   command->callback([options, &run] { run.ExitCode = RunImport(*options, run.Out); });
 }
 

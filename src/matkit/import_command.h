@@ -1,5 +1,6 @@
-// matkit import: BMP files to MAT files (import_bmp.h), with the options
-// and lines of export, and a palette file named instead of the colours.
+// matkit import: BMP and PNG files to MAT files (import_image.h), with the
+// options and lines of export, and the palette chosen: the replaced MAT
+// file's, a named palette file's, any file's, or the image's own.
 #pragma once
 
 #include <CLI/CLI.hpp>

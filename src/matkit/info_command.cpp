@@ -138,7 +138,7 @@ class JsonArrayWriter {
 }  // namespace
 
 int RunInfo(const InfoOptions& options, Messages& messages) {
-  const JobList list = CollectJobs(options.Paths, {".mat", "", "", options.Recursive});
+  const JobList list = CollectJobs(options.Paths, {{".mat"}, "", "", options.Recursive});
   if (ReportUnusable(list, messages)) return UsageError;
   bool anyProblem = false;
   JsonArrayWriter array(messages);

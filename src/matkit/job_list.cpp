@@ -1,5 +1,6 @@
 #include "matkit/job_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
@@ -19,6 +20,33 @@ std::string WithExtension(const std::string& bareName, const std::string& extens
   const std::size_t dot = bareName.rfind('.');
   const std::size_t stem = dot == std::string::npos || dot == 0 ? bareName.size() : dot;
   return bareName.substr(0, stem) + extension;
+}
+
+// The files of a folder with any of the extensions, in name order.
+std::vector<platform::DirectoryEntry> FilesOf(const std::string& folder,
+                                              const std::vector<std::string>& extensions) {
+  std::vector<platform::DirectoryEntry> files;
+  for (const std::string& extension : extensions) {
+    for (platform::DirectoryEntry& entry :
+         platform::FindFiles(platform::JoinPath(folder, "*" + extension))) {
+      if (!entry.IsDirectory) files.push_back(std::move(entry));
+    }
+  }
+  std::sort(files.begin(), files.end(),
+            [](const auto& one, const auto& other) { return one.Name < other.Name; });
+  return files;
+}
+
+// "MAT", "BMP or PNG": the kinds of files of the extensions.
+std::string KindsOf(const std::vector<std::string>& extensions) {
+  std::string kinds;
+  for (const std::string& extension : extensions) {
+    if (!kinds.empty()) kinds += " or ";
+    for (const char c : extension.substr(1)) {
+      kinds += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  return kinds;
 }
 
 class Collector {
@@ -48,9 +76,7 @@ class Collector {
     const std::size_t before = List.Jobs.size();
     AddFolder(folder, "");
     if (List.Jobs.size() > before) return;
-    std::string kind = Rules_.Extension.substr(1);
-    for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string reason = "holds no " + kind + " files";
+    std::string reason = "holds no " + KindsOf(Rules_.Extensions) + " files";
     if (!Rules_.Recursive) {
       Visited_.clear();
       if (const std::size_t below = CountBelow(folder)) {
@@ -69,11 +95,7 @@ class Collector {
          platform::FindFiles(platform::JoinPath(folder, "*"))) {
       if (!entry.IsDirectory) continue;
       const std::string below = platform::JoinPath(folder, entry.Name);
-      for (const platform::DirectoryEntry& file :
-           platform::FindFiles(platform::JoinPath(below, "*" + Rules_.Extension))) {
-        if (!file.IsDirectory) ++count;
-      }
-      count += CountBelow(below);
+      count += FilesOf(below, Rules_.Extensions).size() + CountBelow(below);
     }
     return count;
   }
@@ -85,9 +107,8 @@ class Collector {
   void AddFolder(const std::string& folder, const std::string& mirrored) {
     platform::FileIdentity identity;
     if (platform::IdentityOf(folder, identity) && !Visited_.insert(identity).second) return;
-    for (const platform::DirectoryEntry& entry :
-         platform::FindFiles(platform::JoinPath(folder, "*" + Rules_.Extension))) {
-      if (!entry.IsDirectory) Add(platform::JoinPath(folder, entry.Name), mirrored);
+    for (const platform::DirectoryEntry& entry : FilesOf(folder, Rules_.Extensions)) {
+      Add(platform::JoinPath(folder, entry.Name), mirrored);
     }
     if (!Rules_.Recursive) return;
     for (const platform::DirectoryEntry& entry :

@@ -1,6 +1,6 @@
 // The files a matkit run works on, from the paths on its command line: a
-// file as it is, a folder as its *.mat (or *.bmp) files in name order, and
-// with --recursive the folders below it too.
+// file as it is, a folder as its *.mat (or *.bmp and *.png) files in name
+// order, and with --recursive the folders below it too.
 #pragma once
 
 #include <string>
@@ -26,8 +26,8 @@ struct JobList {
 };
 
 struct JobRules {
-  std::string Extension = ".mat";  // of the files a folder stands for, in any case
-  std::string TargetExtension;     // empty: no targets
+  std::vector<std::string> Extensions{".mat"};  // of the files a folder stands for, in any case
+  std::string TargetExtension;                  // empty: no targets
   std::string Output;              // folder for the targets; empty: beside each source
   bool Recursive = false;
 };

@@ -49,7 +49,8 @@ std::optional<Problem> NamesDevice(const std::string& path) {
 }
 
 std::optional<ConversionResult> CheckSourceAndTarget(const ConversionRequest& request,
-                                                     formats::FileKind wanted, CheckedFile& source,
+                                                     std::initializer_list<formats::FileKind> wanted,
+                                                     CheckedFile& source,
                                                      const WholeTarget& target) {
   if (auto device = NamesDevice(request.Source)) return Failure(*device);
   source.Bind(request.Source);
@@ -68,6 +69,7 @@ WholeTarget::WholeTarget(std::string name, bool force)
 ConversionResult WholeTarget::Kept() const {
   return {Outcome::Kept,
           {ProblemCode::TargetExists, Name_ + " exists, kept (--force replaces it)"},
+          {},
           {},
           {}};
 }

@@ -26,7 +26,7 @@ class WholeTarget;
 // source opened (into `source`) and of the kind wanted, the target free to be
 // written. The refusal where one fails.
 std::optional<ConversionResult> CheckSourceAndTarget(const ConversionRequest& request,
-                                                     formats::FileKind wanted,
+                                                     std::initializer_list<formats::FileKind> wanted,
                                                      support::CheckedFile& source,
                                                      const WholeTarget& target);
 

@@ -18,7 +18,7 @@
 #include "fuzz/fuzz_input.h"
 #include "iffreader/iffreader.h"
 #include "matkit/export_mat.h"
-#include "matkit/import_bmp.h"
+#include "matkit/import_image.h"
 #include "support/errors.h"
 
 namespace fuzzing {
@@ -285,7 +285,7 @@ void CheckImport(const Bytes& input, const fs::path& root) {
   if (ClaimedPixels(input) > MostImportedPixels) return;
   WriteAll(BmpSourceName, input);
   const matkit::ConversionResult imported =
-      matkit::ImportBmp({{BmpSourceName, ImportedName, false, true}, ""});
+      matkit::ImportImage({{BmpSourceName, ImportedName, false, true}, {}, {}, false});
   Require(ReadAll(BmpSourceName) == input, "import leaves the source unchanged");
   CheckNothingElseWritten(root);
   if (imported.Result != matkit::ConversionResult::Outcome::Converted) {
@@ -325,10 +325,10 @@ void CheckImport(const Bytes& input, const fs::path& root) {
   }
 
   fs::remove(ImportedBmpName);
-  Require(matkit::ExportMat({ImportedName, ImportedBmpName, false, true}).Result ==
+  Require(matkit::ExportMat({{ImportedName, ImportedBmpName, false, true}}).Result ==
               matkit::ConversionResult::Outcome::Converted,
           "matkit exports every imported file");
-  Require(matkit::ImportBmp({{ImportedBmpName, ReimportedName, false, true}, ""}).Result ==
+  Require(matkit::ImportImage({{ImportedBmpName, ReimportedName, false, true}, {}, {}, false}).Result ==
                   matkit::ConversionResult::Outcome::Converted &&
               ReadAll(ReimportedName) == mat,
           "export and import give an imported file back byte for byte");
@@ -387,7 +387,7 @@ void CheckInWorkingDirectory(const std::uint8_t* data, std::size_t size, const f
   const formats::MatDescription mat = formats::DescribeMat(described);
   described.Close();
   const matkit::ConversionResult exported =
-      matkit::ExportMat({SourceName, MatkitTargetName, false, true});
+      matkit::ExportMat({{SourceName, MatkitTargetName, false, true}});
   Require(ReadAll(SourceName) == source, "matkit leaves the source unchanged");
   if (marker != input.end()) {
     Require(ReadAll(PaletteFileName) == paletteFile, "matkit leaves the palette file unchanged");

@@ -15,7 +15,7 @@ using testing_support::PackRows;
 
 constexpr std::size_t AnySize = 1'000'000;
 
-Result<BmpImage> Read(const Bytes& file, std::size_t maxPixels = AnySize) {
+Result<Picture> Read(const Bytes& file, std::size_t maxPixels = AnySize) {
   support::MemoryBytes bytes(file);
   return ReadBmp(bytes, maxPixels);
 }
@@ -79,7 +79,7 @@ TEST(BmpReader, EveryLayoutGivesThePictureAndItsPalette) {
     const BmpFixture& fixture = layout.Fixture;
     SCOPED_TRACE(std::string(layout.Name) + ", header " + std::to_string(fixture.HeaderSize) +
                  ", bits " + std::to_string(fixture.Bits));
-    const Result<BmpImage> image = Read(MakeBmp(fixture));
+    const Result<Picture> image = Read(MakeBmp(fixture));
     ASSERT_TRUE(image.Ok()) << image.Error().Text;
     EXPECT_EQ(image->Width, 5);
     EXPECT_EQ(image->Height, fixture.Height);
@@ -96,7 +96,7 @@ TEST(BmpReader, WhatTheWriterWritesReadsBack) {
   for (const std::int32_t height : {2, -2}) {
     for (const bool flip : {false, true}) {
       const Bytes file = EncodeStandardBmp(5, height, Palette4, Indices, flip);
-      const Result<BmpImage> image = Read(file);
+      const Result<Picture> image = Read(file);
       ASSERT_TRUE(image.Ok()) << image.Error().Text;
       EXPECT_EQ(image->Height, height);
       EXPECT_EQ(image->Palette, Palette4);
@@ -157,7 +157,7 @@ TEST(BmpReader, EachBrokenRuleHasItsCode) {
        ProblemCode::IndexBeyondPalette},
   };
   for (const auto& c : cases) {
-    const Result<BmpImage> image = Read(c.File);
+    const Result<Picture> image = Read(c.File);
     ASSERT_FALSE(image.Ok()) << c.Rule;
     EXPECT_EQ(ProblemCodeName(image.Error().Code), ProblemCodeName(c.Code))
         << c.Rule << ": " << image.Error().Text;
@@ -173,7 +173,7 @@ TEST(BmpReader, PlainRowsAreLeftInTheFileWhenAskedAndOnlyThen) {
   const Bytes plain =
       MakeBmp({.Width = 4, .Height = 2, .Palette = Palette4, .Data = {0, 1, 2, 3, 3, 2, 1, 0}});
   support::MemoryBytes bytes(plain);
-  const Result<BmpImage> left = ReadBmp(bytes, AnySize, PixelReading::LeavePlainRows);
+  const Result<Picture> left = ReadBmp(bytes, AnySize, PixelReading::LeavePlainRows);
   ASSERT_TRUE(left.Ok());
   EXPECT_TRUE(left->Indices.empty());
   EXPECT_EQ(left->PlainRowsAt, 54 + 16);
@@ -183,7 +183,7 @@ TEST(BmpReader, PlainRowsAreLeftInTheFileWhenAskedAndOnlyThen) {
   const Bytes padded =
       MakeBmp({.Width = 5, .Height = 2, .Palette = Palette4, .Data = PackRows(Indices, 5, 8)});
   support::MemoryBytes paddedBytes(padded);
-  const Result<BmpImage> read = ReadBmp(paddedBytes, AnySize, PixelReading::LeavePlainRows);
+  const Result<Picture> read = ReadBmp(paddedBytes, AnySize, PixelReading::LeavePlainRows);
   EXPECT_FALSE(read->PlainRowsAt);
   EXPECT_EQ(read->Indices, Indices);
 

@@ -42,18 +42,24 @@ TEST(FileKind, TheFirstBytesTellTheKind) {
 TEST(FileKind, AFileOfAnotherKnownKindIsNamedInItsRefusal) {
   const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   support::MemoryBytes source(png);
-  const std::optional<Problem> notBmp = WrongKind(source, FileKind::Bmp);
+  const std::optional<Problem> notBmp = WrongKind(source, {FileKind::Bmp});
   ASSERT_TRUE(notBmp);
   EXPECT_EQ(notBmp->Code, ProblemCode::NotBmp);
   EXPECT_EQ(notBmp->Text, "a PNG image, not a BMP file");
+  const Bytes gif = Text("GIF89a");
+  support::MemoryBytes gifSource(gif);
+  const std::optional<Problem> notImage = WrongKind(gifSource, {FileKind::Bmp, FileKind::Png});
+  ASSERT_TRUE(notImage);
+  EXPECT_EQ(notImage->Code, ProblemCode::NotImage);
+  EXPECT_EQ(notImage->Text, "a GIF image, not a BMP or PNG file");
   const Bytes palette = matgen::MakePaletteFile(matgen::SamplePalette(4));
   support::MemoryBytes paletteSource(palette);
-  EXPECT_EQ(WrongKind(paletteSource, FileKind::Mat)->Text, "a palette file, not a MAT file");
+  EXPECT_EQ(WrongKind(paletteSource, {FileKind::Mat})->Text, "a palette file, not a MAT file");
   // Its own kind, and no kind known: the readers say what is wrong.
   const Bytes text = Text("hello");
   support::MemoryBytes textSource(text);
-  EXPECT_FALSE(WrongKind(textSource, FileKind::Mat));
-  EXPECT_FALSE(WrongKind(source, FileKind::Png));
+  EXPECT_FALSE(WrongKind(textSource, {FileKind::Mat}));
+  EXPECT_FALSE(WrongKind(source, {FileKind::Png}));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class JobListTest : public ::testing::Test {
 };
 
 TEST_F(JobListTest, AFolderStandsForItsFilesOfTheExtensionInNameOrder) {
-  const JobList list = CollectJobs({Dir.Path().string()}, {".mat", ".bmp", "", false});
+  const JobList list = CollectJobs({Dir.Path().string()}, {{".mat"}, ".bmp", "", false});
   // Any letter case; a name that is only the extension keeps it and gets
   // the target's; a folder of such a name is passed over.
   EXPECT_EQ(Listed(list),
@@ -49,7 +49,7 @@ TEST_F(JobListTest, AFolderStandsForItsFilesOfTheExtensionInNameOrder) {
 }
 
 TEST_F(JobListTest, RecursiveRunsMirrorTheFoldersBelowTheOutput) {
-  const JobList list = CollectJobs({Dir / "sub"}, {".mat", ".bmp", Dir / "out", true});
+  const JobList list = CollectJobs({Dir / "sub"}, {{".mat"}, ".bmp", Dir / "out", true});
   EXPECT_EQ(Listed(list), (std::vector<std::string>{"sub/d.mat > out/d.bmp",
                                                     "sub/deeper/e.mat > out/deeper/e.bmp"}));
 }
@@ -57,7 +57,7 @@ TEST_F(JobListTest, RecursiveRunsMirrorTheFoldersBelowTheOutput) {
 TEST_F(JobListTest, ATargetTwoSourcesShareNamesTheFirstAndMissingPathsAreListed) {
   Dir.Write("b.MAT", {1});
   const JobList list =
-      CollectJobs({Dir / "b.mat", Dir / "none", Dir / "b.MAT"}, {".mat", ".bmp", Dir / "o", false});
+      CollectJobs({Dir / "b.mat", Dir / "none", Dir / "b.MAT"}, {{".mat"}, ".bmp", Dir / "o", false});
   EXPECT_EQ(Listed(list),
             (std::vector<std::string>{"b.mat > o/b.bmp", "b.MAT > o/b.bmp (from b.mat)"}));
   ASSERT_EQ(list.Unusable.size(), 1u);
@@ -78,15 +78,15 @@ TEST_F(JobListTest, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
   std::filesystem::create_directory_symlink("../elsewhere", loop / "out");
   std::filesystem::create_directory_symlink("../elsewhere", loop / "out2.mat");
   std::filesystem::create_symlink("nowhere.mat", loop / "gone.mat");
-  const JobList list = CollectJobs({Dir / "loop"}, {".mat", ".bmp", "", true});
+  const JobList list = CollectJobs({Dir / "loop"}, {{".mat"}, ".bmp", "", true});
   EXPECT_EQ(Listed(list), (std::vector<std::string>{"loop/a.mat > loop/a.bmp",
                                                     "loop/out/x.mat > loop/out/x.bmp"}));
   // Named again, a folder is walked again: what it holds is its own.
-  EXPECT_EQ(CollectJobs({Dir / "loop", Dir / "loop"}, {".mat", ".bmp", "", true}).Jobs.size(), 4u);
+  EXPECT_EQ(CollectJobs({Dir / "loop", Dir / "loop"}, {{".mat"}, ".bmp", "", true}).Jobs.size(), 4u);
 }
 
 TEST_F(JobListTest, WithoutATargetExtensionNoTargetIsNamed) {
-  const JobList list = CollectJobs({Dir / "b.mat"}, {".mat", "", "", false});
+  const JobList list = CollectJobs({Dir / "b.mat"}, {{".mat"}, "", "", false});
   ASSERT_EQ(list.Jobs.size(), 1u);
   EXPECT_TRUE(list.Jobs[0].Target.empty());
 }

@@ -1,0 +1,19 @@
+// Colours as the eye tells them apart: CIELAB (the sRGB colour as the CIE
+// 1976 L*a*b* of a D65 white), and the difference of two as ΔE*76, their
+// distance in that space. A difference below about 2.3 is one the eye does
+// not notice beside its neighbour.
+#pragma once
+
+namespace formats {
+
+struct Lab {
+  double L = 0;
+  double A = 0;
+  double B = 0;
+};
+
+Lab LabOf(unsigned char red, unsigned char green, unsigned char blue);
+
+double Difference(const Lab& one, const Lab& other);
+
+}  // namespace formats
