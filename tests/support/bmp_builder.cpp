@@ -1,5 +1,7 @@
 #include "support/bmp_builder.h"
 
+#include <algorithm>
+
 namespace testing_support {
 
 namespace {
@@ -15,6 +17,12 @@ matgen::Bytes MakeBmp(const BmpFixture& fixture) {
   const bool os2 = fixture.HeaderSize == 12;
   const std::size_t entrySize = os2 ? 3 : 4;
   matgen::Bytes bytes(14 + fixture.HeaderSize, 0);
+  const bool masksInside = fixture.HeaderSize >= 52;
+  if (masksInside) bytes.resize(std::max<std::size_t>(bytes.size(), 54 + 4 * fixture.Masks.size()));
+  for (std::size_t i = 0; i < fixture.Masks.size(); ++i) {
+    if (!masksInside) bytes.resize(bytes.size() + 4);
+    Put(bytes, 54 + 4 * i, fixture.Masks[i], 4);
+  }
   for (std::size_t i = 0; i + 2 < fixture.Palette.size(); i += 3) {
     bytes.push_back(fixture.Palette[i + 2]);
     bytes.push_back(fixture.Palette[i + 1]);
@@ -39,6 +47,7 @@ matgen::Bytes MakeBmp(const BmpFixture& fixture) {
   Put(bytes, 22, static_cast<std::uint32_t>(fixture.Height), 4);
   Put(bytes, 26, fixture.Planes, 2);
   Put(bytes, 28, fixture.Bits, 2);
+  if (fixture.HeaderSize < 40) return bytes;
   Put(bytes, 30, fixture.Compression, 4);
   Put(bytes, 34, fixture.ImageSize.value_or(static_cast<std::uint32_t>(fixture.Data.size())), 4);
   Put(bytes, 38, 2835, 4);
@@ -56,6 +65,29 @@ matgen::Bytes PackRows(const matgen::Bytes& indices, std::size_t width, std::uin
       const std::size_t bit = x * bits;
       const auto shift = static_cast<unsigned>(8 - bits - bit % 8);
       data[y * stride + bit / 8] |= static_cast<unsigned char>(indices[y * width + x] << shift);
+    }
+  }
+  return data;
+}
+
+matgen::Bytes PackColours(const matgen::Bytes& rgba, std::size_t width, std::uint32_t bits) {
+  const std::size_t stride = (width * bits + 31) / 32 * 4;
+  const std::size_t rows = width == 0 ? 0 : rgba.size() / 4 / width;
+  matgen::Bytes data(stride * rows, 0);
+  for (std::size_t y = 0; y < rows; ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      const unsigned char* pixel = rgba.data() + 4 * (y * width + x);
+      unsigned char* at = data.data() + y * stride + x * bits / 8;
+      if (bits == 16) {
+        const unsigned value = (pixel[0] >> 3) << 10 | (pixel[1] >> 3) << 5 | pixel[2] >> 3;
+        at[0] = static_cast<unsigned char>(value);
+        at[1] = static_cast<unsigned char>(value >> 8);
+        continue;
+      }
+      at[0] = pixel[2];
+      at[1] = pixel[1];
+      at[2] = pixel[0];
+      if (bits == 32) at[3] = pixel[3];
     }
   }
   return data;

@@ -11,6 +11,7 @@ namespace {
 using matgen::Bytes;
 using testing_support::BmpFixture;
 using testing_support::MakeBmp;
+using testing_support::PackColours;
 using testing_support::PackRows;
 
 constexpr std::size_t AnySize = 1'000'000;
@@ -32,13 +33,13 @@ struct Layout {
 // Every layout import reads, each holding the same picture and palette.
 std::vector<Layout> Layouts() {
   std::vector<Layout> layouts;
-  for (const std::uint32_t bits : {1u, 4u, 8u}) {
+  for (const std::uint32_t bits : {1u, 2u, 4u, 8u}) {
     // One bit holds two colours: the picture's indices 0 and 1 only.
     Bytes indices = Indices;
     if (bits == 1) {
       for (unsigned char& index : indices) index &= 1;
     }
-    for (const std::uint32_t header : {12u, 40u, 52u, 56u, 108u, 124u}) {
+    for (const std::uint32_t header : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u}) {
       BmpFixture fixture{
           .HeaderSize = header,
           .Width = 5,
@@ -46,8 +47,9 @@ std::vector<Layout> Layouts() {
           .Bits = bits,
           .Palette = bits == 1 ? Bytes(Palette4.begin(), Palette4.begin() + 6) : Palette4,
           .Data = PackRows(indices, 5, bits)};
-      // The OS/2 header has no count of colours: its palette has 2^bits entries.
-      if (header == 12) fixture.Palette.resize(3u << bits, 0);
+      // The short OS/2 headers have no count of colours: their palette has
+      // 2^bits entries.
+      if (header < 40) fixture.Palette.resize(3u << bits, 0);
       layouts.push_back({"header and bits", fixture});
     }
   }
@@ -127,20 +129,34 @@ TEST(BmpReader, EachBrokenRuleHasItsCode) {
       {"a file too short for the header size field", shortFile, ProblemCode::CutShort},
       {"size field beyond the file", with([](BmpFixture& f) { f.FileSize = 100'000; }),
        ProblemCode::CutShort},
-      {"unknown header size", with([](BmpFixture& f) { f.HeaderSize = 64; }),
+      {"unknown header size", with([](BmpFixture& f) { f.HeaderSize = 32; }),
+      ProblemCode::BmpUnsupported},
+      {"a JPEG image inside", with([](BmpFixture& f) { f.Compression = 4; }),
        ProblemCode::BmpUnsupported},
-      {"24 bits", with([](BmpFixture& f) { f.Bits = 24; }), ProblemCode::BmpUnsupported},
-      {"bit fields", with([](BmpFixture& f) { f.Compression = 3; }), ProblemCode::BmpUnsupported},
+      {"OS/2 Huffman coding", with([](BmpFixture& f) { f.HeaderSize = 64, f.Compression = 3; }),
+       ProblemCode::BmpUnsupported},
+      {"12 bits", with([](BmpFixture& f) { f.Bits = 12; }), ProblemCode::BmpUnsupported},
+      {"bit fields with 8 bits", with([](BmpFixture& f) { f.Compression = 3; }),
+       ProblemCode::BmpDamaged},
+      {"bit fields with 24 bits", with([](BmpFixture& f) { f.Bits = 24, f.Compression = 3; }),
+       ProblemCode::BmpDamaged},
+      {"bit fields without a colour", with([](BmpFixture& f) {
+         f.Bits = 32, f.Compression = 3, f.Masks = {0, 0, 0};
+       }),
+       ProblemCode::BmpDamaged},
+      {"bit fields cut short", with([](BmpFixture& f) {
+         f.Bits = 32, f.Compression = 3, f.Palette.clear(), f.Data.clear();
+       }),
+       ProblemCode::CutShort},
+      {"a colour row missing", with([](BmpFixture& f) {
+         f.Bits = 24, f.Palette.clear(), f.Data.resize(16);
+       }),
+       ProblemCode::CutShort},
       {"compression 9", with([](BmpFixture& f) { f.Compression = 9; }), ProblemCode::BmpDamaged},
       {"RLE4 with 8 bits", with([](BmpFixture& f) { f.Compression = 2; }), ProblemCode::BmpDamaged},
       {"two planes", with([](BmpFixture& f) { f.Planes = 2; }), ProblemCode::BmpDamaged},
       {"width 0", with([](BmpFixture& f) { f.Width = 0; }), ProblemCode::SizeInvalid},
       {"height 0", with([](BmpFixture& f) { f.Height = 0; }), ProblemCode::SizeInvalid},
-      {"more colours than the bits hold", with([](BmpFixture& f) {
-         f.Bits = 1;
-         f.ColoursUsed = 3;
-       }),
-       ProblemCode::BmpDamaged},
       {"pixels inside the headers", with([](BmpFixture& f) { f.PixelOffset = 20; }),
        ProblemCode::BmpDamaged},
       {"pixels beyond the end", with([](BmpFixture& f) { f.PixelOffset = 100'000; }),
@@ -164,6 +180,95 @@ TEST(BmpReader, EachBrokenRuleHasItsCode) {
   }
   // The last index the palette has is in it.
   EXPECT_TRUE(Read(with([](BmpFixture& f) { f.Data[2] = 3; })).Ok());
+}
+
+// Files in colour, each holding the same 2 x 2 picture: red, green, blue
+// and alpha as the file has them, alpha 255 where it has none.
+TEST(BmpReader, EveryLayoutInColourGivesItsColours) {
+  const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 248, 252, 248, 255};
+  const Bytes opaque = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 248, 252, 248, 255};
+  const Bytes noAlpha = [&] {
+    Bytes zero = rgba;
+    for (std::size_t i = 3; i < zero.size(); i += 4) zero[i] = 0;
+    return zero;
+  }();
+  // 5-6-5 bit fields: red in the top five bits, then six of green.
+  Bytes rgb565;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    const unsigned value = (rgba[i] >> 3) << 11 | (rgba[i + 1] >> 2) << 5 | rgba[i + 2] >> 3;
+    rgb565.push_back(static_cast<unsigned char>(value));
+    rgb565.push_back(static_cast<unsigned char>(value >> 8));
+  }
+  // Alpha in the lowest byte, then red, green and blue, as the masks below say.
+  Bytes argb;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    argb.insert(argb.end(), {rgba[i + 3], rgba[i], rgba[i + 1], rgba[i + 2]});
+  }
+  const BmpFixture base{.Width = 2, .Height = 2, .Bits = 24};
+  const auto with = [&](auto change) {
+    BmpFixture fixture = base;
+    change(fixture);
+    return fixture;
+  };
+  const struct {
+    const char* Name;
+    BmpFixture Fixture;
+    const Bytes& Colours;
+  } cases[] = {
+      {"24 bits", with([&](BmpFixture& f) { f.Data = PackColours(rgba, 2, 24); }), opaque},
+      {"24 bits, the OS/2 header",
+       with([&](BmpFixture& f) { f.HeaderSize = 12, f.Data = PackColours(rgba, 2, 24); }), opaque},
+      {"32 bits with alpha", with([&](BmpFixture& f) { f.Bits = 32, f.Data = PackColours(rgba, 2, 32); }),
+       rgba},
+      {"32 bits, the fourth byte 0 throughout",
+       with([&](BmpFixture& f) { f.Bits = 32, f.Data = PackColours(noAlpha, 2, 32); }), opaque},
+      {"16 bits, 5-5-5", with([&](BmpFixture& f) { f.Bits = 16, f.Data = PackColours(rgba, 2, 16); }),
+       opaque},
+      {"16 bits, 5-6-5 bit fields after the header", with([&](BmpFixture& f) {
+         f.Bits = 16, f.Compression = 3, f.Masks = {0xF800, 0x07E0, 0x001F};
+         f.Data = rgb565;
+       }),
+       opaque},
+      {"32 bits, alpha bit fields in a 124-byte header", with([&](BmpFixture& f) {
+         f.HeaderSize = 124, f.Bits = 32, f.Compression = 3;
+         f.Masks = {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};
+         f.Data = argb;
+       }),
+       rgba},
+      {"32 bits, alpha bit fields after a 40-byte header", with([&](BmpFixture& f) {
+         f.Bits = 32, f.Compression = 6;
+         f.Masks = {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};
+         f.Data = argb;
+       }),
+       rgba},
+      {"a colour table beside the colours, not read", with([&](BmpFixture& f) {
+         f.Palette = Palette4, f.ColoursUsed = 4, f.Data = PackColours(rgba, 2, 24);
+       }),
+       opaque},
+  };
+  for (const auto& c : cases) {
+    const Result<Picture> image = Read(MakeBmp(c.Fixture));
+    ASSERT_TRUE(image.Ok()) << c.Name << ": " << image.Error().Text;
+    EXPECT_FALSE(image->Indexed()) << c.Name;
+    // 16 bits give 248 and 252 back as 255: the top bits scaled, not shifted.
+    Bytes expected = c.Colours;
+    if (c.Fixture.Bits == 16) {
+      for (std::size_t i = 12; i < 15; ++i) expected[i] = 255;
+    }
+    EXPECT_EQ(image->Colours, expected) << c.Name;
+  }
+}
+
+// A colour table longer than the bits reach: the first 2^bits, and a warning.
+TEST(BmpReader, AColourTableBeyondWhatTheBitsReachIsCutWithAWarning) {
+  Bytes palette = matgen::SamplePalette(300);
+  const Result<Picture> image = Read(MakeBmp(
+      {.Width = 5, .Height = 2, .ColoursUsed = 300, .Palette = palette, .Data = PackRows(Indices, 5, 8)}));
+  ASSERT_TRUE(image.Ok()) << image.Error().Text;
+  palette.resize(3 * 256);
+  EXPECT_EQ(image->Palette, palette);
+  ASSERT_EQ(image->Warnings.size(), 1u);
+  EXPECT_EQ(image->Warnings[0].Code, ProblemCode::PaletteTruncated);
 }
 
 // Rows stored exactly as indices can be left in the file for the caller to

@@ -110,11 +110,14 @@ Bytes ExpectedStandardBmp(const MatImage& image, const Bytes& paletteTriplets, b
       std::min<std::uint32_t>(static_cast<std::uint32_t>(paletteTriplets.size() / 3), 256);
   const std::uint32_t rows =
       static_cast<std::uint32_t>(std::abs(static_cast<std::int32_t>(image.Height)));
-  const std::uint32_t padded = (image.Width + 3) / 4 * 4;
+  // Two colours or fewer at 1 bit a pixel, eight pixels a byte.
+  const bool oneBit = entries <= 2;
+  const std::uint32_t padded = ((oneBit ? (image.Width + 7) / 8 : image.Width) + 3) / 4 * 4;
   const std::uint32_t offset = 54 + 4 * entries;
   Bytes bmp = Text("BM") + LittleEndian32(offset + padded * rows) + LittleEndian32(0) +
               LittleEndian32(offset) + LittleEndian32(40) + LittleEndian32(image.Width) +
-              LittleEndian32(image.Height) + Bytes{1, 0, 8, 0} + LittleEndian32(0) +
+              LittleEndian32(image.Height) +
+              Bytes{1, 0, static_cast<unsigned char>(oneBit ? 1 : 8), 0} + LittleEndian32(0) +
               LittleEndian32(padded * rows) + LittleEndian32(2835) + LittleEndian32(2835) +
               LittleEndian32(entries) + LittleEndian32(0);
   for (std::uint32_t i = 0; i < entries; ++i) {
@@ -126,8 +129,16 @@ Bytes ExpectedStandardBmp(const MatImage& image, const Bytes& paletteTriplets, b
   for (std::uint32_t row = 0; row < rows; ++row) {
     const auto from = image.Pixels.begin() +
                       static_cast<std::ptrdiff_t>((flip ? rows - 1 - row : row) * image.Width);
-    bmp.insert(bmp.end(), from, from + static_cast<std::ptrdiff_t>(image.Width));
-    bmp.resize(bmp.size() + (padded - image.Width), 0);
+    const std::size_t start = bmp.size();
+    bmp.resize(start + padded, 0);
+    for (std::uint32_t x = 0; x < image.Width; ++x) {
+      const unsigned char index = from[x];
+      if (!oneBit) {
+        bmp[start + x] = index;
+      } else if (index != 0) {
+        bmp[start + x / 8] = static_cast<unsigned char>(bmp[start + x / 8] | 0x80 >> (x % 8));
+      }
+    }
   }
   return bmp;
 }

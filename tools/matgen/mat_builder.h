@@ -54,7 +54,8 @@ Bytes ExpectedBmp(const MatImage& image, const Bytes& paletteTriplets);
 
 // The standard BMP matkit writes for the image: real file size, rows padded
 // to four bytes, 2835 pixels per metre, colours used = the entries written
-// (at most the first 256), rows reversed with `flip`.
+// (at most the first 256), rows reversed with `flip`; 8 bits a pixel, or 1
+// for at most two entries.
 Bytes ExpectedStandardBmp(const MatImage& image, const Bytes& paletteTriplets, bool flip = false);
 
 void WriteFile(const std::string& path, const Bytes& content);
