@@ -1,0 +1,116 @@
+#include "formats/palette_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/colour_space.h"
+#include "matgen/mat_builder.h"
+
+namespace formats {
+namespace {
+
+using matgen::Bytes;
+
+// Colours as red, green, blue, alpha; opaque unless told.
+Picture InColour(std::int32_t width, const std::vector<std::array<unsigned char, 4>>& pixels) {
+  Picture picture;
+  picture.Width = width;
+  picture.Height = static_cast<std::int32_t>(pixels.size()) / width;
+  for (const auto& pixel : pixels) picture.Colours.insert(picture.Colours.end(), pixel.begin(), pixel.end());
+  return picture;
+}
+
+TEST(ColourSpace, KnownColoursHaveTheirLabValues) {
+  const struct {
+    unsigned char Red, Green, Blue;
+    double L, A, B;
+  } cases[] = {
+      {255, 255, 255, 100.0, 0.0, 0.0},
+      {0, 0, 0, 0.0, 0.0, 0.0},
+      {255, 0, 0, 53.24, 80.09, 67.20},
+      {0, 0, 255, 32.30, 79.19, -107.86},
+      {128, 128, 128, 53.59, 0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    const Lab lab = LabOf(c.Red, c.Green, c.Blue);
+    EXPECT_NEAR(lab.L, c.L, 0.02) << int{c.Red} << "," << int{c.Green} << "," << int{c.Blue};
+    EXPECT_NEAR(lab.A, c.A, 0.02);
+    EXPECT_NEAR(lab.B, c.B, 0.02);
+  }
+  EXPECT_NEAR(Difference(LabOf(0, 0, 0), LabOf(255, 255, 255)), 100.0, 0.01);
+}
+
+// A palette holding red twice (1 and 3), and black, white.
+const Bytes Palette = {0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 0, 0};
+
+TEST(PaletteMapping, AColourThePaletteHoldsKeepsTheIndexThatHasIt) {
+  // Indexed: the picture's own index where it has the colour, else the hint,
+  // else the lowest.
+  Picture indexed;
+  indexed.Width = 4;
+  indexed.Height = 1;
+  indexed.Palette = {255, 0, 0, 255, 255, 255, 9, 9, 9, 255, 0, 0};  // red at 0 and 3
+  indexed.Indices = {3, 0, 0, 1};
+  const Bytes hints = {0, 3, 1, 0};
+  const Mapping mapped = MapOntoPalette(indexed, Palette, hints, {});
+  // 3 is red in both; 0 is red in the picture, 1 or 3 in the palette: the
+  // hint says 3 for the second pixel, nothing red for the third; white is 2.
+  EXPECT_EQ(mapped.Indices, (Bytes{3, 3, 1, 2}));
+  EXPECT_EQ(mapped.Moved, 0u);
+  // In colour, the hint alone.
+  const Picture colour = InColour(3, {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 0, 255}});
+  EXPECT_EQ(MapOntoPalette(colour, Palette, Bytes{3, 2, 0}, {}).Indices, (Bytes{3, 1, 0}));
+  EXPECT_EQ(MapOntoPalette(colour, Palette, {}, {}).Indices, (Bytes{1, 1, 0}));
+}
+
+TEST(PaletteMapping, AnyOtherColourGoesToTheNearestEntryAndIsCounted) {
+  const Picture picture =
+      InColour(4, {{250, 10, 10, 255}, {30, 30, 30, 255}, {255, 255, 255, 255}, {200, 200, 200, 255}});
+  const Mapping mapped = MapOntoPalette(picture, Palette, {}, {});
+  EXPECT_EQ(mapped.Indices, (Bytes{1, 0, 2, 2}));
+  EXPECT_EQ(mapped.Moved, 3u);
+  const double farthest = std::max({Difference(LabOf(250, 10, 10), LabOf(255, 0, 0)),
+                                    Difference(LabOf(30, 30, 30), LabOf(0, 0, 0)),
+                                    Difference(LabOf(200, 200, 200), LabOf(255, 255, 255))});
+  EXPECT_DOUBLE_EQ(mapped.LargestDifference, farthest);
+}
+
+TEST(PaletteMapping, TransparentPixelsBecomeTheTransparentIndexWhenOneIsGiven) {
+  const Picture picture =
+      InColour(3, {{255, 0, 0, 0}, {255, 0, 0, 127}, {255, 255, 255, 128}});
+  const Mapping marked = MapOntoPalette(picture, Palette, {}, {false, 0});
+  EXPECT_EQ(marked.Indices, (Bytes{0, 0, 2}));
+  EXPECT_EQ(marked.Transparent, 2u);
+  const Mapping unmarked = MapOntoPalette(picture, Palette, {}, {});
+  EXPECT_EQ(unmarked.Indices, (Bytes{1, 1, 2}));
+  EXPECT_EQ(unmarked.UnmarkedTransparent, 2u);
+}
+
+// A flat grey between black and white dithers into both; the palette's own
+// colours beside it never change.
+TEST(PaletteMapping, DitheringSpreadsTheDifferenceAndLeavesExactColoursAlone) {
+  std::vector<std::array<unsigned char, 4>> pixels;
+  for (int i = 0; i < 64; ++i) {
+    pixels.push_back(i % 8 == 0 ? std::array<unsigned char, 4>{255, 0, 0, 255}
+                                : std::array<unsigned char, 4>{128, 128, 128, 255});
+  }
+  const Picture picture = InColour(8, pixels);
+  const Mapping plain = MapOntoPalette(picture, Palette, {}, {});
+  const Mapping dithered = MapOntoPalette(picture, Palette, {}, {true, std::nullopt});
+  std::size_t white = 0;
+  for (std::size_t i = 0; i < 64; ++i) {
+    if (i % 8 == 0) {
+      EXPECT_EQ(dithered.Indices[i], 1) << i;
+      continue;
+    }
+    EXPECT_TRUE(dithered.Indices[i] == 0 || dithered.Indices[i] == 2) << i;
+    white += dithered.Indices[i] == 2;
+  }
+  // The difference spreads in sRGB's levels: 128 of 255 makes about half of
+  // the grey pixels white, where without dithering all go to one entry.
+  EXPECT_GT(white, 20u);
+  EXPECT_LT(white, 36u);
+  EXPECT_EQ(std::count(plain.Indices.begin(), plain.Indices.end(), plain.Indices[1]), 56);
+}
+
+}  // namespace
+}  // namespace formats

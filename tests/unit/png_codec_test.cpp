@@ -1,0 +1,270 @@
+// The PNG reader over files of every colour type and bit depth (made here
+// with libspng's encoder, the writer's code aside), and the writer's files
+// read back.
+#include <spng.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "formats/png_reader.h"
+#include "formats/png_writer.h"
+#include "matgen/mat_builder.h"
+#include "support/byte_source.h"
+
+namespace formats {
+namespace {
+
+using matgen::Bytes;
+
+constexpr std::size_t AnySize = 1'000'000;
+
+Result<Picture> Read(const Bytes& file, std::size_t maxPixels = AnySize) {
+  support::MemoryBytes bytes(file);
+  return ReadPng(bytes, maxPixels);
+}
+
+struct Fixture {
+  std::uint32_t Width = 0;
+  std::uint32_t Height = 0;
+  std::uint8_t Bits = 8;
+  std::uint8_t Type = SPNG_COLOR_TYPE_GRAYSCALE;
+  bool Interlaced = false;
+  Bytes Samples = {};  // as SPNG_FMT_PNG has them: packed rows, 16 bits host-endian
+  Bytes Palette = {};  // indexed: triplets
+  Bytes Alpha = {};    // indexed: tRNS
+  std::optional<spng_trns> Transparency = {};
+};
+
+Bytes Encode(const Fixture& fixture) {
+  std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(SPNG_CTX_ENCODER),
+                                                         spng_ctx_free);
+  spng_ctx* png = context.get();
+  spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr header{fixture.Width, fixture.Height, fixture.Bits, fixture.Type, 0, 0,
+                   static_cast<std::uint8_t>(fixture.Interlaced ? 1 : 0)};
+  EXPECT_EQ(spng_set_ihdr(png, &header), 0);
+  if (!fixture.Palette.empty()) {
+    spng_plte palette{};
+    palette.n_entries = static_cast<std::uint32_t>(fixture.Palette.size() / 3);
+    for (std::size_t i = 0; i < palette.n_entries; ++i) {
+      palette.entries[i] = {fixture.Palette[3 * i], fixture.Palette[3 * i + 1],
+                            fixture.Palette[3 * i + 2], 255};
+    }
+    EXPECT_EQ(spng_set_plte(png, &palette), 0);
+  }
+  if (fixture.Transparency) {
+    spng_trns transparency = *fixture.Transparency;
+    EXPECT_EQ(spng_set_trns(png, &transparency), 0);
+  }
+  const int encoded = spng_encode_image(png, fixture.Samples.data(), fixture.Samples.size(),
+                                        SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  EXPECT_EQ(encoded, 0) << spng_strerror(encoded);
+  std::size_t length = 0;
+  int error = 0;
+  auto* bytes = static_cast<unsigned char*>(spng_get_png_buffer(png, &length, &error));
+  Bytes file(bytes, bytes + length);
+  std::free(bytes);
+  return file;
+}
+
+// Samples of `bits` packed into rows, the first in the highest bits.
+Bytes Packed(const std::vector<unsigned>& values, std::uint32_t perRow, unsigned bits) {
+  Bytes rows;
+  for (std::size_t start = 0; start < values.size(); start += perRow) {
+    const std::size_t at = rows.size();
+    rows.resize(at + (perRow * bits + 7) / 8, 0);
+    for (std::size_t i = 0; i < perRow; ++i) {
+      const unsigned value = values[start + i];
+      if (bits == 16) {
+        const auto sample = static_cast<std::uint16_t>(value);
+        std::memcpy(rows.data() + at + 2 * i, &sample, 2);
+      } else if (bits == 8) {
+        rows[at + i] = static_cast<unsigned char>(value);
+      } else {
+        const std::size_t bit = i * bits;
+        rows[at + bit / 8] |= static_cast<unsigned char>(value << (8 - bits - bit % 8));
+      }
+    }
+  }
+  return rows;
+}
+
+// A 3 x 2 picture of every colour type and depth, interlaced or not: the
+// colours as red, green, blue, alpha at 8 bits.
+TEST(PngReader, EveryColourTypeAndDepthGivesItsColours) {
+  for (const bool interlaced : {false, true}) {
+    for (const unsigned bits : {1u, 2u, 4u, 8u, 16u}) {
+      SCOPED_TRACE("greyscale, " + std::to_string(bits) + " bits, interlaced " +
+                   std::to_string(interlaced));
+      const unsigned most = (1u << bits) - 1;
+      const std::vector<unsigned> grey = {0, most, most / 2, most, 0, 1};
+      const Result<Picture> image = Read(Encode({.Width = 3, .Height = 2,
+                                                 .Bits = static_cast<std::uint8_t>(bits),
+                                                 .Type = SPNG_COLOR_TYPE_GRAYSCALE,
+                                                 .Interlaced = interlaced,
+                                                 .Samples = Packed(grey, 3, bits)}));
+      ASSERT_TRUE(image.Ok()) << image.Error().Text;
+      EXPECT_EQ(image->Width, 3);
+      EXPECT_EQ(image->Height, -2);
+      ASSERT_EQ(image->Colours.size(), 24u);
+      for (std::size_t i = 0; i < 6; ++i) {
+        const auto level = static_cast<unsigned char>(bits == 16 ? grey[i] >> 8
+                                                                 : grey[i] * 255 / most);
+        EXPECT_EQ(image->Colours[4 * i], level) << i;
+        EXPECT_EQ(image->Colours[4 * i + 2], level) << i;
+        EXPECT_EQ(image->Colours[4 * i + 3], 255) << i;
+      }
+    }
+    for (const unsigned bits : {8u, 16u}) {
+      SCOPED_TRACE("RGB, RGBA, grey and alpha, " + std::to_string(bits) + " bits");
+      // 8-bit levels, and at 16 bits the same levels as PNG writers widen them.
+      const unsigned widen = bits == 16 ? 257 : 1;
+      const Bytes rgba = {10, 20, 30, 255, 40, 50, 60, 0, 70, 80, 90, 128,
+                          1, 2, 3, 255, 250, 251, 252, 255, 0, 0, 0, 1};
+      std::vector<unsigned> rgb;
+      std::vector<unsigned> withAlpha;
+      std::vector<unsigned> greyAlpha;
+      for (std::size_t i = 0; i < rgba.size(); ++i) {
+        withAlpha.push_back(rgba[i] * widen);
+        if (i % 4 != 3) rgb.push_back(rgba[i] * widen);
+        if (i % 4 == 0 || i % 4 == 3) greyAlpha.push_back(rgba[i] * widen);
+      }
+      const auto b = static_cast<std::uint8_t>(bits);
+      const Result<Picture> colour = Read(Encode({.Width = 3, .Height = 2, .Bits = b,
+                                                  .Type = SPNG_COLOR_TYPE_TRUECOLOR,
+                                                  .Interlaced = interlaced,
+                                                  .Samples = Packed(rgb, 9, bits)}));
+      const Result<Picture> alpha = Read(Encode({.Width = 3, .Height = 2, .Bits = b,
+                                                 .Type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA,
+                                                 .Interlaced = interlaced,
+                                                 .Samples = Packed(withAlpha, 12, bits)}));
+      const Result<Picture> greyWithAlpha =
+          Read(Encode({.Width = 3, .Height = 2, .Bits = b,
+                       .Type = SPNG_COLOR_TYPE_GRAYSCALE_ALPHA, .Interlaced = interlaced,
+                       .Samples = Packed(greyAlpha, 6, bits)}));
+      ASSERT_TRUE(colour.Ok() && alpha.Ok() && greyWithAlpha.Ok());
+      EXPECT_EQ(alpha->Colours, rgba);
+      Bytes opaque = rgba;
+      Bytes greys = rgba;
+      for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        opaque[i + 3] = 255;
+        greys[i + 1] = greys[i + 2] = greys[i];
+      }
+      EXPECT_EQ(colour->Colours, opaque);
+      EXPECT_EQ(greyWithAlpha->Colours, greys);
+    }
+    for (const unsigned bits : {1u, 2u, 4u, 8u}) {
+      SCOPED_TRACE("indexed, " + std::to_string(bits) + " bits");
+      const Bytes palette = matgen::SamplePalette(1u << bits);
+      const unsigned most = (1u << bits) - 1;
+      const std::vector<unsigned> indices = {0, most, 1, most / 2, 0, 1};
+      spng_trns transparency{};
+      transparency.n_type3_entries = 2;
+      transparency.type3_alpha[0] = 0;
+      transparency.type3_alpha[1] = 200;
+      const Result<Picture> image = Read(Encode({.Width = 3, .Height = 2,
+                                                 .Bits = static_cast<std::uint8_t>(bits),
+                                                 .Type = SPNG_COLOR_TYPE_INDEXED,
+                                                 .Interlaced = interlaced,
+                                                 .Samples = Packed(indices, 3, bits),
+                                                 .Palette = palette,
+                                                 .Transparency = transparency}));
+      ASSERT_TRUE(image.Ok()) << image.Error().Text;
+      EXPECT_EQ(image->Palette, palette);
+      EXPECT_EQ(image->Indices, Bytes(indices.begin(), indices.end()));
+      Bytes alpha(palette.size() / 3, 255);
+      alpha[0] = 0;
+      alpha[1] = 200;
+      EXPECT_EQ(image->PaletteAlpha, alpha);
+    }
+  }
+}
+
+// The writer's files: exactly the palette, the smallest depth, the MAT
+// file's rows back in their order.
+TEST(PngCodec, WhatTheWriterWritesReadsBackAsTheMatFileHoldsIt) {
+  for (const std::uint32_t entries : {1u, 2u, 3u, 4u, 5u, 16u, 17u, 256u}) {
+    for (const std::int32_t width : {1, 3, 8, 9}) {
+      for (const std::int32_t height : {3, -3}) {
+        for (const bool flip : {false, true}) {
+          SCOPED_TRACE(std::to_string(entries) + " entries, " + std::to_string(width) + " x " +
+                       std::to_string(height) + (flip ? ", flipped" : ""));
+          const Bytes palette = matgen::SamplePalette(entries);
+          Bytes pixels;
+          for (std::int32_t i = 0; i < 3 * width; ++i) {
+            pixels.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(i * 7) % entries));
+          }
+          const Result<Bytes> file = EncodeIndexedPng(width, height, palette, pixels, flip);
+          ASSERT_TRUE(file.Ok());
+          const Result<Picture> image = Read(*file);
+          ASSERT_TRUE(image.Ok()) << image.Error().Text;
+          EXPECT_EQ(image->Palette, palette);
+          EXPECT_EQ(image->Height, height);
+          Bytes expected = pixels;
+          if (flip) {
+            for (std::int32_t row = 0; row < 3; ++row) {
+              std::copy_n(pixels.begin() + (2 - row) * width, width,
+                          expected.begin() + row * width);
+            }
+          }
+          EXPECT_EQ(image->Indices, expected);
+        }
+      }
+    }
+  }
+}
+
+TEST(PngReader, EachBrokenFileHasItsCode) {
+  const Bytes good = Encode({.Width = 2, .Height = 2, .Samples = {0, 1, 2, 3}});
+  Bytes crc = good;
+  crc[29] ^= 1;  // inside IHDR's checksum
+  Bytes cut = good;
+  cut.resize(good.size() - 20);
+  Bytes indexed = *EncodeIndexedPng(2, -2, matgen::SamplePalette(4), Bytes{0, 1, 2, 3}, false);
+  // PLTE of 3 entries where the pixels reach 3: its length and checksum redone by hand.
+  const Bytes beyond = Encode({.Width = 2, .Height = 1, .Bits = 8, .Type = SPNG_COLOR_TYPE_INDEXED,
+                               .Samples = {0, 5}, .Palette = matgen::SamplePalette(3)});
+  const struct {
+    const char* Rule;
+    Bytes File;
+    ProblemCode Code;
+  } cases[] = {
+      {"a checksum wrong", crc, ProblemCode::PngDamaged},
+      {"cut short", cut, ProblemCode::CutShort},
+      {"an index beyond the palette", beyond, ProblemCode::IndexBeyondPalette},
+  };
+  for (const auto& c : cases) {
+    const Result<Picture> image = Read(c.File);
+    ASSERT_FALSE(image.Ok()) << c.Rule;
+    EXPECT_EQ(ProblemCodeName(image.Error().Code), ProblemCodeName(c.Code))
+        << c.Rule << ": " << image.Error().Text;
+  }
+  EXPECT_TRUE(Read(indexed).Ok());
+}
+
+// Refused before memory is taken for it: more pixels than allowed, or more
+// rows than the file's data can hold however well it packs.
+TEST(PngReader, AnImageLargerThanItsFileCanHoldIsRefusedBeforeItIsDecoded) {
+  const Bytes small = Encode({.Width = 2, .Height = 2, .Samples = {0, 1, 2, 3}});
+  EXPECT_EQ(Read(small, 3).Error().Code, ProblemCode::ImageTooLarge);
+  // IHDR claiming 40000 x 40000 in a file of a few dozen bytes.
+  Bytes claim = small;
+  const unsigned char size[] = {0, 0, 0x9C, 0x40};
+  std::copy_n(size, 4, claim.begin() + 16);
+  std::copy_n(size, 4, claim.begin() + 20);
+  const auto checksum = static_cast<std::uint32_t>(crc32(0, claim.data() + 12, 17));
+  for (std::size_t i = 0; i < 4; ++i) claim[29 + i] = static_cast<unsigned char>(checksum >> (24 - 8 * i));
+  support::MemoryBytes bytes(claim);
+  const Result<Picture> image = ReadPng(bytes, 1u << 31);
+  ASSERT_FALSE(image.Ok());
+  EXPECT_EQ(image.Error().Code, ProblemCode::CutShort);
+  EXPECT_NE(image.Error().Text.find("cannot hold an image of 40000 x 40000"), std::string::npos)
+      << image.Error().Text;
+}
+
+}  // namespace
+}  // namespace formats
