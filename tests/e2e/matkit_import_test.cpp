@@ -82,31 +82,36 @@ TEST_F(MatkitImport, ExportThenImportGivesBackTheSameBytes) {
     }
   }
 
-  for (const bool flip : {false, true}) {
-    const std::vector<std::string> flipped =
-        flip ? std::vector<std::string>{"--flip"} : std::vector<std::string>{};
-    std::vector<std::string> exporting{"export", "-q", "-o", "bmp", "mats"};
-    std::vector<std::string> importing{"import", "-q", "-o", "back", "bmp"};
-    exporting.insert(exporting.begin() + 1, flipped.begin(), flipped.end());
-    importing.insert(importing.begin() + 1, flipped.begin(), flipped.end());
-    std::filesystem::remove_all(Dir / "bmp");
-    std::filesystem::remove_all(Dir / "back");
-    RunResult run = RunMatkit(Dir.Path(), exporting);
-    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-    run = RunMatkit(Dir.Path(), importing);
-    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-    EXPECT_EQ(run.Output, "");
-    ExpectSameFiles("mats", "back");
-  }
+  for (const char* format : {"bmp", "png"}) {
+    SCOPED_TRACE(format);
+    for (const bool flip : {false, true}) {
+      const std::vector<std::string> flipped =
+          flip ? std::vector<std::string>{"--flip"} : std::vector<std::string>{};
+      std::vector<std::string> exporting{"export", "-q", "--format", format, "-o", "img", "mats"};
+      std::vector<std::string> importing{"import", "-q", "-o", "back", "img"};
+      exporting.insert(exporting.begin() + 1, flipped.begin(), flipped.end());
+      importing.insert(importing.begin() + 1, flipped.begin(), flipped.end());
+      std::filesystem::remove_all(Dir / "img");
+      std::filesystem::remove_all(Dir / "back");
+      RunResult run = RunMatkit(Dir.Path(), exporting);
+      ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+      run = RunMatkit(Dir.Path(), importing);
+      ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+      EXPECT_EQ(run.Output, "");
+      ExpectSameFiles("mats", "back");
+    }
 
-  for (const char* name : {"p1", "p77", "p256"}) {
-    const std::string folder = std::string("ext-") + name;
-    RunResult run = RunMatkit(Dir.Path(), {"export", "-q", "-o", "bmp-" + folder, folder});
-    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-    run = RunMatkit(Dir.Path(), {"import", "-q", "--palette-name", name, "-o", "back-" + folder,
-                                 "bmp-" + folder});
-    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-    ExpectSameFiles(folder, "back-" + folder);
+    for (const char* name : {"p1", "p77", "p256"}) {
+      const std::string folder = std::string("ext-") + name;
+      const std::string images = std::string(format) + "-" + folder;
+      RunResult run =
+          RunMatkit(Dir.Path(), {"export", "-q", "--format", format, "-o", images, folder});
+      ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+      run = RunMatkit(Dir.Path(), {"import", "-q", "--palette-name", name, "-o",
+                                   "back-" + images, images});
+      ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+      ExpectSameFiles(folder, "back-" + images);
+    }
   }
 
   // corvane's files: the classic header, rows unpadded.
@@ -255,7 +260,7 @@ TEST_F(MatkitImport, RefusesEveryInconsistency) {
       s.Compression = compression, s.Bits = bits, s.Height = height, s.Data = data;
     });
   };
-  const std::string needsReducing = ": it needs reducing to 256 colours (8 bits per pixel) first";
+  const std::string notRead = ", which import does not read: save it as PNG or as a plain BMP file";
   const Bytes goodFile = MakeBmp(good);
   Bytes cutInHeader = with([](BmpFixture& s) { s.FileSize = 0; });
   cutInHeader.resize(30);
@@ -266,28 +271,32 @@ TEST_F(MatkitImport, RefusesEveryInconsistency) {
     Bytes File;
     std::string Problem;
   } cases[] = {
-      {"another kind of image", Text("GIF89a, not a bitmap at all"), "a GIF image, not a BMP file"},
-      {"no BM", Text("just some text"), "not a BMP file (no \"BM\" at its start)"},
+      {"another kind of image", Text("GIF89a, not a bitmap at all"),
+       "a GIF image, not a BMP or PNG file"},
+      {"no BM", Text("just some text"), "not a BMP or PNG file"},
       {"size field beyond the file", with([](BmpFixture& s) { s.FileSize = 9999; }),
        "cut short: its header gives 9999 bytes, the file has " + std::to_string(goodFile.size())},
-      {"unknown header size", with([](BmpFixture& s) { s.HeaderSize = 64; }),
-       "an info header of 64 bytes: import reads those of 12 (OS/2), 40, 52, 56, 108 and 124 "
-       "bytes"},
+      {"unknown header size", with([](BmpFixture& s) { s.HeaderSize = 32; }),
+       "an info header of 32 bytes: import reads those of 12, 16 and 64 (OS/2), 40, 52, 56, 108 "
+       "and 124 bytes"},
       {"cut inside the info header", cutInHeader, "cut short inside its info header"},
-      {"24 bits", with([](BmpFixture& s) { s.Bits = 24; }),
-       "a 24-bit BMP file without a palette" + needsReducing},
-      {"16 bits", with([](BmpFixture& s) { s.Bits = 16; }),
-       "a 16-bit BMP file without a palette" + needsReducing},
-      {"bit fields", with([](BmpFixture& s) { s.Compression = 3; }),
-       "a BMP file with bit-field compression" + needsReducing},
+      {"24 bits, and no palette to map onto", with([](BmpFixture& s) {
+         s.Bits = 24, s.Palette.clear(), s.Data = PackColours(Bytes(32, 7), 4, 24);
+       }),
+       "a 24-bit BMP file has no palette of its own: --palette, --palette-name or --onto names "
+       "the one to map it onto"},
+      {"16 bits, a row missing", with([](BmpFixture& s) { s.Bits = 16; }),
+       "its pixel data holds 1 of its 2 rows"},
+      {"bit fields of 8 bits", with([](BmpFixture& s) { s.Compression = 3; }),
+       "compression 3 with 8 bits per pixel, which no BMP file has"},
       {"JPEG", with([](BmpFixture& s) { s.Compression = 4; }),
-       "a BMP file holding a JPEG image" + needsReducing},
+       "a BMP file holding a JPEG image" + notRead},
       {"PNG", with([](BmpFixture& s) { s.Compression = 5; }),
-       "a BMP file holding a PNG image" + needsReducing},
-      {"2 bits", with([](BmpFixture& s) { s.Bits = 2; }),
-       "2 bits per pixel: import reads 1, 4 and 8"},
+       "a BMP file holding a PNG image" + notRead},
+      {"12 bits", with([](BmpFixture& s) { s.Bits = 12; }),
+       "12 bits per pixel: import reads 1, 2, 4, 8, 16, 24 and 32"},
       {"unknown compression", with([](BmpFixture& s) { s.Compression = 9; }),
-       "compression 9, which no BMP file has"},
+       "compression 9 with 8 bits per pixel, which no BMP file has"},
       {"RLE8 of 4 bits", with([](BmpFixture& s) { s.Compression = 1, s.Bits = 4; }),
        "RLE8 compression with 4 bits per pixel"},
       {"two planes", with([](BmpFixture& s) { s.Planes = 2; }), "2 planes: a BMP file has 1"},
@@ -300,8 +309,6 @@ TEST_F(MatkitImport, RefusesEveryInconsistency) {
          s.Compression = 1, s.Width = 65536, s.Height = 65536, s.Data = {0, 1};
        }),
        "an image of 65536 x 65536 pixels, more than a MAT file holds"},
-      {"too many colours used", with([](BmpFixture& s) { s.ColoursUsed = 300; }),
-       "300 colours used: at most 256 with 8 bits per pixel"},
       {"pixels inside the headers", with([](BmpFixture& s) { s.PixelOffset = 20; }),
        "its pixels at offset 20 lie inside its headers"},
       {"pixels beyond the file", with([](BmpFixture& s) { s.PixelOffset = 5000; }),
@@ -374,22 +381,31 @@ TEST_F(MatkitImport, ConvertsFoldersAndKeepsExistingTargets) {
               Problem("edit/a.bmp", Native("mats/a.mat") + " exists, kept (--force replaces it)"),
               "0 converted, 2 kept"}));
   EXPECT_EQ(Dir.Read("mats/a.mat"), Text("hand-made"));
-  run = RunMatkit(Dir.Path(), {"import", "-f", "-q", "-o", "mats", "edit"});
-  EXPECT_EQ(run.ExitCode, 0);
+  // Forced, a target that is no MAT file gives no palette to keep: the
+  // image's own is asked for.
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-q", "-o", "mats", Native("edit/a.bmp")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Errors.starts_with(
+      Problem("edit/a.bmp", "the MAT file it replaces cannot give its palette (")))
+      << run.Errors;
+  EXPECT_EQ(Dir.Read("mats/a.mat"), Text("hand-made"));
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-q", "--own-palette", "-o", "mats", "edit"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(Dir.Read("mats/a.mat"), matgen::MakeMat({3, 2, palette, "", pixels}));
 }
 
-// --palette-name: a NAME entry only where the palette file holds the
-// image's colours.
-TEST_F(MatkitImport, APaletteNameMustLeadToTheSameColours) {
+// --palette-name: the pixels mapped onto NAME.pal, and a NAME entry.
+TEST_F(MatkitImport, APaletteNameMapsOntoThatPaletteFile) {
   const Bytes palette = matgen::SamplePalette(4);
   const Bytes pixels = {0, 1, 2, 3, 3, 2};
   Dir.MakeDirectory("tex");
   Dir.Write("tex/a.bmp",
             MakeBmp({.Width = 3, .Height = 2, .Palette = palette, .Data = PackRows(pixels, 3, 8)}));
-  const auto run = [&](const std::string& name) {
+  const auto run = [&](const std::string& name, const std::vector<std::string>& more = {}) {
     std::filesystem::remove(Dir / "tex/a.mat");
-    return RunMatkit(Dir.Path(), {"import", "--palette-name", name, Native("tex/a.bmp")});
+    std::vector<std::string> arguments{"import", "--palette-name", name, Native("tex/a.bmp")};
+    arguments.insert(arguments.begin() + 1, more.begin(), more.end());
+    return RunMatkit(Dir.Path(), arguments);
   };
 
   RunResult result = run("wood");
@@ -399,46 +415,40 @@ TEST_F(MatkitImport, APaletteNameMustLeadToTheSameColours) {
                                              ", " + Native("tex/pal") + ", ., pal)"),
                     "0 converted, 1 failed"}));
 
-  Bytes longer = palette + Bytes{9, 9, 9};  // more entries than the image has: fine
-  Dir.Write("tex/wood.pal", matgen::MakePaletteFile(longer));
+  // The same colours at the same places, and more after them: as they are.
+  Dir.Write("tex/wood.pal", matgen::MakePaletteFile(palette + Bytes{9, 9, 9}));
   result = run("wood");
   EXPECT_EQ(result.ExitCode, 0) << result.Errors;
+  EXPECT_EQ(result.Output, Joined({Converted("tex/a.bmp", "tex/a.mat")}));
   EXPECT_EQ(Dir.Read("tex/a.mat"), matgen::MakeMat({3, 2, {}, "wood", pixels}));
 
+  // The colours elsewhere in the palette file: found there.
+  const Bytes reversed = {palette[9], palette[10], palette[11], palette[6], palette[7],
+                          palette[8], palette[3], palette[4],  palette[5], palette[0],
+                          palette[1], palette[2]};
+  Dir.Write("tex/wood.pal", matgen::MakePaletteFile(reversed));
+  result = run("wood");
+  EXPECT_EQ(result.ExitCode, 0) << result.Errors;
+  EXPECT_EQ(Dir.Read("tex/a.mat"), matgen::MakeMat({3, 2, {}, "wood", {3, 2, 1, 0, 0, 1}}));
+
+  // Entry 2 changed a little: its two pixels go to the nearest entry, which
+  // is the changed one, and the line says so; --exact refuses the file.
   Bytes changed = palette;
-  changed[7] = 200;
+  changed[7] = static_cast<unsigned char>(palette[7] + 3);
   Dir.Write("tex/wood.pal", matgen::MakePaletteFile(changed));
   result = run("wood");
+  EXPECT_EQ(result.ExitCode, 0) << result.Errors;
+  EXPECT_TRUE(result.Output.starts_with(Converted("tex/a.bmp", "tex/a.mat") +
+                                        " (2 pixels moved to the nearest colour, largest "
+                                        "difference "))
+      << result.Output;
+  EXPECT_EQ(Dir.Read("tex/a.mat"), matgen::MakeMat({3, 2, {}, "wood", pixels}));
+  result = run("wood", {"--exact"});
   EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_EQ(result.Errors,
-            Joined({Problem("tex/a.bmp",
-                            "palette entry 2 is " + std::to_string(palette[6]) + "," +
-                                std::to_string(palette[7]) + "," + std::to_string(palette[8]) +
-                                " in the BMP file and " + std::to_string(palette[6]) + ",200," +
-                                std::to_string(palette[8]) + " in " + Native("tex/wood.pal")),
-                    "0 converted, 1 failed"}));
-  EXPECT_FALSE(Dir.Exists("tex/a.mat"));
-
-  Dir.Write("tex/wood.pal", matgen::MakePaletteFile(Bytes(palette.begin(), palette.begin() + 6)));
-  result = run("wood");
-  EXPECT_EQ(result.Errors,
-            Joined({Problem("tex/a.bmp", "index 3 is used, the palette file " +
-                                             Native("tex/wood.pal") + " has 2 entries"),
-                    "0 converted, 1 failed"}));
-  // The bounds themselves: one entry too few for the highest index, and a
-  // difference in the last entry both have.
-  Dir.Write("tex/wood.pal", matgen::MakePaletteFile(Bytes(palette.begin(), palette.begin() + 9)));
-  EXPECT_EQ(run("wood").Errors,
-            Joined({Problem("tex/a.bmp", "index 3 is used, the palette file " +
-                                             Native("tex/wood.pal") + " has 3 entries"),
-                    "0 converted, 1 failed"}));
-  Bytes lastChanged = palette;
-  lastChanged[11] = static_cast<unsigned char>(palette[11] + 1);
-  Dir.Write("tex/wood.pal", matgen::MakePaletteFile(lastChanged + Bytes{9, 9, 9}));
-  result = run("wood");
-  EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_TRUE(result.Errors.starts_with(Problem("tex/a.bmp", "palette entry 3 is ")))
+  EXPECT_TRUE(result.Errors.starts_with(
+      Problem("tex/a.bmp", "2 pixels of colours the palette lacks (largest difference ")))
       << result.Errors;
+  EXPECT_FALSE(Dir.Exists("tex/a.mat"));
 
   // A name corvane cannot find in full: said once, and written as given.
   Dir.Write("tex/abcdefghijklm.pal", matgen::MakePaletteFile(palette));
