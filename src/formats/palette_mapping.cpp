@@ -81,7 +81,8 @@ struct Pixel {
   int Index;
 };
 
-Pixel PixelAt(const Picture& picture, std::size_t i) {
+// `ownIndices`: the picture's indices mean the palette's (Aligned).
+Pixel PixelAt(const Picture& picture, std::size_t i, bool ownIndices) {
   if (!picture.Indexed()) {
     const unsigned char* at = picture.Colours.data() + 4 * i;
     return {at[0], at[1], at[2], at[3], -1};
@@ -89,7 +90,20 @@ Pixel PixelAt(const Picture& picture, std::size_t i) {
   const unsigned char index = picture.Indices[i];
   const unsigned char* at = picture.Palette.data() + 3 * std::size_t{index};
   const unsigned char alpha = index < picture.PaletteAlpha.size() ? picture.PaletteAlpha[index] : 255;
-  return {at[0], at[1], at[2], alpha, index};
+  return {at[0], at[1], at[2], alpha, ownIndices ? index : -1};
+}
+
+// Whether every entry the picture's pixels use is the palette's entry of the
+// same index: only then do its indices say which of equal colours is meant.
+bool Aligned(const Picture& picture, const PaletteLookup& lookup, std::size_t entries) {
+  std::array<bool, 256> used{};
+  for (const unsigned char index : picture.Indices) used[index] = true;
+  for (std::size_t index = 0; index < used.size(); ++index) {
+    if (!used[index]) continue;
+    const unsigned char* at = picture.Palette.data() + 3 * index;
+    if (index >= entries || lookup.ColourOf(index) != Packed(at[0], at[1], at[2])) return false;
+  }
+  return true;
 }
 
 unsigned char Clamped(double value) {
@@ -101,6 +115,7 @@ unsigned char Clamped(double value) {
 Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> palette,
                        std::span<const unsigned char> hints, const MappingOptions& options) {
   PaletteLookup lookup(palette);
+  const bool ownIndices = picture.Indexed() && Aligned(picture, lookup, palette.size() / 3);
   const auto columns = static_cast<std::size_t>(picture.Width);
   const std::size_t count = picture.Indexed() ? picture.Indices.size() : picture.Colours.size() / 4;
   Mapping mapping;
@@ -115,7 +130,7 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
       std::swap(here, below);
       std::fill(below.begin(), below.end(), std::array<double, 3>{});
     }
-    const Pixel pixel = PixelAt(picture, i);
+    const Pixel pixel = PixelAt(picture, i, ownIndices);
     if (pixel.Alpha < HalfOpaque) {
       if (options.TransparentIndex) {
         mapping.Indices[i] = *options.TransparentIndex;
@@ -137,7 +152,8 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
     }
     const Nearest nearest =
         lookup.NearestTo(Packed(Clamped(wanted[0]), Clamped(wanted[1]), Clamped(wanted[2])));
-    mapping.Indices[i] = nearest.Index;
+    // Of entries of the nearest colour, the one the picture or the hint gave.
+    mapping.Indices[i] = *lookup.Exact(lookup.ColourOf(nearest.Index), pixel.Index, hint);
     const unsigned char* entry = lookup.EntryOf(nearest.Index);
     ++mapping.Moved;
     mapping.LargestDifference =

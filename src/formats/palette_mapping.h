@@ -2,11 +2,14 @@
 //
 // - a colour the palette holds becomes that entry. Where it holds the colour
 //   at several indices, the pixel keeps the index the picture gave it when
-//   that is one of them, else the one `hints` gives (the index the replaced
-//   MAT file had there), else the lowest. So a file whose palette was only
-//   re-sorted, padded or turned into colours comes back index for index;
+//   that is one of them and the picture's palette is this one (every entry
+//   its pixels use the same at the same index), else the one `hints` gives
+//   (the index the replaced MAT file had there) when it is one of them, else
+//   the lowest. So a file whose palette was only re-sorted, padded or turned
+//   into colours comes back index for index;
 // - any other colour becomes the nearest entry by CIELAB ΔE*76
-//   (colour_space.h), the lowest index of equally near ones. With Dither the
+//   (colour_space.h), the lowest index of equally near ones (of entries of
+//   that same colour, the one the rule above keeps). With Dither the
 //   difference is spread to the pixels not yet mapped (Floyd–Steinberg),
 //   among those whose colours the palette lacks: a pixel of a colour it holds
 //   is never changed, dithered or not;

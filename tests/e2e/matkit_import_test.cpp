@@ -67,8 +67,11 @@ TEST_F(MatkitImport, ExportThenImportGivesBackTheSameBytes) {
   }
   // Palette files of 1, 77 and 256 entries, named by the MAT files.
   Dir.MakeDirectory("pal");
-  for (const std::uint32_t colours : {1u, 77u, 256u}) {
-    const std::string name = "p" + std::to_string(colours);
+  const struct {
+    std::uint32_t Colours;
+    std::string Name;
+  } palettes[] = {{1, "p1"}, {77, "p77"}, {256, "p256"}};
+  for (const auto& [colours, name] : palettes) {
     Dir.MakeDirectory("ext-" + name);
     Dir.Write("pal/" + name + ".pal", matgen::MakePaletteFile(matgen::SamplePalette(colours)));
     for (std::uint32_t width = 1; width <= 70; width += 3) {
@@ -467,6 +470,187 @@ TEST_F(MatkitImport, APaletteNameMapsOntoThatPaletteFile) {
     EXPECT_TRUE(result.Errors.starts_with("matkit: ")) << result.Errors;
     EXPECT_FALSE(Dir.Exists("tex/a.mat")) << bad;
   }
+}
+
+// A texture's palette, red twice (1 and 3), of colours 5 bits a channel
+// hold exactly; and its pixels, both reds used.
+const Bytes EditPalette = {0, 0, 0, 255, 0, 0, 0, 132, 66, 255, 0, 0, 66, 66, 255, 255, 255, 255};
+const Bytes EditPixels = {0, 1, 2, 3, 4, 5, 1, 3, 3, 1, 5, 4, 2, 0, 3, 3,
+                          5, 5, 1, 1, 0, 2, 4, 3, 1, 2, 3, 4, 5, 0, 1, 3};  // 8 x 4
+
+// The texture's pixels as colours, red, green, blue, alpha, rows reversed
+// with `reverse`.
+Bytes EditColours(bool reverse = false) {
+  Bytes rgba;
+  for (std::size_t row = 0; row < 4; ++row) {
+    for (std::size_t x = 0; x < 8; ++x) {
+      const std::size_t index = EditPixels[(reverse ? 3 - row : row) * 8 + x];
+      rgba.insert(rgba.end(), {EditPalette[3 * index], EditPalette[3 * index + 1],
+                               EditPalette[3 * index + 2], 255});
+    }
+  }
+  return rgba;
+}
+
+// What editors save of an exported texture, each imported back over it
+// (-f): the MAT file as it was, byte for byte, its palette internal or
+// named.
+TEST_F(MatkitImport, WhatEditorsSaveComesBackOntoTheTexturesPalette) {
+  // An editor's palette: each colour once, re-sorted, padded to 256 entries.
+  const Bytes sorted = {255, 255, 255, 255, 0, 0, 66, 66, 255, 0, 132, 66, 0, 0, 0};
+  const std::size_t place[] = {4, 1, 3, 1, 2, 0};  // each entry's colour in `sorted`
+  Bytes resortedIndices;
+  for (const unsigned char index : EditPixels) {
+    resortedIndices.push_back(static_cast<unsigned char>(place[index]));
+  }
+  Bytes padded = sorted;
+  padded.resize(3 * 256, 0);
+  BmpFixture gimp{.HeaderSize = 124, .Width = 8, .Height = 4, .Bits = 24,
+                  .Data = PackColours(EditColours(true), 8, 24)};
+  const struct {
+    const char* Editor;
+    BmpFixture Bmp;
+  } variants[] = {
+      {"palette re-sorted and padded to 256",
+       {.Width = 8, .Height = -4, .Palette = padded, .Data = PackRows(resortedIndices, 8, 8)}},
+      {"palette re-sorted, 4 bits",
+       {.Width = 8, .Height = -4, .Bits = 4, .Palette = sorted,
+        .Data = PackRows(resortedIndices, 8, 4)}},
+      {"RGB", {.Width = 8, .Height = -4, .Bits = 24, .Data = PackColours(EditColours(), 8, 24)}},
+      {"RGBA", {.Width = 8, .Height = -4, .Bits = 32, .Data = PackColours(EditColours(), 8, 32)}},
+      {"16 bits", {.Width = 8, .Height = -4, .Bits = 16, .Data = PackColours(EditColours(), 8, 16)}},
+      {"GIMP's 124-byte header, rows bottom-up", gimp},
+  };
+  Dir.MakeDirectory("pal");
+  Dir.Write("pal/metal.pal", matgen::MakePaletteFile(EditPalette));
+  const Bytes internal = matgen::MakeMat({8, Negative(4), EditPalette, "", EditPixels});
+  const Bytes named = matgen::MakeMat({8, Negative(4), {}, "metal", EditPixels});
+  for (const Bytes* original : {&internal, &named}) {
+    for (const auto& variant : variants) {
+      SCOPED_TRACE(std::string(variant.Editor) + (original == &named ? ", named palette" : ""));
+      Dir.Write("tex6.mat", *original);
+      Dir.Write("tex6.bmp", MakeBmp(variant.Bmp));
+      const RunResult run = RunMatkit(Dir.Path(), {"import", "-f", "tex6.bmp"});
+      EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+      EXPECT_EQ(run.Output, Joined({Converted("tex6.bmp", "tex6.mat")}));
+      EXPECT_EQ(Dir.Read("tex6.mat"), *original);
+    }
+    // And matkit's own PNG file.
+    Dir.Write("tex6.mat", *original);
+    std::filesystem::remove(Dir / "tex6.png");
+    ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "--format", "png", "tex6.mat"}).ExitCode, 0);
+    const RunResult run = RunMatkit(Dir.Path(), {"import", "-f", "tex6.png"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(Dir.Read("tex6.mat"), *original);
+  }
+}
+
+// One pixel painted in another palette colour changes that byte alone; one
+// of a colour the palette lacks goes to the nearest entry, said on the
+// line, and --exact refuses it, the MAT file left as it was.
+TEST_F(MatkitImport, APaintedPixelChangesThatByteAlone) {
+  const Bytes original = matgen::MakeMat({8, Negative(4), EditPalette, "", EditPixels});
+  const auto painted = [&](std::size_t pixel, std::array<unsigned char, 3> colour) {
+    Bytes rgba = EditColours();
+    std::copy(colour.begin(), colour.end(), rgba.begin() + 4 * static_cast<std::ptrdiff_t>(pixel));
+    return MakeBmp({.Width = 8, .Height = -4, .Bits = 24, .Data = PackColours(rgba, 8, 24)});
+  };
+  Dir.Write("tex6.mat", original);
+  Dir.Write("tex6.bmp", painted(9, {66, 66, 255}));  // index 1 painted blue (4)
+  RunResult run = RunMatkit(Dir.Path(), {"import", "-f", "tex6.bmp"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  Bytes expected = EditPixels;
+  expected[9] = 4;
+  EXPECT_EQ(Dir.Read("tex6.mat"), matgen::MakeMat({8, Negative(4), EditPalette, "", expected}));
+
+  // Near red where the texture had red 3: the red the texture had.
+  Dir.Write("tex6.mat", original);
+  Dir.Write("tex6.bmp", painted(3, {250, 6, 4}));
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-n", "--exact", "tex6.bmp"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Errors,
+            Joined({Problem("tex6.bmp",
+                            "1 pixel of colours the palette lacks (largest difference 2.7): "
+                            "--exact refuses them"),
+                    "0 would be converted, 1 failed"}));
+  run = RunMatkit(Dir.Path(), {"import", "-f", "--exact", "tex6.bmp"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(Dir.Read("tex6.mat"), original);
+  run = RunMatkit(Dir.Path(), {"import", "-f", "tex6.bmp"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output, Converted("tex6.bmp", "tex6.mat") +
+                            " (1 pixel moved to the nearest colour, largest difference 2.7)\n");
+  EXPECT_EQ(Dir.Read("tex6.mat"), original);
+}
+
+// Where the palette comes from: the options, each alone.
+TEST_F(MatkitImport, ThePaletteComesFromTheOptionThatNamesIt) {
+  const Bytes rgb = MakeBmp({.Width = 8, .Height = -4, .Bits = 24, .Data = PackColours(EditColours(), 8, 24)});
+  const Bytes mat = matgen::MakeMat({8, Negative(4), EditPalette, "", EditPixels});
+  // Without a MAT file to replace, a file in colour has no palette.
+  Dir.Write("a.bmp", rgb);
+  RunResult run = RunMatkit(Dir.Path(), {"import", "a.bmp"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Errors, Joined({Problem("a.bmp", "a 24-bit BMP file has no palette of its own: "
+                                                  "--palette, --palette-name or --onto names the "
+                                                  "one to map it onto"),
+                                "0 converted, 1 failed"}));
+  // --onto another texture: its palette and, where the colour allows, its indices.
+  Dir.Write("old.mat", mat);
+  run = RunMatkit(Dir.Path(), {"import", "--onto", "old.mat", "a.bmp"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("a.mat"), mat);
+  // --palette: a palette file's colours, internal; reds at the lowest index.
+  Dir.Write("game.pal", matgen::MakePaletteFile(EditPalette));
+  Bytes lowest = EditPixels;
+  std::replace(lowest.begin(), lowest.end(), 3, 1);
+  for (const char* file : {"game.pal", "old.mat"}) {
+    run = RunMatkit(Dir.Path(), {"import", "-f", "--palette", file, "a.bmp"});
+    EXPECT_EQ(run.ExitCode, 0) << file << ": " << run.Errors;
+    EXPECT_EQ(Dir.Read("a.mat"), matgen::MakeMat({8, Negative(4), EditPalette, "", lowest})) << file;
+  }
+  run = RunMatkit(Dir.Path(), {"import", "-f", "--palette", "none.pal", "a.bmp"});
+  EXPECT_EQ(run.Errors, Joined({Problem("a.bmp", "none.pal: no such file"), "0 converted, 1 failed"}));
+  // --own-palette over a texture: the image's palette, not the texture's.
+  const Bytes grey = matgen::SamplePalette(3);
+  Dir.Write("a.bmp", MakeBmp({.Width = 2, .Height = 1, .Palette = grey, .Data = {2, 1, 0, 0}}));
+  run = RunMatkit(Dir.Path(), {"import", "-f", "--own-palette", "a.bmp"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("a.mat"), matgen::MakeMat({2, 1, grey, "", {2, 1}}));
+  // One of them at a time.
+  run = RunMatkit(Dir.Path(), {"import", "--own-palette", "--palette", "game.pal", "a.bmp"});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Output, "");
+}
+
+// --transparent-index: pixels of alpha below half become that index.
+TEST_F(MatkitImport, TransparentPixelsBecomeTheTransparentIndex) {
+  Bytes rgba = EditColours();
+  rgba[3] = 0;      // the first pixel (black) transparent
+  rgba[4 + 3] = 100;  // the second (red) too
+  rgba[8 + 3] = 128;  // the third at half: opaque
+  Dir.Write("a.bmp", MakeBmp({.Width = 8, .Height = -4, .Bits = 32, .Data = PackColours(rgba, 8, 32)}));
+  Dir.Write("game.pal", matgen::MakePaletteFile(EditPalette));
+  RunResult run =
+      RunMatkit(Dir.Path(), {"import", "--palette", "game.pal", "--transparent-index", "5", "a.bmp"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output, Converted("a.bmp", "a.mat") + " (2 transparent pixels made index 5)\n");
+  Bytes expected = EditPixels;
+  std::replace(expected.begin(), expected.end(), 3, 1);
+  expected[0] = expected[1] = 5;
+  EXPECT_EQ(Dir.Read("a.mat"), matgen::MakeMat({8, Negative(4), EditPalette, "", expected}));
+  // Without it, mapped by colour, and a warning says how many.
+  run = RunMatkit(Dir.Path(), {"import", "-f", "--palette", "game.pal", "a.bmp"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_TRUE(run.Errors.starts_with(Problem(
+      "a.bmp", "warning: 2 pixels are transparent (alpha below half), mapped by their colour")))
+      << run.Errors;
+  run = RunMatkit(Dir.Path(), {"import", "-f", "--palette", "game.pal", "--transparent-index",
+                               "6", "a.bmp"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Errors,
+            Joined({Problem("a.bmp", "transparent index 6 is beyond the palette's 6 entries"),
+                    "0 converted, 1 failed"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ namespace formats {
 namespace {
 
 using matgen::Bytes;
+using matgen::operator+;
 
 // Colours as red, green, blue, alpha; opaque unless told.
 Picture InColour(std::int32_t width, const std::vector<std::array<unsigned char, 4>>& pixels) {
@@ -43,20 +44,24 @@ TEST(ColourSpace, KnownColoursHaveTheirLabValues) {
 const Bytes Palette = {0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 0, 0};
 
 TEST(PaletteMapping, AColourThePaletteHoldsKeepsTheIndexThatHasIt) {
-  // Indexed: the picture's own index where it has the colour, else the hint,
-  // else the lowest.
-  Picture indexed;
-  indexed.Width = 4;
-  indexed.Height = 1;
-  indexed.Palette = {255, 0, 0, 255, 255, 255, 9, 9, 9, 255, 0, 0};  // red at 0 and 3
-  indexed.Indices = {3, 0, 0, 1};
-  const Bytes hints = {0, 3, 1, 0};
-  const Mapping mapped = MapOntoPalette(indexed, Palette, hints, {});
-  // 3 is red in both; 0 is red in the picture, 1 or 3 in the palette: the
-  // hint says 3 for the second pixel, nothing red for the third; white is 2.
-  EXPECT_EQ(mapped.Indices, (Bytes{3, 3, 1, 2}));
+  // On the palette itself (padded), the picture's own indices, whatever the hints.
+  Picture own;
+  own.Width = 4;
+  own.Height = 1;
+  own.Palette = Palette + Bytes(30, 7);
+  own.Indices = {3, 1, 2, 0};
+  EXPECT_EQ(MapOntoPalette(own, Palette, Bytes{1, 3, 2, 0}, {}).Indices, (Bytes{3, 1, 2, 0}));
+  // Re-sorted (red at 0 and 3, white at 1): its indices say nothing of which
+  // red is meant, the hints do, else the lowest.
+  Picture resorted;
+  resorted.Width = 4;
+  resorted.Height = 1;
+  resorted.Palette = {255, 0, 0, 255, 255, 255, 9, 9, 9, 255, 0, 0};
+  resorted.Indices = {3, 0, 0, 1};
+  const Mapping mapped = MapOntoPalette(resorted, Palette, Bytes{0, 3, 2, 0}, {});
+  EXPECT_EQ(mapped.Indices, (Bytes{1, 3, 1, 2}));
   EXPECT_EQ(mapped.Moved, 0u);
-  // In colour, the hint alone.
+  // In colour, the hints alone.
   const Picture colour = InColour(3, {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 0, 255}});
   EXPECT_EQ(MapOntoPalette(colour, Palette, Bytes{3, 2, 0}, {}).Indices, (Bytes{3, 1, 0}));
   EXPECT_EQ(MapOntoPalette(colour, Palette, {}, {}).Indices, (Bytes{1, 1, 0}));
