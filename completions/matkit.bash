@@ -1,6 +1,6 @@
 # bash completion for matkit: its commands, each command's options, and the
-# files each command reads (MAT files for export and info, BMP files for
-# import; folders always, since a folder stands for its files).
+# files each command reads (MAT files for export and info, BMP and PNG
+# files for import; folders always, since a folder stands for its files).
 
 # The base names of the palette files in the working folder and its "pal".
 _matkit_palette_names() {
@@ -41,23 +41,42 @@ _matkit() {
       _matkit_palette_names "$cur"
       return
       ;;
+    --palette)
+      _filedir '@(mat|pal|bmp|png)'
+      return
+      ;;
+    --onto)
+      _filedir mat
+      return
+      ;;
+    --format)
+      COMPREPLY=($(compgen -W "bmp png" -- "$cur"))
+      return
+      ;;
+    --transparent-index)
+      COMPREPLY=()
+      return
+      ;;
   esac
 
   local conversion="-h --help -o --output -r --recursive --flip -f --force -q --quiet -n --dry-run"
   conversion+=" -v --verbose -j --jobs"
   if [[ $cur == -* ]]; then
     case $command in
-      "") COMPREPLY=($(compgen -W "$conversion -u --update -V --version" -- "$cur")) ;;
-      export) COMPREPLY=($(compgen -W "$conversion -u --update" -- "$cur")) ;;
+      "") COMPREPLY=($(compgen -W "$conversion -u --update --format -V --version" -- "$cur")) ;;
+      export) COMPREPLY=($(compgen -W "$conversion -u --update --format" -- "$cur")) ;;
       gallery) COMPREPLY=($(compgen -W "$conversion" -- "$cur")) ;;
-      import) COMPREPLY=($(compgen -W "$conversion -u --update --palette-name" -- "$cur")) ;;
+      import)
+        COMPREPLY=($(compgen -W "$conversion -u --update --own-palette --palette-name --palette
+          --onto --dither --exact --transparent-index" -- "$cur"))
+        ;;
       info) COMPREPLY=($(compgen -W "-h --help -r --recursive --json -s --short" -- "$cur")) ;;
     esac
     return
   fi
 
   case $command in
-    import) _filedir bmp ;;
+    import) _filedir '@(bmp|png)' ;;
     "")
       _filedir mat
       COMPREPLY+=($(compgen -W "export import info gallery" -- "$cur"))

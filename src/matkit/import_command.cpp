@@ -80,31 +80,27 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
       "  matkit import -f -o textures edited      edits back onto their textures' palettes\n"
       "  matkit import --palette-name wood a.png  onto wood.pal, naming it\n"
       "  matkit import --onto old/a.mat a.bmp     onto another texture's palette");
-  CLI::Option* own = command->add_flag(
-      "--own-palette", options->OwnPalette,
-      "the image's own palette and indices, as they are (an indexed image)");
-  options->Named = command
+  // One palette at most, from these.
+  CLI::Option_group* palette = command->add_option_group(
+      "Palette", "the palette mapped onto, where not the replaced MAT file's (one at most)");
+  palette->require_option(0, 1);
+  palette->add_flag("--own-palette", options->OwnPalette,
+                    "the image's own palette and indices, as they are (an indexed image)");
+  options->Named = palette
                        ->add_option("--palette-name", options->PaletteName,
                                     "map onto the palette file NAME.pal, found where export "
                                     "looks for it, and name it in the MAT file")
                        ->type_name("NAME");
-  options->FromFile = command
+  options->FromFile = palette
                           ->add_option("--palette", options->PaletteFile,
                                        "map onto the palette of FILE: a MAT file (named again "
                                        "where it names one), a palette file, an indexed image")
                           ->type_name("FILE");
-  options->OntoGiven = command
+  options->OntoGiven = palette
                            ->add_option("--onto", options->Onto,
                                         "map onto the MAT file FILE as onto the one replaced: "
                                         "its palette, row order and indices")
                            ->type_name("FILE");
-  const std::vector<CLI::Option*> choices{own, options->Named, options->FromFile,
-                                          options->OntoGiven};
-  for (CLI::Option* one : choices) {
-    for (CLI::Option* other : choices) {
-      if (one != other) one->excludes(other);
-    }
-  }
   command->add_flag("--dither", options->Dither,
                     "spread the difference of colours the palette lacks (Floyd-Steinberg)");
   command->add_flag("--exact", options->Exact,
@@ -114,7 +110,7 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
           ->add_option("--transparent-index", options->TransparentIndex,
                        "pixels of alpha below half become index N")
           ->type_name("N")
-          ->check(CLI::Range(0u, 255u));
+          ->check(CLI::Range(0u, 255u).description(""));
   command->callback([options, &run] { run.ExitCode = RunImport(*options, run.Out); });
 }
 

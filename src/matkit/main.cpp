@@ -41,6 +41,16 @@ std::vector<std::string> WithCommand(std::vector<std::string> arguments, bool dr
 std::string InOwnWords(const CLI::ParseError& error) {
   const std::string text = error.what();
   if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+    // An option group's "at most" (import's palettes): "[--a,--b]" named.
+    const std::size_t open = text.find('[');
+    if (text.find("at most") != std::string::npos && open != std::string::npos) {
+      std::string options = text.substr(open + 1, text.find(']', open) - open - 1);
+      for (std::size_t comma = options.find(','); comma != std::string::npos;
+           comma = options.find(',', comma + 2)) {
+        options.replace(comma, 1, ", ");
+      }
+      return "one of " + options + " at most";
+    }
     return text.find("subcommand") != std::string::npos
                ? "no command given (export, import, info or gallery)"
                : "no PATH given";

@@ -45,8 +45,17 @@ def listed(help_output, heading):
 
 
 def options(help_output):
-    """Every spelling of every option: "-o,--output" gives -o and --output."""
-    return [name for column in listed(help_output, "Options:") for name in column.split(",")]
+    """Every spelling of every option, those of option groups too: "-o,--output"
+    gives -o and --output."""
+    names, inside = [], False
+    for line in help_output.splitlines():
+        if line.strip() == "Options:":
+            inside = True
+        elif not line.startswith(" "):
+            inside = False
+        elif inside and line.lstrip().startswith("-"):
+            names.extend(line.split()[0].split(","))
+    return names
 
 
 def commands():

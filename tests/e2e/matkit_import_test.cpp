@@ -621,6 +621,9 @@ TEST_F(MatkitImport, ThePaletteComesFromTheOptionThatNamesIt) {
   run = RunMatkit(Dir.Path(), {"import", "--own-palette", "--palette", "game.pal", "a.bmp"});
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_EQ(run.Output, "");
+  EXPECT_TRUE(run.Errors.starts_with(
+      "matkit: one of --own-palette, --palette-name, --palette, --onto at most\n"))
+      << run.Errors;
 }
 
 // --transparent-index: pixels of alpha below half become that index.

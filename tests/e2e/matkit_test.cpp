@@ -403,9 +403,10 @@ TEST_F(Matkit, InfoTellsAMissingPaletteFileAndMarksForms) {
 }
 
 // A file of another kind is named as what it is, before any target is
-// considered: not "tex6.mat exists, kept" for a PNG image.
+// considered: not "tex6.mat exists, kept" for a GIF image.
 TEST_F(Matkit, TheWrongKindOfFileIsNamed) {
   Dir.Write("tex6.png", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13});
+  Dir.Write("tex6.gif", Text("GIF89a"));
   Dir.Write("tex6.mat", Text("kept"));
   Write("x.mat", 4, 2, 4);
   ASSERT_EQ(RunMatkit(Dir.Path(), {"-q", "x.mat"}).ExitCode, 0);
@@ -414,7 +415,7 @@ TEST_F(Matkit, TheWrongKindOfFileIsNamed) {
     std::vector<std::string> Arguments;
     std::string Line;
   } cases[] = {
-      {{"import", "tex6.png"}, Problem("tex6.png", "a PNG image, not a BMP file")},
+      {{"import", "tex6.gif"}, Problem("tex6.gif", "a GIF image, not a BMP or PNG file")},
       {{"export", "tex6.png"}, Problem("tex6.png", "a PNG image, not a MAT file")},
       {{"info", "x.bmp"}, "x.bmp: a BMP image, not a MAT file"},
       {{"info", "wood.pal"}, "wood.pal: a palette file, not a MAT file"},
@@ -444,7 +445,7 @@ TEST_F(Matkit, APathThatYieldsNoFileIsAUsageError) {
   } cases[] = {
       {{"export", "pack"}, Problem("pack", "holds no MAT files; 2 in its subfolders: add -r")},
       {{"export", "-r", "empty"}, Problem("empty", "holds no MAT files")},
-      {{"import", "pack"}, Problem("pack", "holds no BMP files")},
+      {{"import", "pack"}, Problem("pack", "holds no BMP or PNG files")},
       {{"info", "empty"}, Problem("empty", "holds no MAT files")},
       {{"gallery", "-o", "g", "empty"}, Problem("empty", "holds no MAT files")},
   };
