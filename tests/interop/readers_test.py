@@ -4,9 +4,11 @@ what they write.
 
 Makes MAT files with corvane-matgen, converts them with corvane, and has
 Pillow and ImageMagick decode the BMP files: size, palette and every pixel
-must be what the MAT file holds. Palette BMP files that Pillow and
-ImageMagick write go through matkit import and export and must decode as
-they did. Usage: readers_test.py CORVANE MATGEN MATKIT
+must be what the MAT file holds; the same for matkit's BMP and PNG files.
+Palette BMP files that Pillow and ImageMagick write go through matkit import
+and export and must decode as they did, and what they save of an exported
+texture (RGB, RGBA, 16-bit, re-sorted palettes, BMP and PNG) comes back onto
+the texture's palette byte for byte. Usage: readers_test.py CORVANE MATGEN MATKIT
 """
 import os
 import random
@@ -122,20 +124,28 @@ MATKIT_WIDTHS = [1, 3, 4, 5, 50, 64, 320]
 MATKIT_COLOURS = [1, 16, 256, 300]
 
 
+MATKIT_COLOURS = [1, 2, 3, 16, 256, 300]
+
+
 def check_matkit(matkit, matgen, work):
     for width in MATKIT_WIDTHS:
         for colours in MATKIT_COLOURS:
-            label = f"matkit {width}x3 {colours} colours"
             mat = os.path.join(work, "m.mat")
             subprocess.run([matgen, "mat", mat, str(width), "3", str(colours)], check=True)
-            subprocess.run([matkit, "export", "-q", "-f", "m.mat"], cwd=work, check=True,
-                           stderr=subprocess.DEVNULL)
             w, h, cmap, _, pixels = read_mat(mat)
             cmap = cmap[:3 * 256]
-            bmp = os.path.join(work, "m.bmp")
-            check_pillow(bmp, w, h, cmap, pixels, label)
-            check_imagemagick(bmp, w, h, cmap, pixels, label, strict=True)
-            print(f"ok: {label}")
+            for form in ["bmp", "png"]:
+                label = f"matkit {form} {width}x3 {colours} colours"
+                subprocess.run([matkit, "export", "-q", "-f", "--format", form, "m.mat"], cwd=work,
+                               check=True, stderr=subprocess.DEVNULL)
+                image = os.path.join(work, "m." + form)
+                check_pillow(image, w, h, cmap, pixels, label)
+                check_imagemagick(image, w, h, cmap, pixels, label, strict=True)
+                if form == "png":
+                    with Image.open(image) as png:
+                        entries = len(png.getpalette()) // 3
+                    assert entries == len(cmap) // 3, f"{label}: PNG palette of {entries} entries"
+                print(f"ok: {label}")
 
 
 def decoded(bmp):
@@ -248,13 +258,6 @@ def check_import(matkit, work):
         subprocess.run([matkit, "export", "-q", "-f", "-o", out, mat], check=True)
         exported = os.path.join(out, os.path.basename(bmp))
         after = decoded(exported)
-        if after[0] == "1":
-            # Pillow 9 takes an 8-bit file whose two colours are black and
-            # white for a 1-bit one and unpacks its bytes as bits; ImageMagick
-            # gives the colours of such a file.
-            run = subprocess.run(CONVERT + [exported, "-depth", "8", "rgb:-"],
-                                 capture_output=True, check=True)
-            after = ("1", after[1], before[2], None, run.stdout)
         # A two-colour file of black and white is "1" to Pillow, and grey
         # ones "L": their values are the colours. An 8-bit file of those
         # colours may be another of these modes; the colours are the same.
@@ -271,11 +274,68 @@ def check_import(matkit, work):
         assert wanted in kinds, f"import: no case of {wanted}"
 
 
+def edits(work, source):
+    """(label, file) for what Pillow and ImageMagick save of an exported texture."""
+    made = []
+
+    def add(label, name):
+        made.append((label, os.path.join(work, name)))
+
+    with Image.open(source) as image:
+        image.convert("RGB").save(os.path.join(work, "pil-rgb.png"))
+        add("Pillow RGB PNG", "pil-rgb.png")
+        image.convert("RGB").save(os.path.join(work, "pil-rgb.bmp"))
+        add("Pillow RGB BMP", "pil-rgb.bmp")
+        image.convert("RGBA").save(os.path.join(work, "pil-rgba.png"))
+        add("Pillow RGBA PNG", "pil-rgba.png")
+        image.save(os.path.join(work, "pil-indexed.png"))
+        add("Pillow indexed PNG", "pil-indexed.png")
+    for form, label in [("PNG24", "RGB PNG"), ("PNG32", "RGBA PNG"), ("PNG48", "16-bit PNG"),
+                        ("PNG8", "indexed PNG, palette re-sorted"), ("BMP3", "24-bit BMP")]:
+        name = "im-" + form.lower() + (".bmp" if form.startswith("BMP") else ".png")
+        extra = ["-type", "TrueColor"] if form == "BMP3" else []
+        subprocess.run(CONVERT + [source] + extra + [f"{form}:" + os.path.join(work, name)],
+                       check=True)
+        add("ImageMagick " + label, name)
+    subprocess.run(CONVERT + [source, "-colors", "256", "-type", "Palette",
+                              "BMP3:" + os.path.join(work, "im-palette.bmp")], check=True)
+    add("ImageMagick palette re-sorted, padded, BMP", "im-palette.bmp")
+    return made
+
+
+def check_edit_loop(matkit, matgen, work):
+    """What editors save of an exported texture comes back onto its palette:
+    the MAT file byte for byte, its palette internal or named."""
+    loop = os.path.join(work, "loop")
+    os.makedirs(os.path.join(loop, "pal"))
+    subprocess.run([matgen, "pal", os.path.join(loop, "pal", "metal.pal"), "64"], check=True)
+    for width, height, colours, name in [(37, 11, 200, None), (64, 64, 64, "metal"),
+                                         (5, 3, 2, None)]:
+        mat = os.path.join(loop, "tex.mat")
+        args = [matgen, "mat", mat, str(width), str(height), str(colours)] + ([name] if name else [])
+        subprocess.run(args, check=True)
+        original = open(mat, "rb").read()
+        for form in ["bmp", "png"]:
+            subprocess.run([matkit, "export", "-q", "-f", "--format", form, mat], check=True)
+            for label, edited in edits(loop, os.path.join(loop, "tex." + form)):
+                label = f"{label} of a {form} export, {width}x{height} {name or 'internal'}"
+                # The edit beside a copy of the texture it replaces.
+                replaced = edited.rsplit(".", 1)[0] + ".mat"
+                with open(replaced, "wb") as out:
+                    out.write(original)
+                run = subprocess.run([matkit, "import", "-f", "--exact", edited],
+                                     capture_output=True, text=True)
+                assert run.returncode == 0, f"{label}: {run.stderr}"
+                assert open(replaced, "rb").read() == original, f"{label}: another MAT file"
+                print(f"ok: {label}")
+
+
 def main():
     corvane, matgen, matkit = (os.path.abspath(arg) for arg in sys.argv[1:4])
     with tempfile.TemporaryDirectory() as work:
         check_matkit(matkit, matgen, work)
         check_import(matkit, work)
+        check_edit_loop(matkit, matgen, work)
         os.mkdir(os.path.join(work, "pal"))
         for width, height, colours, palette_name in CASES:
             label = f"{width}x{height} {colours} colours " + (palette_name or "internal")
