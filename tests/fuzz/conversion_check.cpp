@@ -35,6 +35,7 @@ const char* const BmpSourceName = "in.bmp";
 const char* const ImportedName = "im.mat";
 const char* const ImportedBmpName = "im.bmp";
 const char* const ReimportedName = "im2.mat";
+const char* const MappedPaletteName = "game.pal";
 const std::string PaletteFileName = std::string(PaletteBaseName) + ".pal";
 
 // A rule the conversion broke: ends the check of one input.
@@ -210,7 +211,7 @@ void CheckCompleteTarget(const Bytes& source, const Bytes& paletteFile,
 void CheckNothingElseWritten(const fs::path& root) {
   const std::set<std::string> allowed{SourceName,      TargetName,    MatkitTargetName,
                                       PaletteFileName, BmpSourceName, ImportedName,
-                                      ImportedBmpName, ReimportedName};
+                                      ImportedBmpName, ReimportedName, MappedPaletteName};
   for (const auto& entry : fs::directory_iterator(fs::current_path())) {
     Require(allowed.count(entry.path().filename().string()) == 1,
             "nothing but the targets is created");
@@ -228,17 +229,19 @@ std::int32_t Signed32(const Bytes& bytes, std::size_t at) {
 void CheckStandardBmp(const Bytes& bmp) {
   Require(bmp.size() >= 54 && bmp[0] == 'B' && bmp[1] == 'M', "matkit writes a BMP file");
   Require(LittleEndian(bmp, 2, 4) == bmp.size(), "the size field is the file's size");
+  const std::uint32_t entries = LittleEndian(bmp, 46, 4);
+  const std::uint32_t bits = entries <= 2 ? 1 : 8;
   Require(LittleEndian(bmp, 14, 4) == 40 && LittleEndian(bmp, 26, 2) == 1 &&
-              LittleEndian(bmp, 28, 2) == 8 && LittleEndian(bmp, 30, 4) == 0,
-          "a 40-byte info header, one plane, 8 bits, no compression");
+              LittleEndian(bmp, 28, 2) == bits && LittleEndian(bmp, 30, 4) == 0,
+          "a 40-byte info header, one plane, 8 bits (1 for two colours), no compression");
   const std::int32_t width = Signed32(bmp, 18);
   const std::int32_t height = Signed32(bmp, 22);
   Require(width >= 1 && height != 0, "width at least 1 and height not 0");
-  const std::uint32_t entries = LittleEndian(bmp, 46, 4);
   Require(entries >= 1 && entries <= 256, "1 to 256 colours used");
   const std::size_t offset = LittleEndian(bmp, 10, 4);
   Require(offset == 54 + 4 * std::size_t{entries}, "the pixels follow the palette");
-  const std::size_t rowSize = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+  const std::size_t used = (static_cast<std::size_t>(width) * bits + 7) / 8;
+  const std::size_t rowSize = (used + 3) / 4 * 4;
   const std::size_t rows = static_cast<std::size_t>(std::abs(std::int64_t{height}));
   Require(LittleEndian(bmp, 34, 4) == rowSize * rows && bmp.size() == offset + rowSize * rows,
           "image size and file size are those of padded rows");
@@ -246,7 +249,7 @@ void CheckStandardBmp(const Bytes& bmp) {
     Require(bmp[54 + 4 * i + 3] == 0, "the fourth byte of a palette entry is 0");
   }
   for (std::size_t row = 0; row < rows; ++row) {
-    for (std::size_t x = static_cast<std::size_t>(width); x < rowSize; ++x) {
+    for (std::size_t x = used; x < rowSize; ++x) {
       Require(bmp[offset + row * rowSize + x] == 0, "rows are padded with zero bytes");
     }
   }
@@ -258,6 +261,10 @@ void CheckStandardBmp(const Bytes& bmp) {
 constexpr std::uint64_t MostImportedPixels = 1 << 22;
 
 std::uint64_t ClaimedPixels(const Bytes& bmp) {
+  if (bmp.size() >= 24 && bmp[0] == 0x89 && bmp[1] == 'P') {
+    return static_cast<std::uint64_t>(BigEndianLength(bmp, 16)) *
+           static_cast<std::uint64_t>(BigEndianLength(bmp, 20));
+  }
   if (bmp.size() < 26) return 0;
   if (LittleEndian(bmp, 14, 4) == 12)
     return std::uint64_t{LittleEndian(bmp, 18, 2)} * LittleEndian(bmp, 20, 2);
@@ -279,13 +286,21 @@ void CheckCanonicalMat(const Bytes& mat) {
           "the file ends with its pixels");
 }
 
-// Import of the input as a BMP file; what it writes, corvane converts to
-// the same indices and palette, and export and import again give it back.
+// Import of the input as an image, onto its own palette or, for one in
+// colour, onto a palette file's; what it writes, corvane converts to the same
+// indices and palette, and export as BMP or PNG and import again give it back.
 void CheckImport(const Bytes& input, const fs::path& root) {
   if (ClaimedPixels(input) > MostImportedPixels) return;
   WriteAll(BmpSourceName, input);
-  const matkit::ConversionResult imported =
+  WriteAll(MappedPaletteName, matgen::MakePaletteFile(matgen::SamplePalette(40)));
+  matkit::ConversionResult imported =
       matkit::ImportImage({{BmpSourceName, ImportedName, false, true}, {}, {}, false});
+  if (imported.Reason.Code == formats::ProblemCode::PaletteNeeded) {
+    imported = matkit::ImportImage({{BmpSourceName, ImportedName, false, true},
+                                    {matkit::PaletteChoice::From::FromFile, MappedPaletteName},
+                                    {true, 3},
+                                    false});
+  }
   Require(ReadAll(BmpSourceName) == input, "import leaves the source unchanged");
   CheckNothingElseWritten(root);
   if (imported.Result != matkit::ConversionResult::Outcome::Converted) {
@@ -308,6 +323,9 @@ void CheckImport(const Bytes& input, const fs::path& root) {
   const std::size_t entries = triplets.size() / 3;
   Require(triplets.size() % 3 == 0 && entries >= 1 && entries <= 256,
           "CMAP holds 1 to 256 whole triplets");
+  Require(std::all_of(indices.begin(), indices.end(),
+                      [&](unsigned char index) { return index < entries; }),
+          "every index imported has a palette entry");
 
   iffreader::IffInit();
   SilentConsole console;
@@ -324,14 +342,17 @@ void CheckImport(const Bytes& input, const fs::path& root) {
             "corvane writes the colours import read");
   }
 
-  fs::remove(ImportedBmpName);
-  Require(matkit::ExportMat({{ImportedName, ImportedBmpName, false, true}}).Result ==
-              matkit::ConversionResult::Outcome::Converted,
-          "matkit exports every imported file");
-  Require(matkit::ImportImage({{ImportedBmpName, ReimportedName, false, true}, {}, {}, false}).Result ==
-                  matkit::ConversionResult::Outcome::Converted &&
-              ReadAll(ReimportedName) == mat,
-          "export and import give an imported file back byte for byte");
+  for (const matkit::ImageFormat format : {matkit::ImageFormat::Bmp, matkit::ImageFormat::Png}) {
+    fs::remove(ImportedBmpName);
+    fs::remove(ReimportedName);
+    Require(matkit::ExportMat({{ImportedName, ImportedBmpName, false, true}, format}).Result ==
+                matkit::ConversionResult::Outcome::Converted,
+            "matkit exports every imported file, as BMP and as PNG");
+    Require(matkit::ImportImage({{ImportedBmpName, ReimportedName, false, true}, {}, {}, false})
+                        .Result == matkit::ConversionResult::Outcome::Converted &&
+                ReadAll(ReimportedName) == mat,
+            "export and import give an imported file back byte for byte");
+  }
 }
 
 class WorkingDirectory {

@@ -1,6 +1,7 @@
 #include "fuzz/fuzz_input.h"
 
 #include "support/bmp_builder.h"
+#include "support/png_builder.h"
 
 namespace fuzzing {
 
@@ -13,7 +14,10 @@ using matgen::LittleEndian32;
 using matgen::Text;
 using matgen::operator+;
 using testing_support::MakeBmp;
+using testing_support::MakePng;
+using testing_support::PackColours;
 using testing_support::PackRows;
+using testing_support::PackSamples;
 
 Bytes JoinFuzzInput(const Bytes& mat, const Bytes& paletteFile) {
   return mat + Text(PaletteMarker) + paletteFile;
@@ -25,6 +29,9 @@ std::vector<std::pair<std::string, Bytes>> SeedInputs() {
   const Bytes pixels = Chunk("PXLS", matgen::SamplePixels(4, 2, 4));
   const Bytes paletteFile = matgen::MakePaletteFile(matgen::SamplePalette(8));
   const Bytes palette8 = matgen::SamplePalette(8);
+  // Red, green, blue, alpha of a 3 x 2 picture, one pixel half transparent.
+  const Bytes colours = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 100,
+                         9, 9, 9, 255, 200, 100, 50, 255, 255, 255, 255, 255};
   return {
       {"internal-16", matgen::MakeMat(matgen::SampleImage(4, 4, 16))},
       {"internal-256", matgen::MakeMat(matgen::SampleImage(16, 16, 256))},
@@ -90,6 +97,39 @@ std::vector<std::pair<std::string, Bytes>> SeedInputs() {
                             .Compression = 2,
                             .Palette = matgen::SamplePalette(16),
                             .Data = {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 2, 0x66, 0, 1}})},
+      // Images in colour, and PNG files, mapped onto a palette.
+      {"bmp-24", MakeBmp({.Width = 3, .Height = 2, .Bits = 24, .Data = PackColours(colours, 3, 24)})},
+      {"bmp-32-alpha",
+       MakeBmp({.Width = 3, .Height = -2, .Bits = 32, .Data = PackColours(colours, 3, 32)})},
+      {"bmp-16-fields", MakeBmp({.HeaderSize = 56,
+                                 .Width = 2,
+                                 .Height = 2,
+                                 .Bits = 16,
+                                 .Compression = 3,
+                                 .Masks = {0xF800, 0x07E0, 0x001F, 0},
+                                 .Data = {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF}})},
+      {"bmp-2-os2-64", MakeBmp({.HeaderSize = 64,
+                                .Width = 5,
+                                .Height = 2,
+                                .Bits = 2,
+                                .Palette = matgen::SamplePalette(4),
+                                .Data = PackRows({0, 1, 2, 3, 0, 3, 2, 1, 0, 1}, 5, 2)})},
+      {"png-indexed", MakePng({.Width = 3,
+                               .Height = 2,
+                               .Bits = 4,
+                               .Type = SPNG_COLOR_TYPE_INDEXED,
+                               .Samples = PackSamples({0, 5, 9, 9, 5, 0}, 3, 4),
+                               .Palette = matgen::SamplePalette(10)})},
+      {"png-rgba", MakePng({.Width = 3,
+                            .Height = 2,
+                            .Type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA,
+                            .Samples = colours})},
+      {"png-grey-16-interlaced",
+       MakePng({.Width = 4,
+                .Height = 3,
+                .Bits = 16,
+                .Interlaced = true,
+                .Samples = PackSamples({0, 9000, 65535, 1, 2, 3, 4, 5, 60000, 7, 8, 9}, 4, 16)})},
   };
 }
 

@@ -8,89 +8,25 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "formats/png_reader.h"
 #include "formats/png_writer.h"
 #include "matgen/mat_builder.h"
 #include "support/byte_source.h"
+#include "support/png_builder.h"
 
 namespace formats {
 namespace {
 
 using matgen::Bytes;
+using testing_support::MakePng;
+using testing_support::PackSamples;
 
 constexpr std::size_t AnySize = 1'000'000;
 
 Result<Picture> Read(const Bytes& file, std::size_t maxPixels = AnySize) {
   support::MemoryBytes bytes(file);
   return ReadPng(bytes, maxPixels);
-}
-
-struct Fixture {
-  std::uint32_t Width = 0;
-  std::uint32_t Height = 0;
-  std::uint8_t Bits = 8;
-  std::uint8_t Type = SPNG_COLOR_TYPE_GRAYSCALE;
-  bool Interlaced = false;
-  Bytes Samples = {};  // as SPNG_FMT_PNG has them: packed rows, 16 bits host-endian
-  Bytes Palette = {};  // indexed: triplets
-  Bytes Alpha = {};    // indexed: tRNS
-  std::optional<spng_trns> Transparency = {};
-};
-
-Bytes Encode(const Fixture& fixture) {
-  std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(SPNG_CTX_ENCODER),
-                                                         spng_ctx_free);
-  spng_ctx* png = context.get();
-  spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr header{fixture.Width, fixture.Height, fixture.Bits, fixture.Type, 0, 0,
-                   static_cast<std::uint8_t>(fixture.Interlaced ? 1 : 0)};
-  EXPECT_EQ(spng_set_ihdr(png, &header), 0);
-  if (!fixture.Palette.empty()) {
-    spng_plte palette{};
-    palette.n_entries = static_cast<std::uint32_t>(fixture.Palette.size() / 3);
-    for (std::size_t i = 0; i < palette.n_entries; ++i) {
-      palette.entries[i] = {fixture.Palette[3 * i], fixture.Palette[3 * i + 1],
-                            fixture.Palette[3 * i + 2], 255};
-    }
-    EXPECT_EQ(spng_set_plte(png, &palette), 0);
-  }
-  if (fixture.Transparency) {
-    spng_trns transparency = *fixture.Transparency;
-    EXPECT_EQ(spng_set_trns(png, &transparency), 0);
-  }
-  const int encoded = spng_encode_image(png, fixture.Samples.data(), fixture.Samples.size(),
-                                        SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-  EXPECT_EQ(encoded, 0) << spng_strerror(encoded);
-  std::size_t length = 0;
-  int error = 0;
-  auto* bytes = static_cast<unsigned char*>(spng_get_png_buffer(png, &length, &error));
-  Bytes file(bytes, bytes + length);
-  std::free(bytes);
-  return file;
-}
-
-// Samples of `bits` packed into rows, the first in the highest bits.
-Bytes Packed(const std::vector<unsigned>& values, std::uint32_t perRow, unsigned bits) {
-  Bytes rows;
-  for (std::size_t start = 0; start < values.size(); start += perRow) {
-    const std::size_t at = rows.size();
-    rows.resize(at + (perRow * bits + 7) / 8, 0);
-    for (std::size_t i = 0; i < perRow; ++i) {
-      const unsigned value = values[start + i];
-      if (bits == 16) {
-        const auto sample = static_cast<std::uint16_t>(value);
-        std::memcpy(rows.data() + at + 2 * i, &sample, 2);
-      } else if (bits == 8) {
-        rows[at + i] = static_cast<unsigned char>(value);
-      } else {
-        const std::size_t bit = i * bits;
-        rows[at + bit / 8] |= static_cast<unsigned char>(value << (8 - bits - bit % 8));
-      }
-    }
-  }
-  return rows;
 }
 
 // A 3 x 2 picture of every colour type and depth, interlaced or not: the
@@ -102,11 +38,11 @@ TEST(PngReader, EveryColourTypeAndDepthGivesItsColours) {
                    std::to_string(interlaced));
       const unsigned most = (1u << bits) - 1;
       const std::vector<unsigned> grey = {0, most, most / 2, most, 0, 1};
-      const Result<Picture> image = Read(Encode({.Width = 3, .Height = 2,
+      const Result<Picture> image = Read(MakePng({.Width = 3, .Height = 2,
                                                  .Bits = static_cast<std::uint8_t>(bits),
                                                  .Type = SPNG_COLOR_TYPE_GRAYSCALE,
                                                  .Interlaced = interlaced,
-                                                 .Samples = Packed(grey, 3, bits)}));
+                                                 .Samples = PackSamples(grey, 3, bits)}));
       ASSERT_TRUE(image.Ok()) << image.Error().Text;
       EXPECT_EQ(image->Width, 3);
       EXPECT_EQ(image->Height, -2);
@@ -134,18 +70,18 @@ TEST(PngReader, EveryColourTypeAndDepthGivesItsColours) {
         if (i % 4 == 0 || i % 4 == 3) greyAlpha.push_back(rgba[i] * widen);
       }
       const auto b = static_cast<std::uint8_t>(bits);
-      const Result<Picture> colour = Read(Encode({.Width = 3, .Height = 2, .Bits = b,
+      const Result<Picture> colour = Read(MakePng({.Width = 3, .Height = 2, .Bits = b,
                                                   .Type = SPNG_COLOR_TYPE_TRUECOLOR,
                                                   .Interlaced = interlaced,
-                                                  .Samples = Packed(rgb, 9, bits)}));
-      const Result<Picture> alpha = Read(Encode({.Width = 3, .Height = 2, .Bits = b,
+                                                  .Samples = PackSamples(rgb, 9, bits)}));
+      const Result<Picture> alpha = Read(MakePng({.Width = 3, .Height = 2, .Bits = b,
                                                  .Type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA,
                                                  .Interlaced = interlaced,
-                                                 .Samples = Packed(withAlpha, 12, bits)}));
+                                                 .Samples = PackSamples(withAlpha, 12, bits)}));
       const Result<Picture> greyWithAlpha =
-          Read(Encode({.Width = 3, .Height = 2, .Bits = b,
+          Read(MakePng({.Width = 3, .Height = 2, .Bits = b,
                        .Type = SPNG_COLOR_TYPE_GRAYSCALE_ALPHA, .Interlaced = interlaced,
-                       .Samples = Packed(greyAlpha, 6, bits)}));
+                       .Samples = PackSamples(greyAlpha, 6, bits)}));
       ASSERT_TRUE(colour.Ok() && alpha.Ok() && greyWithAlpha.Ok());
       EXPECT_EQ(alpha->Colours, rgba);
       Bytes opaque = rgba;
@@ -166,11 +102,11 @@ TEST(PngReader, EveryColourTypeAndDepthGivesItsColours) {
       transparency.n_type3_entries = 2;
       transparency.type3_alpha[0] = 0;
       transparency.type3_alpha[1] = 200;
-      const Result<Picture> image = Read(Encode({.Width = 3, .Height = 2,
+      const Result<Picture> image = Read(MakePng({.Width = 3, .Height = 2,
                                                  .Bits = static_cast<std::uint8_t>(bits),
                                                  .Type = SPNG_COLOR_TYPE_INDEXED,
                                                  .Interlaced = interlaced,
-                                                 .Samples = Packed(indices, 3, bits),
+                                                 .Samples = PackSamples(indices, 3, bits),
                                                  .Palette = palette,
                                                  .Transparency = transparency}));
       ASSERT_TRUE(image.Ok()) << image.Error().Text;
@@ -219,14 +155,14 @@ TEST(PngCodec, WhatTheWriterWritesReadsBackAsTheMatFileHoldsIt) {
 }
 
 TEST(PngReader, EachBrokenFileHasItsCode) {
-  const Bytes good = Encode({.Width = 2, .Height = 2, .Samples = {0, 1, 2, 3}});
+  const Bytes good = MakePng({.Width = 2, .Height = 2, .Samples = {0, 1, 2, 3}});
   Bytes crc = good;
   crc[29] ^= 1;  // inside IHDR's checksum
   Bytes cut = good;
   cut.resize(good.size() - 20);
   Bytes indexed = *EncodeIndexedPng(2, -2, matgen::SamplePalette(4), Bytes{0, 1, 2, 3}, false);
   // PLTE of 3 entries where the pixels reach 3: its length and checksum redone by hand.
-  const Bytes beyond = Encode({.Width = 2, .Height = 1, .Bits = 8, .Type = SPNG_COLOR_TYPE_INDEXED,
+  const Bytes beyond = MakePng({.Width = 2, .Height = 1, .Bits = 8, .Type = SPNG_COLOR_TYPE_INDEXED,
                                .Samples = {0, 5}, .Palette = matgen::SamplePalette(3)});
   const struct {
     const char* Rule;
@@ -249,7 +185,7 @@ TEST(PngReader, EachBrokenFileHasItsCode) {
 // Refused before memory is taken for it: more pixels than allowed, or more
 // rows than the file's data can hold however well it packs.
 TEST(PngReader, AnImageLargerThanItsFileCanHoldIsRefusedBeforeItIsDecoded) {
-  const Bytes small = Encode({.Width = 2, .Height = 2, .Samples = {0, 1, 2, 3}});
+  const Bytes small = MakePng({.Width = 2, .Height = 2, .Samples = {0, 1, 2, 3}});
   EXPECT_EQ(Read(small, 3).Error().Code, ProblemCode::ImageTooLarge);
   // IHDR claiming 40000 x 40000 in a file of a few dozen bytes.
   Bytes claim = small;
