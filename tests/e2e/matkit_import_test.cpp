@@ -578,8 +578,8 @@ TEST_F(MatkitImport, APaintedPixelChangesThatByteAlone) {
   EXPECT_EQ(Dir.Read("tex6.mat"), original);
   run = RunMatkit(Dir.Path(), {"import", "-f", "tex6.bmp"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output, Converted("tex6.bmp", "tex6.mat") +
-                            " (1 pixel moved to the nearest colour, largest difference 2.7)\n");
+  EXPECT_EQ(run.Output, Joined({Converted("tex6.bmp", "tex6.mat") +
+                                " (1 pixel moved to the nearest colour, largest difference 2.7)"}));
   EXPECT_EQ(Dir.Read("tex6.mat"), original);
 }
 
@@ -622,7 +622,7 @@ TEST_F(MatkitImport, ThePaletteComesFromTheOptionThatNamesIt) {
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_EQ(run.Output, "");
   EXPECT_TRUE(run.Errors.starts_with(
-      "matkit: one of --own-palette, --palette-name, --palette, --onto at most\n"))
+      Joined({"matkit: one of --own-palette, --palette-name, --palette, --onto at most"})))
       << run.Errors;
 }
 
@@ -637,7 +637,7 @@ TEST_F(MatkitImport, TransparentPixelsBecomeTheTransparentIndex) {
   RunResult run =
       RunMatkit(Dir.Path(), {"import", "--palette", "game.pal", "--transparent-index", "5", "a.bmp"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output, Converted("a.bmp", "a.mat") + " (2 transparent pixels made index 5)\n");
+  EXPECT_EQ(run.Output, Joined({Converted("a.bmp", "a.mat") + " (2 transparent pixels made index 5)"}));
   Bytes expected = EditPixels;
   std::replace(expected.begin(), expected.end(), 3, 1);
   expected[0] = expected[1] = 5;
