@@ -18,8 +18,13 @@ if(WIN32)
   install(TARGETS ${corvane_programs} RUNTIME DESTINATION .)
   # A user's README written for Windows (the project's README is for those
   # who build it), and the licence, both with CR LF line ends.
-  foreach(document packaging/windows/README.txt LICENSE)
-    file(READ ${PROJECT_SOURCE_DIR}/${document} text)
+  # libspng's licence asks for its notice beside the program it is built into.
+  set(documents ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE)
+  if(TARGET matkit)
+    list(APPEND documents ${CORVANE_MINGW_DEPENDENCIES}/LICENSE-libspng)
+  endif()
+  foreach(document ${documents})
+    file(READ ${document} text)
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
     get_filename_component(name ${document} NAME_WE)

@@ -26,8 +26,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Linked statically, the programs depend on nothing; linked as usual (where
-# the system has no static libraries), on what dpkg-shlibdeps finds.
-if(CORVANE_LINK_STATIC)
+# the system has no static libraries, and matkit where libspng is a shared
+# library only, as on Debian), on what dpkg-shlibdeps finds.
+if(CORVANE_LINK_STATIC AND NOT CORVANE_PNG_SHARED)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
