@@ -39,6 +39,12 @@ Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int
   if (!context) throw std::bad_alloc();
   spng_ctx* png = context.get();
   spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1);
+  // No row filters, as PNG advises for indexed images, and a quicker deflate
+  // with a smaller hash: a texture's file comes out some 5 % larger, and
+  // export takes a third less time.
+  spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
+  spng_set_option(png, SPNG_IMG_COMPRESSION_LEVEL, 3);
+  spng_set_option(png, SPNG_IMG_MEM_LEVEL, 4);
 
   const auto columns = static_cast<std::size_t>(width);
   const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{height}));
