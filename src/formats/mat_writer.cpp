@@ -89,4 +89,16 @@ std::vector<unsigned char> EncodeMat(const MatContent& content, bool flip) {
   return bytes;
 }
 
+std::vector<unsigned char> EncodePaletteFile(std::span<const unsigned char> triplets) {
+  MatBytes file;
+  file.Bytes.reserve(20 + Padded(triplets.size()));
+  file.Id("FORM");
+  file.Length(4 + 8 + Padded(triplets.size()));
+  file.Id("PAL ");
+  file.Id("CMAP");
+  file.Length(triplets.size());
+  file.Data(triplets);
+  return std::move(file.Bytes);
+}
+
 }  // namespace formats

@@ -26,6 +26,7 @@ constexpr ProblemCodeEntry Table[] = {
     {ProblemCode::PaletteEmpty, "palette-empty"},
     {ProblemCode::PaletteCutShort, "palette-cut-short"},
     {ProblemCode::PaletteTruncated, "palette-truncated"},
+    {ProblemCode::PaletteTooLarge, "palette-too-large"},
     {ProblemCode::PaletteNameInvalid, "palette-name-invalid"},
     {ProblemCode::PaletteNotFound, "palette-not-found"},
     {ProblemCode::PaletteFileWithoutCmap, "palette-file-without-cmap"},

@@ -38,6 +38,7 @@ enum class ProblemCode {
   PaletteEmpty,            // a palette without entries
   PaletteCutShort,         // a palette entry cut by the end of its file
   PaletteTruncated,        // (a warning) entries beyond 256 dropped
+  PaletteTooLarge,         // a palette file of more than 256 entries
   PaletteNameInvalid,      // a palette name that is no file name
   PaletteNotFound,         // no palette file of that name
   PaletteFileWithoutCmap,  // a palette file with no CMAP entry

@@ -19,6 +19,15 @@ const CLI::Validator AtLeastOne(
 
 }  // namespace
 
+void DeclarePaletteFolders(CLI::App& command, std::vector<std::string>& folders) {
+  command
+      .add_option("--palette-dir", folders,
+                  "look for palette files in DIR first (repeatable; before the MAT file's own "
+                  "folders)")
+      ->type_name("DIR")
+      ->allow_extra_args(false);
+}
+
 void DeclareConversion(CLI::App& command, ConversionOptions& options, const std::string& from,
                        const std::string& to) {
   options.Jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -40,6 +49,7 @@ void DeclareConversion(CLI::App& command, ConversionOptions& options, const std:
   command.add_flag("-q,--quiet", options.Quiet, "no line for each converted file");
   command.add_flag("-n,--dry-run", options.DryRun, "say what would be written, and write nothing");
   command.add_flag("-v,--verbose", options.Verbose, "also say which palette each file used");
+  DeclarePaletteFolders(command, options.PaletteDirs);
   command.add_option("-j,--jobs", options.Jobs, "files converted at once")
       ->type_name("N")
       ->check(AtLeastOne)

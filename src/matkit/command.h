@@ -18,6 +18,10 @@ struct CommandRun {
   int ExitCode = 0;
 };
 
+// --palette-dir DIR, repeatable: the folders palette files are looked for in
+// first.
+void DeclarePaletteFolders(CLI::App& command, std::vector<std::string>& folders);
+
 // The options export, import and gallery share; `from` and `to` name the
 // formats.
 void DeclareConversion(CLI::App& command, ConversionOptions& options, const std::string& from,

@@ -7,6 +7,7 @@
 
 #include "formats/problem.h"
 #include "matkit/error_text.h"
+#include "matkit/palette_lookup.h"
 #include "support/errors.h"
 
 namespace matkit {
@@ -21,6 +22,7 @@ struct ConversionRequest {
   bool Flip = false;    // write the rows in the reverse order
   bool Force = false;   // replace an existing target
   bool DryRun = false;  // check everything, write nothing: the result is what would be
+  PalettePlaces Palettes = {};  // where palette files are looked for
 };
 
 struct ConversionResult {

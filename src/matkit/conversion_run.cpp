@@ -25,7 +25,7 @@ int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
       [&](std::size_t i) {
         const Job& job = list.Jobs[i];
         if (auto problem = PrepareTarget(job, options)) return *problem;
-        return kind.Convert(job.Source, job.Target);
+        return kind.Convert(job);
       },
       messages);
 }
@@ -87,6 +87,12 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
 bool ReportUnusable(const JobList& list, Messages& messages) {
   for (const UnusablePath& path : list.Unusable) messages.Problem(path.Path, path.Reason);
   return !list.Unusable.empty();
+}
+
+ConversionRequest RequestFor(const Job& job, const ConversionOptions& options) {
+  return {job.Source,     job.Target,
+          options.Flip,   options.Force || options.Update,
+          options.DryRun, {options.PaletteDirs, job.Root}};
 }
 
 std::optional<ConversionResult> PrepareTarget(const Job& job, const ConversionOptions& options) {

@@ -29,12 +29,12 @@ struct ConversionOptions {
   bool Verbose = false;  // the palette each file used
   bool Quiet = false;
   unsigned Jobs = 1;
+  std::vector<std::string> PaletteDirs;  // --palette-dir, searched before all other places
 };
 
 // One file's conversion, from its source to its target; called on several
 // threads at once.
-using ConvertOne =
-    std::function<ConversionResult(const std::string& source, const std::string& target)>;
+using ConvertOne = std::function<ConversionResult(const Job& job)>;
 
 struct ConversionKind {
   std::vector<std::string> SourceExtensions;  // of the files a folder stands for: ".mat"
@@ -62,8 +62,9 @@ bool ReportUnusable(const JobList& list, Messages& messages);
 // With Update, UpToDate for a target written since its source was.
 std::optional<ConversionResult> PrepareTarget(const Job& job, const ConversionOptions& options);
 
-// Whether a job replaces a target that is there: forced, or one older than
-// its source when updating (PrepareTarget has passed over the others).
-inline bool Replaces(const ConversionOptions& options) { return options.Force || options.Update; }
+// The request of a job with the options: a target replaced where forced or
+// updating (PrepareTarget has passed over the others), palette files looked
+// for in --palette-dir, and above the source up to its PATH argument.
+ConversionRequest RequestFor(const Job& job, const ConversionOptions& options);
 
 }  // namespace matkit

@@ -41,10 +41,8 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
         conversion,
         {{".mat"},
          format == ImageFormat::Png ? ".png" : ".bmp",
-         [&conversion, format](const std::string& source, const std::string& target) {
-           return ExportMat(
-               {{source, target, conversion.Flip, Replaces(conversion), conversion.DryRun},
-                format});
+         [&conversion, format](const Job& job) {
+           return ExportMat({RequestFor(job, conversion), format});
          }},
         run.Out);
   });

@@ -82,7 +82,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   MatDescription mat = formats::DescribeMat(source);
   if (!mat.Readable) return Failure(mat.Problems.front());
   if (auto same = target.SameAs(source)) return *same;
-  MatPalette matPalette = ReadMatPalette(source, mat);
+  MatPalette matPalette = ReadMatPalette(source, mat, request.Palettes);
   if (matPalette.Fault) return Failure(*matPalette.Fault);
   formats::PaletteTriplets& palette = matPalette.Triplets;
   const std::size_t entries = palette.Bytes.size() / 3;

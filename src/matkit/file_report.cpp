@@ -30,12 +30,20 @@ std::optional<formats::Problem> PaletteProblem(support::CheckedFile& source,
 
 }  // namespace
 
-FileReport DescribeFile(const std::string& path) {
-  FileReport report{path, {}, {}, {}};
+FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
+  FileReport report{path, {}, {}, {}, {}};
   try {
     support::CheckedFile source(path);
     source.Open();
-    // A file of another kind is named as what it is, not walked as IFF.
+    // A palette file, or a file of another kind named as what it is, not
+    // walked as IFF.
+    if (formats::KindOf(source) != formats::FileKind::Mat) {
+      formats::Result<formats::DecodedPalette> palette = formats::DecodePalette(source, path);
+      if (palette.Ok()) {
+        report.PaletteFile = std::move(*palette);
+        return report;
+      }
+    }
     if (auto other = formats::WrongKind(source, {formats::FileKind::Mat})) {
       report.Problems.push_back(std::move(*other));
       return report;
@@ -43,7 +51,7 @@ FileReport DescribeFile(const std::string& path) {
     report.Mat = formats::DescribeMat(source);
     report.Problems = report.Mat->Problems;
     if (report.Mat->PaletteData) {
-      report.Palette = ReadMatPalette(source, *report.Mat);
+      report.Palette = ReadMatPalette(source, *report.Mat, places);
       if (auto problem = PaletteProblem(source, *report.Mat, *report.Palette)) {
         report.Problems.push_back(std::move(*problem));
       }
@@ -59,6 +67,10 @@ FileReport DescribeFile(const std::string& path) {
     report.Problems.push_back({formats::ProblemCode::OutOfMemory, "out of memory"});
   }
   return report;
+}
+
+std::string PaletteFileText(const formats::DecodedPalette& palette) {
+  return palette.Kind + ", " + std::to_string(palette.Triplets.size() / 3) + " entries";
 }
 
 std::string PaletteText(const FileReport& report) {

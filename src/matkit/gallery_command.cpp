@@ -50,16 +50,16 @@ ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
   std::optional<ConversionResult> result = PrepareTarget(job, options);
   ExportedMat exported;
   if (!result) {
-    result = ExportMat({{job.Source, job.Target, options.Flip, Replaces(options), options.DryRun}},
+    result = ExportMat({RequestFor(job, options)},
                        &exported);
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
     tile.Image = platform::BareName(job.Target);
-    tile.Report = {job.Source, std::move(exported.Mat), std::move(exported.Palette), {}};
+    tile.Report = {job.Source, std::move(exported.Mat), std::move(exported.Palette), {}, {}};
     markup = MakeTile(tile);
     return *result;
   }
-  tile.Report = DescribeFile(job.Source);
+  tile.Report = DescribeFile(job.Source, {options.PaletteDirs, job.Root});
   const bool kept = result->Result == ConversionResult::Outcome::Kept ||
                     result->Result == ConversionResult::Outcome::UpToDate;
   const bool shown = kept && tile.Report.Problems.empty() && job.Conflict.empty();

@@ -55,12 +55,11 @@ int RunImport(const ImportOptions& options, Messages& messages) {
       conversion,
       {{".bmp", ".png"},
        ".mat",
-       [&](const std::string& source, const std::string& target) {
-         return ImportImage(
-             {{source, target, conversion.Flip, Replaces(conversion), conversion.DryRun},
-              palette,
-              mapping,
-              options.Exact});
+       [&](const Job& job) {
+         ImportRequest request{RequestFor(job, conversion), palette, mapping, options.Exact};
+         // Palette files are looked for from the target, below -o DIR where given.
+         if (!conversion.Output.empty()) request.Palettes.Root = conversion.Output;
+         return ImportImage(request);
        }},
       messages);
 }

@@ -6,9 +6,11 @@
 #include "formats/file_kind.h"
 #include "formats/image_reader.h"
 #include "formats/mat_writer.h"
+#include "formats/palette_formats.h"
 #include "matkit/palette_lookup.h"
 #include "matkit/whole_target.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "support/checked_file.h"
 
@@ -55,10 +57,10 @@ void TakeEntries(TargetPalette& palette, std::vector<unsigned char> triplets,
 // The palette of a MAT file: the palette file it names (named again), or its
 // own colours; with `withPixels` its size, row order and pixels too.
 formats::Result<TargetPalette> MatFilePalette(CheckedFile& file, const std::string& path,
-                                              bool withPixels) {
+                                              bool withPixels, const PalettePlaces& places) {
   const formats::MatDescription mat = formats::DescribeMat(file);
   if (!mat.Readable) return mat.Problems.front();
-  MatPalette palette = ReadMatPalette(file, mat);
+  MatPalette palette = ReadMatPalette(file, mat, places);
   if (palette.Fault) return *palette.Fault;
   const std::size_t entries = palette.Triplets.Bytes.size() / 3;
   if (entries == 0) return Problem{ProblemCode::PaletteEmpty, "the palette has no entries"};
@@ -79,36 +81,24 @@ formats::Result<TargetPalette> MatFilePalette(CheckedFile& file, const std::stri
 }
 
 // The palette of any file matkit takes one from: a MAT file, a palette
-// file, an indexed image.
+// file of any format palette_formats.h reads, an indexed image.
 formats::Result<TargetPalette> FilePalette(CheckedFile& file, const std::string& path,
-                                           bool withPixels) {
-  const formats::FileKind kind = formats::KindOf(file);
-  if (kind == formats::FileKind::Mat || withPixels) {
+                                           bool withPixels, const PalettePlaces& places) {
+  if (formats::KindOf(file) == formats::FileKind::Mat || withPixels) {
     if (auto other = formats::WrongKind(file, {formats::FileKind::Mat})) return *other;
-    return MatFilePalette(file, path, withPixels);
+    return MatFilePalette(file, path, withPixels, places);
   }
+  formats::Result<formats::DecodedPalette> read = formats::DecodePalette(file, path);
+  if (!read.Ok()) return read.Error();
   TargetPalette target;
-  if (kind == formats::FileKind::PaletteFile) {
-    formats::Result<formats::PaletteTriplets> read = formats::ReadPaletteFile(file, path);
-    if (!read.Ok()) return read.Error();
-    if (read->CutShort) {
-      return Problem{ProblemCode::PaletteCutShort, "the palette file " + path + " is cut short"};
-    }
-    TakeEntries(target, std::move(read->Bytes), path + "'s");
-  } else {
-    formats::Result<Picture> image = formats::ReadImage(file, formats::MaxMatPixels);
-    if (!image.Ok()) return image.Error();
-    if (!image->Indexed()) {
-      return Problem{ProblemCode::PaletteMissing, image->Kind + " has no palette"};
-    }
-    TakeEntries(target, std::move(image->Palette), path + "'s");
-  }
+  target.Triplets = std::move(read->Triplets);
   target.Shown = "internal, " + Colours(target.Triplets.size() / 3) + ", from " + path;
   return target;
 }
 
 // FilePalette of the file at `path`, whose faults are told as its own.
-formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool withPixels) {
+formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool withPixels,
+                                               const PalettePlaces& places) {
   if (platform::TypeOf(path) != platform::EntryType::File) {
     return Problem{ProblemCode::PaletteNotFound, path + ": no such file"};
   }
@@ -116,7 +106,7 @@ formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool wit
     try {
       CheckedFile file(path);
       file.Open();
-      return FilePalette(file, path, withPixels);
+      return FilePalette(file, path, withPixels, places);
     } catch (const support::EInOutError& error) {
       return Problem{ProblemCode::IoError, ErrorText(error.Code())};
     } catch (const support::Exception& error) {
@@ -131,7 +121,7 @@ formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool wit
 
 formats::Result<TargetPalette> NamedPalette(const ImportRequest& request) {
   const std::string& name = request.Palette.Argument;
-  const PaletteFileSearch search = FindPaletteFile(request.Target, name);
+  const PaletteFileSearch search = FindPaletteFile(request.Target, name, request.Palettes);
   if (!search.Found.Ok()) return search.Found.Error();
   std::optional<Problem> fault;
   formats::PaletteTriplets file = ReadPaletteFileAt(*search.Found, fault);
@@ -146,22 +136,26 @@ formats::Result<TargetPalette> NamedPalette(const ImportRequest& request) {
 
 formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
   using From = PaletteChoice::From;
+  // A file named on the command line finds its palette files from its own folder.
+  const PalettePlaces given{request.Palettes.Folders,
+                            platform::DirectoryPart(request.Palette.Argument)};
   switch (request.Palette.Source) {
     case From::Own:
       return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}};
     case From::Named:
       return NamedPalette(request);
     case From::FromFile:
-      return PaletteOfFileAt(request.Palette.Argument, false);
+      return PaletteOfFileAt(request.Palette.Argument, false, given);
     case From::Onto:
-      return PaletteOfFileAt(request.Palette.Argument, true);
+      return PaletteOfFileAt(request.Palette.Argument, true, given);
     case From::Automatic:
       break;
   }
   if (platform::TypeOf(request.Target) != platform::EntryType::File) {
     return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}};
   }
-  formats::Result<TargetPalette> replaced = PaletteOfFileAt(request.Target, true);
+  formats::Result<TargetPalette> replaced =
+      PaletteOfFileAt(request.Target, true, request.Palettes);
   if (replaced.Ok()) return replaced;
   Problem problem = replaced.Error();
   problem.Text = "the MAT file it replaces cannot give its palette (" + problem.Text +

@@ -33,6 +33,10 @@ json Codes(const std::vector<Problem>& problems) {
 }
 
 void WriteText(const FileReport& report, Messages& messages) {
+  if (report.PaletteFile) {
+    messages.Result(report.Path + ": " + PaletteFileText(*report.PaletteFile));
+    return;
+  }
   if (!report.Mat) {
     messages.Result(report.Path + ": " + report.Problems.front().Text);
     return;
@@ -61,6 +65,10 @@ void WriteText(const FileReport& report, Messages& messages) {
 
 // One line a file: its size and palette, or its first problem.
 void WriteShort(const FileReport& report, Messages& messages) {
+  if (report.PaletteFile) {
+    messages.Result(report.Path + ": " + PaletteFileText(*report.PaletteFile));
+    return;
+  }
   if (!report.Problems.empty()) {
     messages.Result(report.Path + ": problem: " + report.Problems.front().Text);
     return;
@@ -74,6 +82,10 @@ json ToJson(const FileReport& report) {
   json file = {{"path", report.Path},
                {"problems", Texts(report.Problems)},
                {"problem_codes", Codes(report.Problems)}};
+  if (report.PaletteFile) {
+    file["palette_file"] = {{"kind", report.PaletteFile->Kind},
+                            {"colours", report.PaletteFile->Triplets.size() / 3}};
+  }
   if (!report.Mat) return file;
   const formats::MatDescription& mat = *report.Mat;
   file["size"] = mat.FileSize;
@@ -143,7 +155,7 @@ int RunInfo(const InfoOptions& options, Messages& messages) {
   bool anyProblem = false;
   JsonArrayWriter array(messages);
   for (const Job& job : list.Jobs) {
-    const FileReport report = DescribeFile(job.Source);
+    const FileReport report = DescribeFile(job.Source, {options.PaletteDirs, job.Root});
     anyProblem = anyProblem || !report.Problems.empty();
     if (options.Json) {
       array.Add(ToJson(report));
@@ -159,12 +171,13 @@ int RunInfo(const InfoOptions& options, Messages& messages) {
 
 void AddInfoCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<InfoOptions>();
-  CLI::App* command = app.add_subcommand("info", "describe MAT files");
-  command->add_option("PATH", options->Paths, "MAT files and folders of them")
+  CLI::App* command = app.add_subcommand("info", "describe MAT files and palette files");
+  command->add_option("PATH", options->Paths, "MAT files, palette files, and folders of MAT files")
       ->required()
       ->type_name("");
   command->add_flag("-r,--recursive", options->Recursive, "descend into subfolders");
   command->add_flag("--json", options->Json, "one JSON array of objects, for scripts");
+  DeclarePaletteFolders(*command, options->PaletteDirs);
   command
       ->add_flag("-s,--short", options->Short,
                  "one line a file: its size and palette, or its first problem")

@@ -16,6 +16,7 @@ struct InfoOptions {
   bool Recursive = false;
   bool Json = false;
   bool Short = false;  // one line a file
+  std::vector<std::string> PaletteDirs;
 };
 
 // The exit code: 0 when no file has a problem, 1 when any has, 2 when a

@@ -53,9 +53,10 @@ class Collector {
  public:
   explicit Collector(const JobRules& rules) : Rules_(rules) {}
 
-  // A source and the folder, below the output folder, its target goes to.
-  void Add(const std::string& source, const std::string& mirrored) {
-    Job job{source, {}, {}};
+  // A source, the folder below the output folder its target goes to, and
+  // the PATH argument it was found under.
+  void Add(const std::string& source, const std::string& mirrored, const std::string& root) {
+    Job job{source, {}, {}, root};
     if (!Rules_.TargetExtension.empty()) {
       const std::string bare = platform::BareName(source);
       const std::string folder = Rules_.Output.empty()
@@ -74,6 +75,7 @@ class Collector {
   void AddTree(const std::string& folder) {
     Visited_.clear();
     const std::size_t before = List.Jobs.size();
+    Root_ = folder;
     AddFolder(folder, "");
     if (List.Jobs.size() > before) return;
     std::string reason = "holds no " + KindsOf(Rules_.Extensions) + " files";
@@ -108,7 +110,7 @@ class Collector {
     platform::FileIdentity identity;
     if (platform::IdentityOf(folder, identity) && !Visited_.insert(identity).second) return;
     for (const platform::DirectoryEntry& entry : FilesOf(folder, Rules_.Extensions)) {
-      Add(platform::JoinPath(folder, entry.Name), mirrored);
+      Add(platform::JoinPath(folder, entry.Name), mirrored, Root_);
     }
     if (!Rules_.Recursive) return;
     for (const platform::DirectoryEntry& entry :
@@ -124,6 +126,7 @@ class Collector {
   const JobRules& Rules_;
   std::map<std::string, std::string> Targets_;
   std::set<platform::FileIdentity> Visited_;
+  std::string Root_;  // the folder of the command line being walked
 };
 
 }  // namespace
@@ -136,7 +139,7 @@ JobList CollectJobs(const std::vector<std::string>& paths, const JobRules& rules
         collector.List.Unusable.push_back({path, "no such file or folder"});
         break;
       case platform::EntryType::File:
-        collector.Add(path, "");
+        collector.Add(path, "", platform::DirectoryPart(path));
         break;
       case platform::EntryType::Directory:
         collector.AddTree(path);

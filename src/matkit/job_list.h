@@ -12,6 +12,7 @@ struct Job {
   std::string Source;
   std::string Target;    // empty where the command writes no file
   std::string Conflict;  // the earlier source with the same target, if any
+  std::string Root;      // the PATH argument it was found under (a file's: its folder)
 };
 
 // A path of the command line that yields no file, and why.

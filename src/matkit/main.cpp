@@ -12,6 +12,7 @@
 #include "matkit/gallery_command.h"
 #include "matkit/import_command.h"
 #include "matkit/info_command.h"
+#include "matkit/palette_command.h"
 #include "matkit/messages.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -23,7 +24,7 @@ namespace {
 // dropped onto the program (folders are taken whole); `matkit help
 // [COMMAND]` is `matkit [COMMAND] --help`.
 std::vector<std::string> WithCommand(std::vector<std::string> arguments, bool dropped) {
-  static const std::vector<std::string> ownWords{"export", "import",    "info", "gallery", "-h",
+  static const std::vector<std::string> ownWords{"export", "import", "info", "gallery", "palette", "-h",
                                                  "--help", "--version", "-V",   "help"};
   if (arguments.empty()) return arguments;
   if (arguments.front() == "help") {
@@ -52,7 +53,7 @@ std::string InOwnWords(const CLI::ParseError& error) {
       return "one of " + options + " at most";
     }
     return text.find("subcommand") != std::string::npos
-               ? "no command given (export, import, info or gallery)"
+               ? "no command given (export, import, info, gallery or palette)"
                : "no PATH given";
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
@@ -85,6 +86,7 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
   matkit::AddImportCommand(app, run);
   matkit::AddGalleryCommand(app, run);
   matkit::AddInfoCommand(app, run);
+  matkit::AddPaletteCommand(app, run);
 
   // CLI11 takes a vector of arguments last first, as it pops them off the back.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

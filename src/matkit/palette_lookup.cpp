@@ -19,6 +19,33 @@ std::string Shown(const std::string& folder) {
   return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
 }
 
+// A folder as the lookup spells it: with a separator at its end, "" for the
+// working one.
+std::string AsFolder(const std::string& folder) {
+  std::string spelled = platform::WithoutCurrentFolder(folder);
+  if (spelled == ".") return {};
+  if (!spelled.empty() && spelled.back() != '/' && spelled.back() != platform::PathSeparator) {
+    spelled += platform::PathSeparator;
+  }
+  return spelled;
+}
+
+// The folders above `folder` (each ending in a separator) up to `root`,
+// nearest first; none where `folder` does not lie below `root`.
+std::vector<std::string> FoldersAbove(const std::string& folder, const std::string& root) {
+  std::vector<std::string> above;
+  if (folder.size() <= root.size() || folder.compare(0, root.size(), root) != 0) return above;
+  std::string parent = folder;
+  while (parent.size() > root.size()) {
+    parent.pop_back();  // its separator
+    const std::size_t cut = parent.find_last_of(std::string("/") + platform::PathSeparator);
+    parent = cut == std::string::npos ? std::string() : parent.substr(0, cut + 1);
+    if (parent.size() < root.size()) break;
+    above.push_back(parent);
+  }
+  return above;
+}
+
 }  // namespace
 
 bool IsBareFileName(const std::string& name) {
@@ -26,7 +53,8 @@ bool IsBareFileName(const std::string& name) {
          !platform::NamesWindowsDevice(name);
 }
 
-PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string& name) {
+PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string& name,
+                                  const PalettePlaces& places) {
   PaletteFileSearch search;
   if (!IsBareFileName(name)) {
     search.Found = Problem{ProblemCode::PaletteNameInvalid,
@@ -37,11 +65,17 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
   const std::string besideMat = platform::WithoutCurrentFolder(platform::DirectoryPart(matPath));
   const std::string sub = std::string("pal") + platform::PathSeparator;
   std::vector<std::string> folders;
-  for (const std::string& folder : {besideMat, besideMat + sub, std::string(), sub}) {
+  const auto add = [&](const std::string& folder) {
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
       folders.push_back(folder);
     }
-  }
+  };
+  for (const std::string& folder : places.Folders) add(AsFolder(folder));
+  add(besideMat);
+  add(besideMat + sub);
+  for (const std::string& above : FoldersAbove(besideMat, AsFolder(places.Root))) add(above + sub);
+  add(std::string());
+  add(sub);
   std::vector<std::string> candidates;
   for (const std::string& folder : folders) {
     candidates.push_back(folder + name + ".pal");
@@ -50,12 +84,12 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
   std::size_t which = 0;
   std::string path = platform::LocateFile(candidates, which);
   if (path.empty()) {
-    std::string places;
+    std::string lookedIn;
     for (const std::string& folder : search.LookedIn) {
-      places += (places.empty() ? "" : ", ") + folder;
+      lookedIn += (lookedIn.empty() ? "" : ", ") + folder;
     }
     search.Found = Problem{ProblemCode::PaletteNotFound,
-                           "palette \"" + name + "\" not found (looked in " + places + ")"};
+                           "palette \"" + name + "\" not found (looked in " + lookedIn + ")"};
   } else {
     search.Found = std::move(path);
   }
@@ -75,7 +109,8 @@ formats::PaletteTriplets ReadPaletteFileAt(const std::string& path, std::optiona
   return std::move(*read);
 }
 
-MatPalette ReadMatPalette(support::CheckedFile& source, const formats::MatDescription& mat) {
+MatPalette ReadMatPalette(support::CheckedFile& source, const formats::MatDescription& mat,
+                          const PalettePlaces& places) {
   MatPalette palette;
   if (!mat.PaletteName) {
     palette.Triplets = formats::ReadTriplets(source, *mat.PaletteData);
@@ -86,7 +121,7 @@ MatPalette ReadMatPalette(support::CheckedFile& source, const formats::MatDescri
     return palette;
   }
   palette.Name = platform::TextFromFile(*mat.PaletteName);
-  palette.Search = FindPaletteFile(source.Name(), *palette.Name);
+  palette.Search = FindPaletteFile(source.Name(), *palette.Name, places);
   if (!palette.Search.Found.Ok()) {
     palette.Fault = palette.Search.Found.Error();
     return palette;

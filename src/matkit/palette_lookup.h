@@ -1,6 +1,9 @@
 // The palette files that a MAT file's "NAME" entry leads to, as matkit
-// looks for them: beside the MAT file first (its folder, then its pal
-// subfolder), then in the classic places, the working folder and its pal.
+// looks for them: in the folders --palette-dir names first; then beside the
+// MAT file (its folder, then its pal subfolder); then the pal subfolder of
+// each folder above it, up to the PATH argument it was found under (a pack's
+// shared palettes: walls/brick/x.mat finds walls/pal/granite.pal); then in
+// the classic places, the working folder and its pal.
 #pragma once
 
 #include <optional>
@@ -18,6 +21,12 @@ namespace matkit {
 // ':' or a wildcard, and no device name.
 bool IsBareFileName(const std::string& name);
 
+// Where palette files are looked for beyond the MAT file's own folders.
+struct PalettePlaces {
+  std::vector<std::string> Folders;  // --palette-dir: searched before all others
+  std::string Root;                  // the folder whose MAT files' parents are searched up to
+};
+
 struct PaletteFileSearch {
   std::vector<std::string> LookedIn;  // the folders looked in, as messages show them
   formats::Result<std::string> Found{std::string()};  // the file found, or why there is none
@@ -26,7 +35,8 @@ struct PaletteFileSearch {
 // NAME.pal in the places above: a name spelled exactly as on disk first,
 // then in any letter case. The whole name counts; one that is not a bare
 // file name is never looked up.
-PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string& name);
+PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string& name,
+                                  const PalettePlaces& places);
 
 // The triplets of the named palette file; where there are none, or it is cut
 // short, `fault` tells why.
@@ -42,6 +52,7 @@ struct MatPalette {
 };
 
 // Reads it from `source` (the open MAT file) or from its palette file.
-MatPalette ReadMatPalette(support::CheckedFile& source, const formats::MatDescription& mat);
+MatPalette ReadMatPalette(support::CheckedFile& source, const formats::MatDescription& mat,
+                          const PalettePlaces& places);
 
 }  // namespace matkit

@@ -1,0 +1,56 @@
+// Palettes as editors keep them, read and written:
+//
+//   format      file                                   told by
+//   ----------  -------------------------------------  --------------------------
+//   Mat         the MAT palette file (FORM PAL CMAP),  "FORM" ... "PAL " at its start
+//               which corvane reads (.pal)
+//   Gimp        GIMP's palette (.gpl): "GIMP Palette", "GIMP Palette" on its first line
+//               Name:, Columns:, "# comments", then
+//               "R G B name" a line
+//   Jasc        Paint Shop Pro's and Aseprite's (.pal): "JASC-PAL" on its first line
+//               "JASC-PAL", "0100", the count, then
+//               "R G B" a line
+//   Act         Photoshop's colour table (.act): 256    768 or 772 bytes, and no
+//               triplets, and, in 772 bytes, the        other kind
+//               entries used (2 bytes, big-endian) and
+//               the transparent index (FFFF: none)
+//   Swatches    an indexed PNG (.png), each entry a     a PNG file; a BMP file too
+//               square of 16 x 16 pixels, 16 a row,
+//               in the order of the indices
+//
+// An indexed BMP or PNG file's palette is read as a palette too. A palette
+// holds 1 to 256 entries: one of more is refused with its count.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formats/problem.h"
+#include "support/byte_source.h"
+
+namespace formats {
+
+enum class PaletteFormat { Mat, Gimp, Jasc, Act, Swatches };
+
+inline constexpr std::size_t MostPaletteEntries = 256;
+
+// The file's extension: ".pal", ".gpl", ".pal", ".act", ".png".
+std::string PaletteExtension(PaletteFormat format);
+
+// The file of `triplets` (1 to 256 entries) in `format`; `name` is the
+// palette's, which a GIMP palette carries.
+std::vector<unsigned char> EncodePalette(PaletteFormat format,
+                                         std::span<const unsigned char> triplets,
+                                         const std::string& name);
+
+struct DecodedPalette {
+  std::vector<unsigned char> Triplets;
+  std::string Kind;  // "a GIMP palette", "an indexed PNG file (8 bits)"
+};
+
+// The palette of a palette file of any of the formats, or of an indexed
+// image, told by its content; `name` is the file's, for messages.
+Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::string& name);
+
+}  // namespace formats
