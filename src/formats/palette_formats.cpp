@@ -215,7 +215,7 @@ Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::stri
     read = ReadAct(bytes);
     kind = "a Photoshop colour table";
   } else {
-    return Problem{ProblemCode::PaletteFileWithoutCmap,
+    return Problem{ProblemCode::PaletteMissing,
                    "no palette file matkit reads (MAT, GIMP, JASC, ACT, or an indexed BMP or PNG "
                    "file)"};
   }

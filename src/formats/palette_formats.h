@@ -50,7 +50,9 @@ struct DecodedPalette {
 };
 
 // The palette of a palette file of any of the formats, or of an indexed
-// image, told by its content; `name` is the file's, for messages.
+// image, told by its content; `name` is the file's, for messages. A file of
+// no palette at all (neither of these, or an image in colour) is
+// PaletteMissing.
 Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::string& name);
 
 }  // namespace formats

@@ -43,6 +43,12 @@ FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
         report.PaletteFile = std::move(*palette);
         return report;
       }
+      // A palette file that cannot be read says why; a file that holds no
+      // palette at all is named as what it is.
+      if (palette.Error().Code != formats::ProblemCode::PaletteMissing) {
+        report.Problems.push_back(palette.Error());
+        return report;
+      }
     }
     if (auto other = formats::WrongKind(source, {formats::FileKind::Mat})) {
       report.Problems.push_back(std::move(*other));

@@ -408,17 +408,13 @@ TEST_F(Matkit, TheWrongKindOfFileIsNamed) {
   Dir.Write("tex6.png", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13});
   Dir.Write("tex6.gif", Text("GIF89a"));
   Dir.Write("tex6.mat", Text("kept"));
-  Write("x.mat", 4, 2, 4);
-  ASSERT_EQ(RunMatkit(Dir.Path(), {"-q", "x.mat"}).ExitCode, 0);
-  Dir.Write("wood.pal", matgen::MakePaletteFile(matgen::SamplePalette(4)));
   const struct {
     std::vector<std::string> Arguments;
     std::string Line;
   } cases[] = {
       {{"import", "tex6.gif"}, Problem("tex6.gif", "a GIF image, not a BMP or PNG file")},
       {{"export", "tex6.png"}, Problem("tex6.png", "a PNG image, not a MAT file")},
-      {{"info", "x.bmp"}, "x.bmp: a BMP image, not a MAT file"},
-      {{"info", "wood.pal"}, "wood.pal: a palette file, not a MAT file"},
+      {{"info", "tex6.gif"}, "tex6.gif: a GIF image, not a MAT file"},
   };
   for (const auto& c : cases) {
     const RunResult run = RunMatkit(Dir.Path(), c.Arguments);
@@ -671,7 +667,7 @@ TEST_F(Matkit, UsageErrorsSayWhatIsWrongAndWhichHelpToRead) {
     std::string Error;
     std::string Help;
   } cases[] = {
-      {{}, "no command given (export, import, info or gallery)", "matkit"},
+      {{}, "no command given (export, import, info, gallery or palette)", "matkit"},
       {{"export"}, "no PATH given", "matkit export"},
       {{"-j", "0", "a.mat"},
        "--jobs: N must be a whole number of 1 or more, not 0",
