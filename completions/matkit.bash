@@ -1,6 +1,7 @@
 # bash completion for matkit: its commands, each command's options, and the
-# files each command reads (MAT files for export and info, BMP and PNG
-# files for import; folders always, since a folder stands for its files).
+# files each command reads (MAT files for export, BMP and PNG files for
+# import, MAT and palette files for info and palette; folders always, since
+# a folder stands for its files).
 
 # The base names of the palette files in the working folder and its "pal".
 _matkit_palette_names() {
@@ -21,7 +22,7 @@ _matkit() {
   local command="" word
   for word in "${words[@]:1:cword-1}"; do
     case $word in
-      export | import | info | gallery)
+      export | import | info | gallery | palette)
         command=$word
         break
         ;;
@@ -29,8 +30,12 @@ _matkit() {
   done
 
   case $prev in
-    -o | --output)
+    -o | --output | --palette-dir)
       _filedir -d
+      return
+      ;;
+    --show)
+      _filedir '@(mat|pal|gpl|act|png|bmp)'
       return
       ;;
     -j | --jobs)
@@ -50,7 +55,11 @@ _matkit() {
       return
       ;;
     --format)
-      COMPREPLY=($(compgen -W "bmp png" -- "$cur"))
+      if [[ $command == palette ]]; then
+        COMPREPLY=($(compgen -W "gpl jasc act pal png" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -W "bmp png" -- "$cur"))
+      fi
       return
       ;;
     --transparent-index)
@@ -60,7 +69,7 @@ _matkit() {
   esac
 
   local conversion="-h --help -o --output -r --recursive --flip -f --force -q --quiet -n --dry-run"
-  conversion+=" -v --verbose -j --jobs"
+  conversion+=" -v --verbose -j --jobs --palette-dir"
   if [[ $cur == -* ]]; then
     case $command in
       "") COMPREPLY=($(compgen -W "$conversion -u --update --format -V --version" -- "$cur")) ;;
@@ -70,16 +79,24 @@ _matkit() {
         COMPREPLY=($(compgen -W "$conversion -u --update --own-palette --palette-name --palette
           --onto --dither --exact --transparent-index" -- "$cur"))
         ;;
-      info) COMPREPLY=($(compgen -W "-h --help -r --recursive --json -s --short" -- "$cur")) ;;
+      info)
+        COMPREPLY=($(compgen -W "-h --help -r --recursive --json -s --short --palette-dir" \
+          -- "$cur"))
+        ;;
+      palette)
+        COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -q --quiet -n
+          --dry-run -v --verbose --palette-dir --format --show" -- "$cur"))
+        ;;
     esac
     return
   fi
 
   case $command in
     import) _filedir '@(bmp|png)' ;;
+    info | palette) _filedir '@(mat|pal|gpl|act|png|bmp)' ;;
     "")
       _filedir mat
-      COMPREPLY+=($(compgen -W "export import info gallery" -- "$cur"))
+      COMPREPLY+=($(compgen -W "export import info gallery palette" -- "$cur"))
       ;;
     *) _filedir mat ;;
   esac

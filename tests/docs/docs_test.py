@@ -179,7 +179,8 @@ class CompletionTest(unittest.TestCase):
         cases = [
             ("matkit ", set(commands()) | {"wall.mat", "FLOOR.MAT", "textures", "pal"}),
             ("matkit export ", {"wall.mat", "FLOOR.MAT", "textures", "pal"}),
-            ("matkit info -r ", {"wall.mat", "FLOOR.MAT", "textures", "pal"}),
+            ("matkit info -r ", {"wall.mat", "FLOOR.MAT", "wall.bmp", "wood.pal", "textures", "pal"}),
+            ("matkit palette ", {"wall.mat", "FLOOR.MAT", "wall.bmp", "wood.pal", "textures", "pal"}),
             ("matkit import -f ", {"wall.bmp", "textures", "pal"}),
             ("matkit export -o ", {"textures", "pal"}),
             ("matkit import --palette-name ", {"wood", "Stone"}),
