@@ -160,9 +160,9 @@ class BmpParser {
     if (auto refusal = UnreadCoding(Compression_, os2)) return refusal;
     static constexpr std::uint32_t depths[] = {1, 2, 4, 8, 16, 24, 32};
     if (std::find(std::begin(depths), std::end(depths), Bits_) == std::end(depths)) {
-      return Problem{ProblemCode::BmpUnsupported,
-                     std::to_string(Bits_) +
-                         " bits per pixel: import reads 1, 2, 4, 8, 16, 24 and 32"};
+      return Problem{
+          ProblemCode::BmpUnsupported,
+          std::to_string(Bits_) + " bits per pixel: import reads 1, 2, 4, 8, 16, 24 and 32"};
     }
     if ((HeaderSize_ == OldHeaderSize && Bits_ != 24 && Bits_ > 8) ||
         (Bits_ > 8 && (Bits_ == 24 || os2) && Compression_ != NoCompression) ||
@@ -201,11 +201,10 @@ class BmpParser {
     const std::uint32_t most = std::uint32_t{1} << Bits_;
     PaletteSize_ = coloursUsed == 0 ? most : coloursUsed;
     if (PaletteSize_ > most) {
-      Image_.Warnings.push_back(
-          {ProblemCode::PaletteTruncated,
-           "a colour table of " + std::to_string(coloursUsed) + " entries: the first " +
-               std::to_string(most) + " used, as " + std::to_string(Bits_) +
-               " bits per pixel reach no more"});
+      Image_.Warnings.push_back({ProblemCode::PaletteTruncated,
+                                 "a colour table of " + std::to_string(coloursUsed) +
+                                     " entries: the first " + std::to_string(most) + " used, as " +
+                                     std::to_string(Bits_) + " bits per pixel reach no more"});
       PaletteSize_ = most;
     }
     return std::nullopt;

@@ -56,7 +56,8 @@ std::string KindText(FileKind kind) {
   return {};
 }
 
-std::optional<Problem> WrongKind(support::ByteSource& bytes, std::initializer_list<FileKind> wanted) {
+std::optional<Problem> WrongKind(support::ByteSource& bytes,
+                                 std::initializer_list<FileKind> wanted) {
   const FileKind kind = KindOf(bytes);
   if (kind == FileKind::Unknown || std::find(wanted.begin(), wanted.end(), kind) != wanted.end()) {
     return std::nullopt;
@@ -67,7 +68,7 @@ std::optional<Problem> WrongKind(support::ByteSource& bytes, std::initializer_li
     names += one == FileKind::Mat ? "MAT" : one == FileKind::Bmp ? "BMP" : "PNG";
   }
   const FileKind first = *wanted.begin();
-  const ProblemCode code = wanted.size() > 1           ? ProblemCode::NotImage
+  const ProblemCode code = wanted.size() > 1        ? ProblemCode::NotImage
                            : first == FileKind::Mat ? ProblemCode::NotMat
                                                     : ProblemCode::NotBmp;
   return Problem{code, KindText(kind) + ", not a " + names + " file"};

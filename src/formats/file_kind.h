@@ -34,6 +34,7 @@ std::string KindText(FileKind kind);
 // Why the bytes are of none of the kinds wanted (a MAT file; a BMP or PNG
 // image), where their first bytes tell another kind: "a GIF image, not a BMP
 // or PNG file".
-std::optional<Problem> WrongKind(support::ByteSource& bytes, std::initializer_list<FileKind> wanted);
+std::optional<Problem> WrongKind(support::ByteSource& bytes,
+                                 std::initializer_list<FileKind> wanted);
 
 }  // namespace formats

@@ -99,9 +99,9 @@ Result<std::vector<unsigned char>> ReadTextEntries(std::istringstream& lines, st
         std::min({red, green, blue}) < 0) {
       return Unreadable("line " + std::to_string(number) + " is no red, green, blue entry");
     }
-    triplets.insert(triplets.end(), {static_cast<unsigned char>(red),
-                                     static_cast<unsigned char>(green),
-                                     static_cast<unsigned char>(blue)});
+    triplets.insert(triplets.end(),
+                    {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
+                     static_cast<unsigned char>(blue)});
   }
   return triplets;
 }

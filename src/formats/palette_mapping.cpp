@@ -55,8 +55,9 @@ class PaletteLookup {
   Nearest NearestTo(std::uint32_t colour) {
     const auto known = Nearest_.find(colour);
     if (known != Nearest_.end()) return known->second;
-    const Lab lab = LabOf(static_cast<unsigned char>(colour >> 16),
-                          static_cast<unsigned char>(colour >> 8), static_cast<unsigned char>(colour));
+    const Lab lab =
+        LabOf(static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+              static_cast<unsigned char>(colour));
     Nearest best{0, Difference(lab, Labs_[0])};
     for (std::size_t i = 1; i < Entries_; ++i) {
       const double difference = Difference(lab, Labs_[i]);
@@ -89,7 +90,8 @@ Pixel PixelAt(const Picture& picture, std::size_t i, bool ownIndices) {
   }
   const unsigned char index = picture.Indices[i];
   const unsigned char* at = picture.Palette.data() + 3 * std::size_t{index};
-  const unsigned char alpha = index < picture.PaletteAlpha.size() ? picture.PaletteAlpha[index] : 255;
+  const unsigned char alpha =
+      index < picture.PaletteAlpha.size() ? picture.PaletteAlpha[index] : 255;
   return {at[0], at[1], at[2], alpha, ownIndices ? index : -1};
 }
 
@@ -156,9 +158,9 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
     mapping.Indices[i] = *lookup.Exact(lookup.ColourOf(nearest.Index), pixel.Index, hint);
     const unsigned char* entry = lookup.EntryOf(nearest.Index);
     ++mapping.Moved;
-    mapping.LargestDifference =
-        std::max(mapping.LargestDifference, Difference(LabOf(pixel.Red, pixel.Green, pixel.Blue),
-                                                       LabOf(entry[0], entry[1], entry[2])));
+    mapping.LargestDifference = std::max(
+        mapping.LargestDifference,
+        Difference(LabOf(pixel.Red, pixel.Green, pixel.Blue), LabOf(entry[0], entry[1], entry[2])));
     if (!options.Dither) continue;
     for (std::size_t c = 0; c < 3; ++c) {
       const double error = std::clamp(wanted[c], 0.0, 255.0) - entry[c];

@@ -31,10 +31,10 @@ struct MappingOptions {
 };
 
 struct Mapping {
-  std::vector<unsigned char> Indices;  // one a pixel, in the picture's order
-  std::size_t Moved = 0;               // pixels of colours the palette lacks
-  double LargestDifference = 0;        // ΔE*76 of the farthest of them
-  std::size_t Transparent = 0;         // pixels that became TransparentIndex
+  std::vector<unsigned char> Indices;   // one a pixel, in the picture's order
+  std::size_t Moved = 0;                // pixels of colours the palette lacks
+  double LargestDifference = 0;         // ΔE*76 of the farthest of them
+  std::size_t Transparent = 0;          // pixels that became TransparentIndex
   std::size_t UnmarkedTransparent = 0;  // alpha below half, without a TransparentIndex
 };
 

@@ -82,7 +82,8 @@ bool StoredBottomUp(spng_ctx* context) {
   std::vector<spng_text> texts(count);
   if (spng_get_text(context, texts.data(), &count) != 0) return false;
   return std::any_of(texts.begin(), texts.end(), [](const spng_text& text) {
-    return MatRowsKeyword == text.keyword && std::string_view(text.text, text.length) == "bottom-up";
+    return MatRowsKeyword == text.keyword &&
+           std::string_view(text.text, text.length) == "bottom-up";
   });
 }
 
@@ -111,22 +112,24 @@ class PngParser {
     if (const int error = spng_get_ihdr(png, &header)) return Fault(error);
     const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
     if (pixels > MaxPixels_ || header.width > INT32_MAX || header.height > INT32_MAX) {
-      return Problem{ProblemCode::ImageTooLarge,
-                     "an image of " + std::to_string(header.width) + " x " +
-                         std::to_string(header.height) + " pixels, more than a MAT file holds"};
+      return Problem{ProblemCode::ImageTooLarge, "an image of " + std::to_string(header.width) +
+                                                     " x " + std::to_string(header.height) +
+                                                     " pixels, more than a MAT file holds"};
     }
-    const std::uint64_t rowBytes = (std::uint64_t{header.width} * header.bit_depth *
-                                        (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? 4
-                                         : header.color_type == SPNG_COLOR_TYPE_TRUECOLOR     ? 3
-                                         : header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA
-                                             ? 2
-                                             : 1) +
-                                    7) / 8 + 1;
+    const std::uint64_t rowBytes =
+        (std::uint64_t{header.width} * header.bit_depth *
+             (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA   ? 4
+              : header.color_type == SPNG_COLOR_TYPE_TRUECOLOR       ? 3
+              : header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
+                                                                     : 1) +
+         7) /
+            8 +
+        1;
     if (rowBytes * header.height > MostDeflateRatio * static_cast<std::uint64_t>(Length_)) {
-      return Problem{ProblemCode::CutShort,
-                     "its data of " + std::to_string(Length_) + " bytes cannot hold an image of " +
-                         std::to_string(header.width) + " x " + std::to_string(header.height) +
-                         " pixels"};
+      return Problem{ProblemCode::CutShort, "its data of " + std::to_string(Length_) +
+                                                " bytes cannot hold an image of " +
+                                                std::to_string(header.width) + " x " +
+                                                std::to_string(header.height) + " pixels"};
     }
     Image_.Width = static_cast<std::int32_t>(header.width);
     Image_.Height = -static_cast<std::int32_t>(header.height);
@@ -157,8 +160,7 @@ class PngParser {
     if (const int error = spng_get_plte(png, &palette)) return Fault(error);
     if (palette.n_entries == 0) return Problem{ProblemCode::PaletteEmpty, "an empty palette"};
     for (std::uint32_t i = 0; i < palette.n_entries; ++i) {
-      Image_.Palette.insert(Image_.Palette.end(), {palette.entries[i].red,
-                                                   palette.entries[i].green,
+      Image_.Palette.insert(Image_.Palette.end(), {palette.entries[i].red, palette.entries[i].green,
                                                    palette.entries[i].blue});
     }
     spng_trns transparency{};

@@ -79,8 +79,8 @@ Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int
     const std::size_t from = (fromEnd ? rows - 1 - row : row) * columns;
     PackRow(pixels.data() + from, columns, bits, image.data() + row * rowSize);
   }
-  if (const int error = spng_encode_image(png, image.data(), image.size(), SPNG_FMT_PNG,
-                                          SPNG_ENCODE_FINALIZE)) {
+  if (const int error =
+          spng_encode_image(png, image.data(), image.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE)) {
     return Fault(error);
   }
   std::size_t length = 0;

@@ -19,9 +19,9 @@ using formats::ProblemCode;
 struct ConversionRequest {
   std::string Source;
   std::string Target;
-  bool Flip = false;    // write the rows in the reverse order
-  bool Force = false;   // replace an existing target
-  bool DryRun = false;  // check everything, write nothing: the result is what would be
+  bool Flip = false;            // write the rows in the reverse order
+  bool Force = false;           // replace an existing target
+  bool DryRun = false;          // check everything, write nothing: the result is what would be
   PalettePlaces Palettes = {};  // where palette files are looked for
 };
 

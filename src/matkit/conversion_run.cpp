@@ -41,36 +41,33 @@ int RunJobs(const JobList& list, const ConversionOptions& options,
   std::size_t failed = 0;
   std::size_t kept = 0;
   std::size_t upToDate = 0;
-  RunInOrder<ConversionResult>(total, options.Jobs, convert,
-                               [&](std::size_t i, const ConversionResult& result) {
-                                 const Job& job = list.Jobs[i];
-                                 for (const Problem& warning : result.Warnings)
-                                   messages.Warning(job.Source, warning.Text);
-                                 switch (result.Result) {
-                                   case ConversionResult::Outcome::Converted:
-                                     ++converted;
-                                     if (!options.Quiet)
-                                       messages.Result(job.Source + " -> " + job.Target +
-                                                       (result.Note.empty()
-                                                            ? ""
-                                                            : " (" + result.Note + ")"));
-                                     if (options.Verbose && !result.Palette.empty())
-                                       messages.Result("  palette: " + result.Palette);
-                                     break;
-                                   case ConversionResult::Outcome::Failed:
-                                     ++failed;
-                                     messages.Problem(job.Source, result.Reason.Text);
-                                     break;
-                                   case ConversionResult::Outcome::Kept:
-                                     ++kept;
-                                     messages.Problem(job.Source, result.Reason.Text);
-                                     break;
-                                   case ConversionResult::Outcome::UpToDate:
-                                     ++upToDate;
-                                     break;
-                                 }
-                                 if (progress) messages.ShowProgress(i + 1, total);
-                               });
+  RunInOrder<ConversionResult>(
+      total, options.Jobs, convert, [&](std::size_t i, const ConversionResult& result) {
+        const Job& job = list.Jobs[i];
+        for (const Problem& warning : result.Warnings) messages.Warning(job.Source, warning.Text);
+        switch (result.Result) {
+          case ConversionResult::Outcome::Converted:
+            ++converted;
+            if (!options.Quiet)
+              messages.Result(job.Source + " -> " + job.Target +
+                              (result.Note.empty() ? "" : " (" + result.Note + ")"));
+            if (options.Verbose && !result.Palette.empty())
+              messages.Result("  palette: " + result.Palette);
+            break;
+          case ConversionResult::Outcome::Failed:
+            ++failed;
+            messages.Problem(job.Source, result.Reason.Text);
+            break;
+          case ConversionResult::Outcome::Kept:
+            ++kept;
+            messages.Problem(job.Source, result.Reason.Text);
+            break;
+          case ConversionResult::Outcome::UpToDate:
+            ++upToDate;
+            break;
+        }
+        if (progress) messages.ShowProgress(i + 1, total);
+      });
   messages.EndProgress();
   // One closing line always, the counts that are not 0 after the first.
   if (!options.Quiet) {

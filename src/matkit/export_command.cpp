@@ -21,7 +21,7 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
   CLI::App* command = app.add_subcommand("export", "MAT files to BMP or PNG files");
   DeclareConversion(*command, options->Conversion, "MAT", "BMP or PNG");
   const std::map<std::string, ImageFormat> formats{{"bmp", ImageFormat::Bmp},
-                                                    {"png", ImageFormat::Png}};
+                                                   {"png", ImageFormat::Png}};
   command
       ->add_option("--format", options->Format,
                    "the files written: bmp (the default) or png, indexed PNG files holding "
@@ -37,14 +37,13 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
   command->callback([options, &run] {
     const ConversionOptions& conversion = options->Conversion;
     const ImageFormat format = options->Format;
-    run.ExitCode = RunConversions(
-        conversion,
-        {{".mat"},
-         format == ImageFormat::Png ? ".png" : ".bmp",
-         [&conversion, format](const Job& job) {
-           return ExportMat({RequestFor(job, conversion), format});
-         }},
-        run.Out);
+    run.ExitCode = RunConversions(conversion,
+                                  {{".mat"},
+                                   format == ImageFormat::Png ? ".png" : ".bmp",
+                                   [&conversion, format](const Job& job) {
+                                     return ExportMat({RequestFor(job, conversion), format});
+                                   }},
+                                  run.Out);
   });
 }
 

@@ -130,15 +130,15 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
       png ? PngWritten(target, formats::EncodeIndexedPng(*mat.Width, *mat.Height, table, small,
                                                          request.Flip))
       : !small.empty()
-          ? target.Write(formats::EncodeStandardBmp(*mat.Width, *mat.Height, table,
-                                                               small, request.Flip))
-                     : target.Write([&](CheckedFile& file) {
-                         const std::vector<unsigned char> head =
-                             formats::EncodeStandardBmpHead(*mat.Width, *mat.Height, table);
-                         file.Write(head.data(), static_cast<std::int32_t>(head.size()));
-                         WriteRows(source, pixels, *mat.Width, *mat.Height,
-                                   formats::StandardBmpBits(table.size() / 3), request.Flip, file);
-                       });
+          ? target.Write(
+                formats::EncodeStandardBmp(*mat.Width, *mat.Height, table, small, request.Flip))
+          : target.Write([&](CheckedFile& file) {
+              const std::vector<unsigned char> head =
+                  formats::EncodeStandardBmpHead(*mat.Width, *mat.Height, table);
+              file.Write(head.data(), static_cast<std::int32_t>(head.size()));
+              WriteRows(source, pixels, *mat.Width, *mat.Height,
+                        formats::StandardBmpBits(table.size() / 3), request.Flip, file);
+            });
   source.Close();
   result.Warnings = std::move(mat.Warnings);
   result.Palette = PaletteShown(matPalette);

@@ -50,8 +50,7 @@ ConversionResult ExportForTile(const Job& job, const ConversionOptions& options,
   std::optional<ConversionResult> result = PrepareTarget(job, options);
   ExportedMat exported;
   if (!result) {
-    result = ExportMat({RequestFor(job, options)},
-                       &exported);
+    result = ExportMat({RequestFor(job, options)}, &exported);
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
     tile.Image = platform::BareName(job.Target);

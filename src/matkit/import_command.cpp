@@ -104,12 +104,11 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
                     "spread the difference of colours the palette lacks (Floyd-Steinberg)");
   command->add_flag("--exact", options->Exact,
                     "refuse an image with colours the palette lacks, writing nothing");
-  options->Transparent =
-      command
-          ->add_option("--transparent-index", options->TransparentIndex,
-                       "pixels of alpha below half become index N")
-          ->type_name("N")
-          ->check(CLI::Range(0u, 255u).description(""));
+  options->Transparent = command
+                             ->add_option("--transparent-index", options->TransparentIndex,
+                                          "pixels of alpha below half become index N")
+                             ->type_name("N")
+                             ->check(CLI::Range(0u, 255u).description(""));
   command->callback([options, &run] { run.ExitCode = RunImport(*options, run.Out); });
 }
 

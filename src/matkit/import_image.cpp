@@ -45,10 +45,10 @@ void TakeEntries(TargetPalette& palette, std::vector<unsigned char> triplets,
                  const std::string& whose) {
   const std::size_t entries = triplets.size() / 3;
   if (entries > MostEntries) {
-    palette.Warnings.push_back({ProblemCode::PaletteTruncated,
-                                whose + " palette has " + std::to_string(entries) +
-                                    " entries: the first " + std::to_string(MostEntries) +
-                                    " used"});
+    palette.Warnings.push_back(
+        {ProblemCode::PaletteTruncated, whose + " palette has " + std::to_string(entries) +
+                                            " entries: the first " + std::to_string(MostEntries) +
+                                            " used"});
     triplets.resize(3 * MostEntries);
   }
   palette.Triplets = std::move(triplets);
@@ -72,8 +72,7 @@ formats::Result<TargetPalette> MatFilePalette(CheckedFile& file, const std::stri
   if (withPixels) {
     target.Width = *mat.Width;
     target.Height = *mat.Height;
-    target.Pixels.resize(
-        static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
+    target.Pixels.resize(static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
     file.Seek(mat.Pixels->Offset + 8);
     file.ReadExact(target.Pixels.data(), static_cast<std::int32_t>(target.Pixels.size()));
   }
@@ -154,8 +153,7 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
   if (platform::TypeOf(request.Target) != platform::EntryType::File) {
     return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}};
   }
-  formats::Result<TargetPalette> replaced =
-      PaletteOfFileAt(request.Target, true, request.Palettes);
+  formats::Result<TargetPalette> replaced = PaletteOfFileAt(request.Target, true, request.Palettes);
   if (replaced.Ok()) return replaced;
   Problem problem = replaced.Error();
   problem.Text = "the MAT file it replaces cannot give its palette (" + problem.Text +
@@ -166,8 +164,7 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
 // The rows of `picture` in the reverse order.
 void ReverseRows(Picture& picture) {
   std::vector<unsigned char>& pixels = picture.Indexed() ? picture.Indices : picture.Colours;
-  const std::size_t rowSize =
-      static_cast<std::size_t>(picture.Width) * (picture.Indexed() ? 1 : 4);
+  const std::size_t rowSize = static_cast<std::size_t>(picture.Width) * (picture.Indexed() ? 1 : 4);
   const std::size_t rows = pixels.size() / rowSize;
   for (std::size_t top = 0, bottom = rows - 1; top < bottom && rows > 0; ++top, --bottom) {
     std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * rowSize),
@@ -190,19 +187,18 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
   const auto& transparent = request.Mapping.TransparentIndex;
   if (transparent && *transparent >= entries) {
     return Problem{ProblemCode::IndexBeyondPalette,
-                   "transparent index " + std::to_string(*transparent) + " is beyond the palette's " +
-                       std::to_string(entries) + " entries"};
+                   "transparent index " + std::to_string(*transparent) +
+                       " is beyond the palette's " + std::to_string(entries) + " entries"};
   }
   const std::size_t pixels = static_cast<std::size_t>(picture.Width) *
                              static_cast<std::size_t>(std::abs(std::int64_t{picture.Height}));
   const bool hints = palette.Width == picture.Width && palette.Pixels.size() == pixels;
-  formats::Mapping mapping =
-      formats::MapOntoPalette(picture, palette.Triplets,
-                              hints ? std::span<const unsigned char>(palette.Pixels)
-                                    : std::span<const unsigned char>(),
-                              request.Mapping);
-  const std::string moved = std::to_string(mapping.Moved) +
-                            (mapping.Moved == 1 ? " pixel" : " pixels");
+  formats::Mapping mapping = formats::MapOntoPalette(
+      picture, palette.Triplets,
+      hints ? std::span<const unsigned char>(palette.Pixels) : std::span<const unsigned char>(),
+      request.Mapping);
+  const std::string moved =
+      std::to_string(mapping.Moved) + (mapping.Moved == 1 ? " pixel" : " pixels");
   if (request.Exact && mapping.Moved > 0) {
     return Problem{ProblemCode::PaletteMismatch,
                    moved + " of colours the palette lacks (largest difference " +

@@ -29,7 +29,7 @@ struct JobList {
 struct JobRules {
   std::vector<std::string> Extensions{".mat"};  // of the files a folder stands for, in any case
   std::string TargetExtension;                  // empty: no targets
-  std::string Output;              // folder for the targets; empty: beside each source
+  std::string Output;                           // folder for the targets; empty: beside each source
   bool Recursive = false;
 };
 

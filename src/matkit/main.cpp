@@ -12,8 +12,8 @@
 #include "matkit/gallery_command.h"
 #include "matkit/import_command.h"
 #include "matkit/info_command.h"
-#include "matkit/palette_command.h"
 #include "matkit/messages.h"
+#include "matkit/palette_command.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "support/version.h"
@@ -24,8 +24,8 @@ namespace {
 // dropped onto the program (folders are taken whole); `matkit help
 // [COMMAND]` is `matkit [COMMAND] --help`.
 std::vector<std::string> WithCommand(std::vector<std::string> arguments, bool dropped) {
-  static const std::vector<std::string> ownWords{"export", "import", "info", "gallery", "palette", "-h",
-                                                 "--help", "--version", "-V",   "help"};
+  static const std::vector<std::string> ownWords{
+      "export", "import", "info", "gallery", "palette", "-h", "--help", "--version", "-V", "help"};
   if (arguments.empty()) return arguments;
   if (arguments.front() == "help") {
     arguments.erase(arguments.begin());

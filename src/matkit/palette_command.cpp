@@ -30,8 +30,8 @@ struct PaletteJobs {
 PaletteJobs CollectPalettes(const PaletteOptions& options) {
   const ConversionOptions& conversion = options.Conversion;
   const std::string extension = formats::PaletteExtension(options.Format);
-  JobList found = CollectJobs(conversion.Paths,
-                              {{".mat"}, extension, conversion.Output, conversion.Recursive});
+  JobList found =
+      CollectJobs(conversion.Paths, {{".mat"}, extension, conversion.Output, conversion.Recursive});
   PaletteJobs jobs;
   jobs.List.Unusable = std::move(found.Unusable);
   // The target's key, and the palette file and source that write it.
@@ -41,7 +41,8 @@ PaletteJobs CollectPalettes(const PaletteOptions& options) {
         PaletteOfFile(job.Source, {conversion.PaletteDirs, job.Root});
     job.Conflict.clear();
     if (palette.Ok()) {
-      job.Target = platform::JoinPath(platform::DirectoryPart(job.Target), palette->Name + extension);
+      job.Target =
+          platform::JoinPath(platform::DirectoryPart(job.Target), palette->Name + extension);
       const auto [earlier, fresh] = targets.emplace(platform::FileNameKey(job.Target),
                                                     std::make_pair(palette->File, job.Source));
       if (!fresh && earlier->second.first == palette->File) continue;

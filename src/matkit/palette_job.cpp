@@ -28,7 +28,8 @@ formats::Result<SourcePalette> MatFilePalette(support::CheckedFile& file, const 
   if (read.Fault) return *read.Fault;
   SourcePalette palette;
   palette.Triplets = std::move(read.Triplets.Bytes);
-  if (palette.Triplets.empty()) return Problem{ProblemCode::PaletteEmpty, "the palette has no entries"};
+  if (palette.Triplets.empty())
+    return Problem{ProblemCode::PaletteEmpty, "the palette has no entries"};
   const std::size_t entries = palette.Triplets.size() / 3;
   if (entries > formats::MostPaletteEntries) {
     palette.Warnings.push_back({ProblemCode::PaletteTruncated,
@@ -50,8 +51,7 @@ formats::Result<SourcePalette> MatFilePalette(support::CheckedFile& file, const 
 
 }  // namespace
 
-formats::Result<SourcePalette> PaletteOfFile(const std::string& path,
-                                             const PalettePlaces& places) {
+formats::Result<SourcePalette> PaletteOfFile(const std::string& path, const PalettePlaces& places) {
   try {
     support::CheckedFile file(path);
     file.Open();

@@ -15,9 +15,9 @@ namespace matkit {
 
 struct SourcePalette {
   std::vector<unsigned char> Triplets;  // 1 to 256 entries
-  std::string Name;     // the palette's: a MAT file's NAME, else the file's base name
-  std::string File;     // the file the colours are read from
-  std::string Kind;     // "a GIMP palette", "the internal palette of a MAT file"
+  std::string Name;  // the palette's: a MAT file's NAME, else the file's base name
+  std::string File;  // the file the colours are read from
+  std::string Kind;  // "a GIMP palette", "the internal palette of a MAT file"
   std::vector<Problem> Warnings;
 };
 

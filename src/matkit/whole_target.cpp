@@ -48,10 +48,9 @@ std::optional<Problem> NamesDevice(const std::string& path) {
   return Problem{ProblemCode::NamesDevice, path + " names a device, not a file"};
 }
 
-std::optional<ConversionResult> CheckSourceAndTarget(const ConversionRequest& request,
-                                                     std::initializer_list<formats::FileKind> wanted,
-                                                     CheckedFile& source,
-                                                     const WholeTarget& target) {
+std::optional<ConversionResult> CheckSourceAndTarget(
+    const ConversionRequest& request, std::initializer_list<formats::FileKind> wanted,
+    CheckedFile& source, const WholeTarget& target) {
   if (auto device = NamesDevice(request.Source)) return Failure(*device);
   source.Bind(request.Source);
   source.Open();

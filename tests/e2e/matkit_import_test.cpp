@@ -110,8 +110,8 @@ TEST_F(MatkitImport, ExportThenImportGivesBackTheSameBytes) {
       RunResult run =
           RunMatkit(Dir.Path(), {"export", "-q", "--format", format, "-o", images, folder});
       ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-      run = RunMatkit(Dir.Path(), {"import", "-q", "--palette-name", name, "-o",
-                                   "back-" + images, images});
+      run = RunMatkit(Dir.Path(),
+                      {"import", "-q", "--palette-name", name, "-o", "back-" + images, images});
       ASSERT_EQ(run.ExitCode, 0) << run.Errors;
       ExpectSameFiles(folder, "back-" + images);
     }
@@ -426,9 +426,8 @@ TEST_F(MatkitImport, APaletteNameMapsOntoThatPaletteFile) {
   EXPECT_EQ(Dir.Read("tex/a.mat"), matgen::MakeMat({3, 2, {}, "wood", pixels}));
 
   // The colours elsewhere in the palette file: found there.
-  const Bytes reversed = {palette[9], palette[10], palette[11], palette[6], palette[7],
-                          palette[8], palette[3], palette[4],  palette[5], palette[0],
-                          palette[1], palette[2]};
+  const Bytes reversed = {palette[9], palette[10], palette[11], palette[6], palette[7], palette[8],
+                          palette[3], palette[4],  palette[5],  palette[0], palette[1], palette[2]};
   Dir.Write("tex/wood.pal", matgen::MakePaletteFile(reversed));
   result = run("wood");
   EXPECT_EQ(result.ExitCode, 0) << result.Errors;
@@ -505,7 +504,10 @@ TEST_F(MatkitImport, WhatEditorsSaveComesBackOntoTheTexturesPalette) {
   }
   Bytes padded = sorted;
   padded.resize(3 * 256, 0);
-  BmpFixture gimp{.HeaderSize = 124, .Width = 8, .Height = 4, .Bits = 24,
+  BmpFixture gimp{.HeaderSize = 124,
+                  .Width = 8,
+                  .Height = 4,
+                  .Bits = 24,
                   .Data = PackColours(EditColours(true), 8, 24)};
   const struct {
     const char* Editor;
@@ -514,11 +516,15 @@ TEST_F(MatkitImport, WhatEditorsSaveComesBackOntoTheTexturesPalette) {
       {"palette re-sorted and padded to 256",
        {.Width = 8, .Height = -4, .Palette = padded, .Data = PackRows(resortedIndices, 8, 8)}},
       {"palette re-sorted, 4 bits",
-       {.Width = 8, .Height = -4, .Bits = 4, .Palette = sorted,
+       {.Width = 8,
+        .Height = -4,
+        .Bits = 4,
+        .Palette = sorted,
         .Data = PackRows(resortedIndices, 8, 4)}},
       {"RGB", {.Width = 8, .Height = -4, .Bits = 24, .Data = PackColours(EditColours(), 8, 24)}},
       {"RGBA", {.Width = 8, .Height = -4, .Bits = 32, .Data = PackColours(EditColours(), 8, 32)}},
-      {"16 bits", {.Width = 8, .Height = -4, .Bits = 16, .Data = PackColours(EditColours(), 8, 16)}},
+      {"16 bits",
+       {.Width = 8, .Height = -4, .Bits = 16, .Data = PackColours(EditColours(), 8, 16)}},
       {"GIMP's 124-byte header, rows bottom-up", gimp},
   };
   Dir.MakeDirectory("pal");
@@ -585,15 +591,17 @@ TEST_F(MatkitImport, APaintedPixelChangesThatByteAlone) {
 
 // Where the palette comes from: the options, each alone.
 TEST_F(MatkitImport, ThePaletteComesFromTheOptionThatNamesIt) {
-  const Bytes rgb = MakeBmp({.Width = 8, .Height = -4, .Bits = 24, .Data = PackColours(EditColours(), 8, 24)});
+  const Bytes rgb =
+      MakeBmp({.Width = 8, .Height = -4, .Bits = 24, .Data = PackColours(EditColours(), 8, 24)});
   const Bytes mat = matgen::MakeMat({8, Negative(4), EditPalette, "", EditPixels});
   // Without a MAT file to replace, a file in colour has no palette.
   Dir.Write("a.bmp", rgb);
   RunResult run = RunMatkit(Dir.Path(), {"import", "a.bmp"});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Errors, Joined({Problem("a.bmp", "a 24-bit BMP file has no palette of its own: "
-                                                  "--palette, --palette-name or --onto names the "
-                                                  "one to map it onto"),
+  EXPECT_EQ(run.Errors, Joined({Problem("a.bmp",
+                                        "a 24-bit BMP file has no palette of its own: "
+                                        "--palette, --palette-name or --onto names the "
+                                        "one to map it onto"),
                                 "0 converted, 1 failed"}));
   // --onto another texture: its palette and, where the colour allows, its indices.
   Dir.Write("old.mat", mat);
@@ -607,10 +615,12 @@ TEST_F(MatkitImport, ThePaletteComesFromTheOptionThatNamesIt) {
   for (const char* file : {"game.pal", "old.mat"}) {
     run = RunMatkit(Dir.Path(), {"import", "-f", "--palette", file, "a.bmp"});
     EXPECT_EQ(run.ExitCode, 0) << file << ": " << run.Errors;
-    EXPECT_EQ(Dir.Read("a.mat"), matgen::MakeMat({8, Negative(4), EditPalette, "", lowest})) << file;
+    EXPECT_EQ(Dir.Read("a.mat"), matgen::MakeMat({8, Negative(4), EditPalette, "", lowest}))
+        << file;
   }
   run = RunMatkit(Dir.Path(), {"import", "-f", "--palette", "none.pal", "a.bmp"});
-  EXPECT_EQ(run.Errors, Joined({Problem("a.bmp", "none.pal: no such file"), "0 converted, 1 failed"}));
+  EXPECT_EQ(run.Errors,
+            Joined({Problem("a.bmp", "none.pal: no such file"), "0 converted, 1 failed"}));
   // --own-palette over a texture: the image's palette, not the texture's.
   const Bytes grey = matgen::SamplePalette(3);
   Dir.Write("a.bmp", MakeBmp({.Width = 2, .Height = 1, .Palette = grey, .Data = {2, 1, 0, 0}}));
@@ -629,15 +639,17 @@ TEST_F(MatkitImport, ThePaletteComesFromTheOptionThatNamesIt) {
 // --transparent-index: pixels of alpha below half become that index.
 TEST_F(MatkitImport, TransparentPixelsBecomeTheTransparentIndex) {
   Bytes rgba = EditColours();
-  rgba[3] = 0;      // the first pixel (black) transparent
+  rgba[3] = 0;        // the first pixel (black) transparent
   rgba[4 + 3] = 100;  // the second (red) too
   rgba[8 + 3] = 128;  // the third at half: opaque
-  Dir.Write("a.bmp", MakeBmp({.Width = 8, .Height = -4, .Bits = 32, .Data = PackColours(rgba, 8, 32)}));
+  Dir.Write("a.bmp",
+            MakeBmp({.Width = 8, .Height = -4, .Bits = 32, .Data = PackColours(rgba, 8, 32)}));
   Dir.Write("game.pal", matgen::MakePaletteFile(EditPalette));
-  RunResult run =
-      RunMatkit(Dir.Path(), {"import", "--palette", "game.pal", "--transparent-index", "5", "a.bmp"});
+  RunResult run = RunMatkit(
+      Dir.Path(), {"import", "--palette", "game.pal", "--transparent-index", "5", "a.bmp"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output, Joined({Converted("a.bmp", "a.mat") + " (2 transparent pixels made index 5)"}));
+  EXPECT_EQ(run.Output,
+            Joined({Converted("a.bmp", "a.mat") + " (2 transparent pixels made index 5)"}));
   Bytes expected = EditPixels;
   std::replace(expected.begin(), expected.end(), 3, 1);
   expected[0] = expected[1] = 5;
@@ -648,8 +660,8 @@ TEST_F(MatkitImport, TransparentPixelsBecomeTheTransparentIndex) {
   EXPECT_TRUE(run.Errors.starts_with(Problem(
       "a.bmp", "warning: 2 pixels are transparent (alpha below half), mapped by their colour")))
       << run.Errors;
-  run = RunMatkit(Dir.Path(), {"import", "-f", "--palette", "game.pal", "--transparent-index",
-                               "6", "a.bmp"});
+  run = RunMatkit(Dir.Path(),
+                  {"import", "-f", "--palette", "game.pal", "--transparent-index", "6", "a.bmp"});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Errors,
             Joined({Problem("a.bmp", "transparent index 6 is beyond the palette's 6 entries"),

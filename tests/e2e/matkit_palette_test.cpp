@@ -34,7 +34,8 @@ TEST_F(MatkitPalette, EachFormatWrittenReadsBackToTheSameEntries) {
       SCOPED_TRACE(format);
       std::filesystem::remove_all(Dir / "out");
       std::filesystem::remove_all(Dir / "back");
-      RunResult run = RunMatkit(Dir.Path(), {"palette", "--format", format, "-o", "out", "tex.mat"});
+      RunResult run =
+          RunMatkit(Dir.Path(), {"palette", "--format", format, "-o", "out", "tex.mat"});
       ASSERT_EQ(run.ExitCode, 0) << run.Errors;
       const std::string written = FilesIn(Dir / "out").front();
       EXPECT_EQ(written.substr(0, 4), "tex.");
@@ -76,13 +77,15 @@ TEST_F(MatkitPalette, PaletteFilesAreToldByTheirContent) {
   } cases[] = {
       {"jasc.pal", Text("JASC-PAL\r\n0100\r\n3\r\n255 0 0\r\n0 255 0\r\n0 0 255\r\n"),
        "a JASC palette, 3 entries"},
-      {"mat.pal", matgen::MakePaletteFile(matgen::SamplePalette(9)), "a MAT palette file, 9 entries"},
+      {"mat.pal", matgen::MakePaletteFile(matgen::SamplePalette(9)),
+       "a MAT palette file, 9 entries"},
       {"gimp.txt", Text("GIMP Palette\nName: x\n#\n  1   2   3\tone\n4 5 6\n"),
        "a GIMP palette, 2 entries"},
       {"plain.act", act, "a Photoshop colour table, 256 entries"},
       {"counted.act", actWithCount, "a Photoshop colour table, 5 entries"},
-      {"image.bmp", MakeBmp({.Width = 2, .Height = 1, .Palette = matgen::SamplePalette(6),
-                             .Data = {0, 5, 0, 0}}),
+      {"image.bmp",
+       MakeBmp(
+           {.Width = 2, .Height = 1, .Palette = matgen::SamplePalette(6), .Data = {0, 5, 0, 0}}),
        "an 8-bit BMP file, 6 entries"},
   };
   for (const auto& c : cases) {
@@ -98,11 +101,11 @@ TEST_F(MatkitPalette, PaletteFilesAreToldByTheirContent) {
   std::string many = "GIMP Palette\n";
   for (int i = 0; i < 300; ++i) many += "1 2 3\n";
   Dir.Write("many.gpl", Text(many));
-  for (const auto& [name, text] :
-       std::vector<std::pair<std::string, std::string>>{
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
            {"wrong.pal", "it says 4 entries and holds 1"},
            {"bad.gpl", "line 3 is no red, green, blue entry"},
-           {"many.gpl", "a palette of 300 entries, more than the 256 a MAT file's indices reach"}}) {
+           {"many.gpl",
+            "a palette of 300 entries, more than the 256 a MAT file's indices reach"}}) {
     const RunResult run = RunMatkit(Dir.Path(), {"palette", "--show", name});
     EXPECT_EQ(run.ExitCode, 1) << name;
     EXPECT_EQ(run.Errors, Joined({Problem(name, text)}));
@@ -176,13 +179,12 @@ TEST_F(MatkitPalette, APaletteIsWrittenOnceUnderItsName) {
   Dir.Write("r.pal", matgen::MakePaletteFile(repeated));
   run = RunMatkit(Dir.Path(), {"palette", "--show", "r.pal"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output, Joined({"r.pal: a MAT palette file, 4 entries",
-                                "  index  hex      red green  blue",
-                                "      0  #000BFF    0    11   255",
-                                "      1  #7F3080  127    48   128",
-                                "      2  #FF5500  255    85     0",
-                                "      3  #000BFF    0    11   255  the colour of entry 0",
-                                "1 entry repeats the colour of an earlier one"}));
+  EXPECT_EQ(run.Output,
+            Joined({"r.pal: a MAT palette file, 4 entries", "  index  hex      red green  blue",
+                    "      0  #000BFF    0    11   255", "      1  #7F3080  127    48   128",
+                    "      2  #FF5500  255    85     0",
+                    "      3  #000BFF    0    11   255  the colour of entry 0",
+                    "1 entry repeats the colour of an earlier one"}));
 }
 
 // Where a palette file is looked for: --palette-dir first, beside the MAT
@@ -219,9 +221,9 @@ TEST_F(MatkitPalette, PaletteFilesAreFoundInSharedFoldersUpToThePathArgument) {
     Dir.Write(std::string(c.Place) + "/granite.pal", palette);
     std::vector<std::string> arguments{"info", "-s", "-r"};
     for (const std::string& argument : c.Arguments) {
-      if (argument != "-r") arguments.push_back(argument == "mine" || argument.starts_with("-")
-                                                    ? argument
-                                                    : Native(argument));
+      if (argument != "-r")
+        arguments.push_back(argument == "mine" || argument.starts_with("-") ? argument
+                                                                            : Native(argument));
     }
     const RunResult run = RunMatkit(Dir.Path(), arguments);
     if (c.Found.empty()) {
@@ -239,8 +241,8 @@ TEST_F(MatkitPalette, PaletteFilesAreFoundInSharedFoldersUpToThePathArgument) {
   }
   // Every place in order, --palette-dir first.
   std::filesystem::remove(Dir / "mine/granite.pal");
-  const RunResult run = RunMatkit(
-      Dir.Path(), {"export", "-n", "--palette-dir", "mine", "-r", "game"});
+  const RunResult run =
+      RunMatkit(Dir.Path(), {"export", "-n", "--palette-dir", "mine", "-r", "game"});
   EXPECT_NE(run.Errors.find("(looked in mine, " + Native("game/walls/brick") + ", " +
                             Native("game/walls/brick/pal") + ", " + Native("game/walls/pal") +
                             ", " + Native("game/pal") + ", ., pal)"),

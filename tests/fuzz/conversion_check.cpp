@@ -209,8 +209,8 @@ void CheckCompleteTarget(const Bytes& source, const Bytes& paletteFile,
 // Only the files a run may touch are in the working directory, and nothing
 // outside it.
 void CheckNothingElseWritten(const fs::path& root) {
-  const std::set<std::string> allowed{SourceName,      TargetName,    MatkitTargetName,
-                                      PaletteFileName, BmpSourceName, ImportedName,
+  const std::set<std::string> allowed{SourceName,      TargetName,     MatkitTargetName,
+                                      PaletteFileName, BmpSourceName,  ImportedName,
                                       ImportedBmpName, ReimportedName, MappedPaletteName};
   for (const auto& entry : fs::directory_iterator(fs::current_path())) {
     Require(allowed.count(entry.path().filename().string()) == 1,

@@ -30,8 +30,8 @@ std::vector<std::pair<std::string, Bytes>> SeedInputs() {
   const Bytes paletteFile = matgen::MakePaletteFile(matgen::SamplePalette(8));
   const Bytes palette8 = matgen::SamplePalette(8);
   // Red, green, blue, alpha of a 3 x 2 picture, one pixel half transparent.
-  const Bytes colours = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 100,
-                         9, 9, 9, 255, 200, 100, 50, 255, 255, 255, 255, 255};
+  const Bytes colours = {255, 0, 0, 255, 0,   255, 0,  255, 0,   0,   255, 100,
+                         9,   9, 9, 255, 200, 100, 50, 255, 255, 255, 255, 255};
   return {
       {"internal-16", matgen::MakeMat(matgen::SampleImage(4, 4, 16))},
       {"internal-256", matgen::MakeMat(matgen::SampleImage(16, 16, 256))},
@@ -98,7 +98,8 @@ std::vector<std::pair<std::string, Bytes>> SeedInputs() {
                             .Palette = matgen::SamplePalette(16),
                             .Data = {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 2, 0x66, 0, 1}})},
       // Images in colour, and PNG files, mapped onto a palette.
-      {"bmp-24", MakeBmp({.Width = 3, .Height = 2, .Bits = 24, .Data = PackColours(colours, 3, 24)})},
+      {"bmp-24",
+       MakeBmp({.Width = 3, .Height = 2, .Bits = 24, .Data = PackColours(colours, 3, 24)})},
       {"bmp-32-alpha",
        MakeBmp({.Width = 3, .Height = -2, .Bits = 32, .Data = PackColours(colours, 3, 32)})},
       {"bmp-16-fields", MakeBmp({.HeaderSize = 56,
@@ -120,10 +121,9 @@ std::vector<std::pair<std::string, Bytes>> SeedInputs() {
                                .Type = SPNG_COLOR_TYPE_INDEXED,
                                .Samples = PackSamples({0, 5, 9, 9, 5, 0}, 3, 4),
                                .Palette = matgen::SamplePalette(10)})},
-      {"png-rgba", MakePng({.Width = 3,
-                            .Height = 2,
-                            .Type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA,
-                            .Samples = colours})},
+      {"png-rgba",
+       MakePng(
+           {.Width = 3, .Height = 2, .Type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, .Samples = colours})},
       {"png-grey-16-interlaced",
        MakePng({.Width = 4,
                 .Height = 3,

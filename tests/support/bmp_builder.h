@@ -24,7 +24,7 @@ struct BmpFixture {
   // Bit-field masks (red, green, blue, alpha, as many as given): in a
   // header of 52 bytes or more, else after it.
   std::vector<std::uint32_t> Masks = {};
-  matgen::Bytes Data = {};     // the pixel data as the file holds it
+  matgen::Bytes Data = {};  // the pixel data as the file holds it
   // Left out: the real file size, the length of Data, the offset after the palette.
   std::optional<std::uint32_t> FileSize = {};
   std::optional<std::uint32_t> ImageSize = {};

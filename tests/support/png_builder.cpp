@@ -12,7 +12,12 @@ matgen::Bytes MakePng(const PngFixture& fixture) {
                                                          spng_ctx_free);
   spng_ctx* png = context.get();
   spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr header{fixture.Width, fixture.Height, fixture.Bits, fixture.Type, 0, 0,
+  spng_ihdr header{fixture.Width,
+                   fixture.Height,
+                   fixture.Bits,
+                   fixture.Type,
+                   0,
+                   0,
                    static_cast<std::uint8_t>(fixture.Interlaced ? 1 : 0)};
   int error = spng_set_ihdr(png, &header);
   if (error == 0 && !fixture.Palette.empty()) {
@@ -33,8 +38,8 @@ matgen::Bytes MakePng(const PngFixture& fixture) {
                               SPNG_ENCODE_FINALIZE);
   }
   std::size_t length = 0;
-  auto* bytes = error == 0 ? static_cast<unsigned char*>(spng_get_png_buffer(png, &length, &error))
-                           : nullptr;
+  auto* bytes =
+      error == 0 ? static_cast<unsigned char*>(spng_get_png_buffer(png, &length, &error)) : nullptr;
   if (!bytes) throw std::runtime_error(std::string("libspng: ") + spng_strerror(error));
   matgen::Bytes file(bytes, bytes + length);
   std::free(bytes);

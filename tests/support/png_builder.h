@@ -28,7 +28,6 @@ matgen::Bytes MakePng(const PngFixture& fixture);
 
 // Samples of `bits` packed into rows of `perRow`, the first in the highest
 // bits; 16 bits host-endian.
-matgen::Bytes PackSamples(const std::vector<unsigned>& values, std::uint32_t perRow,
-                          unsigned bits);
+matgen::Bytes PackSamples(const std::vector<unsigned>& values, std::uint32_t perRow, unsigned bits);
 
 }  // namespace testing_support

@@ -130,7 +130,7 @@ TEST(BmpReader, EachBrokenRuleHasItsCode) {
       {"size field beyond the file", with([](BmpFixture& f) { f.FileSize = 100'000; }),
        ProblemCode::CutShort},
       {"unknown header size", with([](BmpFixture& f) { f.HeaderSize = 32; }),
-      ProblemCode::BmpUnsupported},
+       ProblemCode::BmpUnsupported},
       {"a JPEG image inside", with([](BmpFixture& f) { f.Compression = 4; }),
        ProblemCode::BmpUnsupported},
       {"OS/2 Huffman coding", with([](BmpFixture& f) { f.HeaderSize = 64, f.Compression = 3; }),
@@ -148,9 +148,8 @@ TEST(BmpReader, EachBrokenRuleHasItsCode) {
          f.Bits = 32, f.Compression = 3, f.Palette.clear(), f.Data.clear();
        }),
        ProblemCode::CutShort},
-      {"a colour row missing", with([](BmpFixture& f) {
-         f.Bits = 24, f.Palette.clear(), f.Data.resize(16);
-       }),
+      {"a colour row missing",
+       with([](BmpFixture& f) { f.Bits = 24, f.Palette.clear(), f.Data.resize(16); }),
        ProblemCode::CutShort},
       {"compression 9", with([](BmpFixture& f) { f.Compression = 9; }), ProblemCode::BmpDamaged},
       {"RLE4 with 8 bits", with([](BmpFixture& f) { f.Compression = 2; }), ProblemCode::BmpDamaged},
@@ -218,12 +217,12 @@ TEST(BmpReader, EveryLayoutInColourGivesItsColours) {
       {"24 bits", with([&](BmpFixture& f) { f.Data = PackColours(rgba, 2, 24); }), opaque},
       {"24 bits, the OS/2 header",
        with([&](BmpFixture& f) { f.HeaderSize = 12, f.Data = PackColours(rgba, 2, 24); }), opaque},
-      {"32 bits with alpha", with([&](BmpFixture& f) { f.Bits = 32, f.Data = PackColours(rgba, 2, 32); }),
-       rgba},
+      {"32 bits with alpha",
+       with([&](BmpFixture& f) { f.Bits = 32, f.Data = PackColours(rgba, 2, 32); }), rgba},
       {"32 bits, the fourth byte 0 throughout",
        with([&](BmpFixture& f) { f.Bits = 32, f.Data = PackColours(noAlpha, 2, 32); }), opaque},
-      {"16 bits, 5-5-5", with([&](BmpFixture& f) { f.Bits = 16, f.Data = PackColours(rgba, 2, 16); }),
-       opaque},
+      {"16 bits, 5-5-5",
+       with([&](BmpFixture& f) { f.Bits = 16, f.Data = PackColours(rgba, 2, 16); }), opaque},
       {"16 bits, 5-6-5 bit fields after the header", with([&](BmpFixture& f) {
          f.Bits = 16, f.Compression = 3, f.Masks = {0xF800, 0x07E0, 0x001F};
          f.Data = rgb565;
@@ -262,8 +261,11 @@ TEST(BmpReader, EveryLayoutInColourGivesItsColours) {
 // A colour table longer than the bits reach: the first 2^bits, and a warning.
 TEST(BmpReader, AColourTableBeyondWhatTheBitsReachIsCutWithAWarning) {
   Bytes palette = matgen::SamplePalette(300);
-  const Result<Picture> image = Read(MakeBmp(
-      {.Width = 5, .Height = 2, .ColoursUsed = 300, .Palette = palette, .Data = PackRows(Indices, 5, 8)}));
+  const Result<Picture> image = Read(MakeBmp({.Width = 5,
+                                              .Height = 2,
+                                              .ColoursUsed = 300,
+                                              .Palette = palette,
+                                              .Data = PackRows(Indices, 5, 8)}));
   ASSERT_TRUE(image.Ok()) << image.Error().Text;
   palette.resize(3 * 256);
   EXPECT_EQ(image->Palette, palette);

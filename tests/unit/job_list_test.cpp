@@ -56,8 +56,8 @@ TEST_F(JobListTest, RecursiveRunsMirrorTheFoldersBelowTheOutput) {
 
 TEST_F(JobListTest, ATargetTwoSourcesShareNamesTheFirstAndMissingPathsAreListed) {
   Dir.Write("b.MAT", {1});
-  const JobList list =
-      CollectJobs({Dir / "b.mat", Dir / "none", Dir / "b.MAT"}, {{".mat"}, ".bmp", Dir / "o", false});
+  const JobList list = CollectJobs({Dir / "b.mat", Dir / "none", Dir / "b.MAT"},
+                                   {{".mat"}, ".bmp", Dir / "o", false});
   EXPECT_EQ(Listed(list),
             (std::vector<std::string>{"b.mat > o/b.bmp", "b.MAT > o/b.bmp (from b.mat)"}));
   ASSERT_EQ(list.Unusable.size(), 1u);
@@ -82,7 +82,8 @@ TEST_F(JobListTest, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
   EXPECT_EQ(Listed(list), (std::vector<std::string>{"loop/a.mat > loop/a.bmp",
                                                     "loop/out/x.mat > loop/out/x.bmp"}));
   // Named again, a folder is walked again: what it holds is its own.
-  EXPECT_EQ(CollectJobs({Dir / "loop", Dir / "loop"}, {{".mat"}, ".bmp", "", true}).Jobs.size(), 4u);
+  EXPECT_EQ(CollectJobs({Dir / "loop", Dir / "loop"}, {{".mat"}, ".bmp", "", true}).Jobs.size(),
+            4u);
 }
 
 TEST_F(JobListTest, WithoutATargetExtensionNoTargetIsNamed) {

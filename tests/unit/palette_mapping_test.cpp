@@ -16,7 +16,8 @@ Picture InColour(std::int32_t width, const std::vector<std::array<unsigned char,
   Picture picture;
   picture.Width = width;
   picture.Height = static_cast<std::int32_t>(pixels.size()) / width;
-  for (const auto& pixel : pixels) picture.Colours.insert(picture.Colours.end(), pixel.begin(), pixel.end());
+  for (const auto& pixel : pixels)
+    picture.Colours.insert(picture.Colours.end(), pixel.begin(), pixel.end());
   return picture;
 }
 
@@ -25,10 +26,8 @@ TEST(ColourSpace, KnownColoursHaveTheirLabValues) {
     unsigned char Red, Green, Blue;
     double L, A, B;
   } cases[] = {
-      {255, 255, 255, 100.0, 0.0, 0.0},
-      {0, 0, 0, 0.0, 0.0, 0.0},
-      {255, 0, 0, 53.24, 80.09, 67.20},
-      {0, 0, 255, 32.30, 79.19, -107.86},
+      {255, 255, 255, 100.0, 0.0, 0.0}, {0, 0, 0, 0.0, 0.0, 0.0},
+      {255, 0, 0, 53.24, 80.09, 67.20}, {0, 0, 255, 32.30, 79.19, -107.86},
       {128, 128, 128, 53.59, 0.0, 0.0},
   };
   for (const auto& c : cases) {
@@ -68,8 +67,8 @@ TEST(PaletteMapping, AColourThePaletteHoldsKeepsTheIndexThatHasIt) {
 }
 
 TEST(PaletteMapping, AnyOtherColourGoesToTheNearestEntryAndIsCounted) {
-  const Picture picture =
-      InColour(4, {{250, 10, 10, 255}, {30, 30, 30, 255}, {255, 255, 255, 255}, {200, 200, 200, 255}});
+  const Picture picture = InColour(
+      4, {{250, 10, 10, 255}, {30, 30, 30, 255}, {255, 255, 255, 255}, {200, 200, 200, 255}});
   const Mapping mapped = MapOntoPalette(picture, Palette, {}, {});
   EXPECT_EQ(mapped.Indices, (Bytes{1, 0, 2, 2}));
   EXPECT_EQ(mapped.Moved, 3u);
@@ -80,8 +79,7 @@ TEST(PaletteMapping, AnyOtherColourGoesToTheNearestEntryAndIsCounted) {
 }
 
 TEST(PaletteMapping, TransparentPixelsBecomeTheTransparentIndexWhenOneIsGiven) {
-  const Picture picture =
-      InColour(3, {{255, 0, 0, 0}, {255, 0, 0, 127}, {255, 255, 255, 128}});
+  const Picture picture = InColour(3, {{255, 0, 0, 0}, {255, 0, 0, 127}, {255, 255, 255, 128}});
   const Mapping marked = MapOntoPalette(picture, Palette, {}, {false, 0});
   EXPECT_EQ(marked.Indices, (Bytes{0, 0, 2}));
   EXPECT_EQ(marked.Transparent, 2u);

@@ -1,10 +1,9 @@
 // The PNG reader over files of every colour type and bit depth (made here
 // with libspng's encoder, the writer's code aside), and the writer's files
 // read back.
+#include <gtest/gtest.h>
 #include <spng.h>
 #include <zlib.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -38,18 +37,19 @@ TEST(PngReader, EveryColourTypeAndDepthGivesItsColours) {
                    std::to_string(interlaced));
       const unsigned most = (1u << bits) - 1;
       const std::vector<unsigned> grey = {0, most, most / 2, most, 0, 1};
-      const Result<Picture> image = Read(MakePng({.Width = 3, .Height = 2,
-                                                 .Bits = static_cast<std::uint8_t>(bits),
-                                                 .Type = SPNG_COLOR_TYPE_GRAYSCALE,
-                                                 .Interlaced = interlaced,
-                                                 .Samples = PackSamples(grey, 3, bits)}));
+      const Result<Picture> image = Read(MakePng({.Width = 3,
+                                                  .Height = 2,
+                                                  .Bits = static_cast<std::uint8_t>(bits),
+                                                  .Type = SPNG_COLOR_TYPE_GRAYSCALE,
+                                                  .Interlaced = interlaced,
+                                                  .Samples = PackSamples(grey, 3, bits)}));
       ASSERT_TRUE(image.Ok()) << image.Error().Text;
       EXPECT_EQ(image->Width, 3);
       EXPECT_EQ(image->Height, -2);
       ASSERT_EQ(image->Colours.size(), 24u);
       for (std::size_t i = 0; i < 6; ++i) {
-        const auto level = static_cast<unsigned char>(bits == 16 ? grey[i] >> 8
-                                                                 : grey[i] * 255 / most);
+        const auto level =
+            static_cast<unsigned char>(bits == 16 ? grey[i] >> 8 : grey[i] * 255 / most);
         EXPECT_EQ(image->Colours[4 * i], level) << i;
         EXPECT_EQ(image->Colours[4 * i + 2], level) << i;
         EXPECT_EQ(image->Colours[4 * i + 3], 255) << i;
@@ -59,8 +59,8 @@ TEST(PngReader, EveryColourTypeAndDepthGivesItsColours) {
       SCOPED_TRACE("RGB, RGBA, grey and alpha, " + std::to_string(bits) + " bits");
       // 8-bit levels, and at 16 bits the same levels as PNG writers widen them.
       const unsigned widen = bits == 16 ? 257 : 1;
-      const Bytes rgba = {10, 20, 30, 255, 40, 50, 60, 0, 70, 80, 90, 128,
-                          1, 2, 3, 255, 250, 251, 252, 255, 0, 0, 0, 1};
+      const Bytes rgba = {10, 20, 30, 255, 40,  50,  60,  0,   70, 80, 90, 128,
+                          1,  2,  3,  255, 250, 251, 252, 255, 0,  0,  0,  1};
       std::vector<unsigned> rgb;
       std::vector<unsigned> withAlpha;
       std::vector<unsigned> greyAlpha;
@@ -70,18 +70,25 @@ TEST(PngReader, EveryColourTypeAndDepthGivesItsColours) {
         if (i % 4 == 0 || i % 4 == 3) greyAlpha.push_back(rgba[i] * widen);
       }
       const auto b = static_cast<std::uint8_t>(bits);
-      const Result<Picture> colour = Read(MakePng({.Width = 3, .Height = 2, .Bits = b,
-                                                  .Type = SPNG_COLOR_TYPE_TRUECOLOR,
+      const Result<Picture> colour = Read(MakePng({.Width = 3,
+                                                   .Height = 2,
+                                                   .Bits = b,
+                                                   .Type = SPNG_COLOR_TYPE_TRUECOLOR,
+                                                   .Interlaced = interlaced,
+                                                   .Samples = PackSamples(rgb, 9, bits)}));
+      const Result<Picture> alpha = Read(MakePng({.Width = 3,
+                                                  .Height = 2,
+                                                  .Bits = b,
+                                                  .Type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA,
                                                   .Interlaced = interlaced,
-                                                  .Samples = PackSamples(rgb, 9, bits)}));
-      const Result<Picture> alpha = Read(MakePng({.Width = 3, .Height = 2, .Bits = b,
-                                                 .Type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA,
-                                                 .Interlaced = interlaced,
-                                                 .Samples = PackSamples(withAlpha, 12, bits)}));
+                                                  .Samples = PackSamples(withAlpha, 12, bits)}));
       const Result<Picture> greyWithAlpha =
-          Read(MakePng({.Width = 3, .Height = 2, .Bits = b,
-                       .Type = SPNG_COLOR_TYPE_GRAYSCALE_ALPHA, .Interlaced = interlaced,
-                       .Samples = PackSamples(greyAlpha, 6, bits)}));
+          Read(MakePng({.Width = 3,
+                        .Height = 2,
+                        .Bits = b,
+                        .Type = SPNG_COLOR_TYPE_GRAYSCALE_ALPHA,
+                        .Interlaced = interlaced,
+                        .Samples = PackSamples(greyAlpha, 6, bits)}));
       ASSERT_TRUE(colour.Ok() && alpha.Ok() && greyWithAlpha.Ok());
       EXPECT_EQ(alpha->Colours, rgba);
       Bytes opaque = rgba;
@@ -102,13 +109,14 @@ TEST(PngReader, EveryColourTypeAndDepthGivesItsColours) {
       transparency.n_type3_entries = 2;
       transparency.type3_alpha[0] = 0;
       transparency.type3_alpha[1] = 200;
-      const Result<Picture> image = Read(MakePng({.Width = 3, .Height = 2,
-                                                 .Bits = static_cast<std::uint8_t>(bits),
-                                                 .Type = SPNG_COLOR_TYPE_INDEXED,
-                                                 .Interlaced = interlaced,
-                                                 .Samples = PackSamples(indices, 3, bits),
-                                                 .Palette = palette,
-                                                 .Transparency = transparency}));
+      const Result<Picture> image = Read(MakePng({.Width = 3,
+                                                  .Height = 2,
+                                                  .Bits = static_cast<std::uint8_t>(bits),
+                                                  .Type = SPNG_COLOR_TYPE_INDEXED,
+                                                  .Interlaced = interlaced,
+                                                  .Samples = PackSamples(indices, 3, bits),
+                                                  .Palette = palette,
+                                                  .Transparency = transparency}));
       ASSERT_TRUE(image.Ok()) << image.Error().Text;
       EXPECT_EQ(image->Palette, palette);
       EXPECT_EQ(image->Indices, Bytes(indices.begin(), indices.end()));
@@ -132,7 +140,8 @@ TEST(PngCodec, WhatTheWriterWritesReadsBackAsTheMatFileHoldsIt) {
           const Bytes palette = matgen::SamplePalette(entries);
           Bytes pixels;
           for (std::int32_t i = 0; i < 3 * width; ++i) {
-            pixels.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(i * 7) % entries));
+            pixels.push_back(
+                static_cast<unsigned char>(static_cast<std::uint32_t>(i * 7) % entries));
           }
           const Result<Bytes> file = EncodeIndexedPng(width, height, palette, pixels, flip);
           ASSERT_TRUE(file.Ok());
@@ -162,8 +171,12 @@ TEST(PngReader, EachBrokenFileHasItsCode) {
   cut.resize(good.size() - 20);
   Bytes indexed = *EncodeIndexedPng(2, -2, matgen::SamplePalette(4), Bytes{0, 1, 2, 3}, false);
   // PLTE of 3 entries where the pixels reach 3: its length and checksum redone by hand.
-  const Bytes beyond = MakePng({.Width = 2, .Height = 1, .Bits = 8, .Type = SPNG_COLOR_TYPE_INDEXED,
-                               .Samples = {0, 5}, .Palette = matgen::SamplePalette(3)});
+  const Bytes beyond = MakePng({.Width = 2,
+                                .Height = 1,
+                                .Bits = 8,
+                                .Type = SPNG_COLOR_TYPE_INDEXED,
+                                .Samples = {0, 5},
+                                .Palette = matgen::SamplePalette(3)});
   const struct {
     const char* Rule;
     Bytes File;
@@ -193,7 +206,8 @@ TEST(PngReader, AnImageLargerThanItsFileCanHoldIsRefusedBeforeItIsDecoded) {
   std::copy_n(size, 4, claim.begin() + 16);
   std::copy_n(size, 4, claim.begin() + 20);
   const auto checksum = static_cast<std::uint32_t>(crc32(0, claim.data() + 12, 17));
-  for (std::size_t i = 0; i < 4; ++i) claim[29 + i] = static_cast<unsigned char>(checksum >> (24 - 8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    claim[29 + i] = static_cast<unsigned char>(checksum >> (24 - 8 * i));
   support::MemoryBytes bytes(claim);
   const Result<Picture> image = ReadPng(bytes, 1u << 31);
   ASSERT_FALSE(image.Ok());
