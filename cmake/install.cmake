@@ -1,6 +1,6 @@
 # What `cmake --install` puts below the prefix. On Linux: the programs, their
-# manual pages, the documents and matkit's bash completion, in the usual
-# places. On Windows: the programs and the documents side by side, with
+# manual pages, the documents, matkit's bash completion and the GIMP plug-in,
+# in the usual places. On Windows: the programs and the documents side by side, with
 # CR LF line ends, as a folder that runs from wherever it is unpacked.
 #
 # CORVANE_DEBIAN_PACKAGE gives the layout of a Debian package instead:
@@ -35,6 +35,11 @@ if(WIN32)
 endif()
 
 install(TARGETS ${corvane_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# GIMP looks for plug-ins in lib/gimp/2.0/plug-ins below its prefix, one
+# folder each.
+if(TARGET file-mat)
+  install(TARGETS file-mat RUNTIME DESTINATION lib/gimp/2.0/plug-ins/file-mat)
+endif()
 
 # The pages carry the version the programs show.
 set(corvane_pages "")

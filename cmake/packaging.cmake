@@ -25,13 +25,22 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Linked statically, the programs depend on nothing; linked as usual (where
-# the system has no static libraries, and matkit where libspng is a shared
-# library only, as on Debian), on what dpkg-shlibdeps finds.
-if(CORVANE_LINK_STATIC AND NOT CORVANE_PNG_SHARED)
+# Linked statically, corvane depends on nothing; matkit on the C library and
+# libspng, which Debian has as a shared library only. The GIMP plug-in needs
+# GIMP's libraries, which GIMP itself brings: GIMP is a suggestion, not a
+# dependency, as the programs work without it. Linked as usual (where the
+# system has no static libraries), the package depends on what
+# dpkg-shlibdeps finds.
+if(CORVANE_LINK_STATIC)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  if(CORVANE_PNG_SHARED)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libspng0 (>= 0.7.3)")
+  endif()
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+if(TARGET file-mat)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gimp")
 endif()
 
 if(WIN32)

@@ -147,6 +147,13 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
       return PaletteOfFileAt(request.Palette.Argument, false, given);
     case From::Onto:
       return PaletteOfFileAt(request.Palette.Argument, true, given);
+    case From::Colours: {
+      TargetPalette colours;
+      colours.Triplets = request.Palette.Triplets;
+      colours.Height = request.Palette.Height;
+      colours.Shown = "internal, " + Colours(colours.Triplets.size() / 3);
+      return colours;
+    }
     case From::Automatic:
       break;
   }
@@ -229,14 +236,14 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
 
 // Plain rows left in the source are copied from there by the system where it
 // can, without passing through the program.
-void WriteRows(CheckedFile& source, const Picture& picture, CheckedFile& file) {
+void WriteRows(CheckedFile* source, const Picture& picture, CheckedFile& file) {
   const auto columns = static_cast<std::size_t>(picture.Width);
   const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{picture.Height}));
   if (picture.Indices.empty()) {
     std::vector<char> buffer(std::min(PieceSize, columns * rows));
-    source.Seek(static_cast<std::int32_t>(*picture.PlainRowsAt));
+    source->Seek(static_cast<std::int32_t>(*picture.PlainRowsAt));
     const auto count = static_cast<std::int32_t>(columns * rows);
-    if (source.CopyTo(file, count, buffer) < count) {
+    if (source->CopyTo(file, count, buffer) < count) {
       throw support::EInOutError(support::CodeReadBeyondEnd);
     }
     return;
@@ -250,7 +257,7 @@ void WriteRows(CheckedFile& source, const Picture& picture, CheckedFile& file) {
 }
 
 // The MAT file: small images in one piece, large ones streamed.
-ConversionResult Write(const WholeTarget& target, CheckedFile& source, const Picture& picture,
+ConversionResult Write(const WholeTarget& target, CheckedFile* source, const Picture& picture,
                        const formats::MatContent& content) {
   const bool large = picture.Indices.empty() || picture.Indices.size() > PieceSize;
   if (!large) return target.Write(formats::EncodeMat(content, false));
@@ -262,26 +269,10 @@ ConversionResult Write(const WholeTarget& target, CheckedFile& source, const Pic
   });
 }
 
-ConversionResult Import(const ImportRequest& request) {
-  const WholeTarget target(request.Target, request.Force);
-  CheckedFile source;
-  if (auto refusal = CheckSourceAndTarget(request, {formats::FileKind::Bmp, formats::FileKind::Png},
-                                          source, target)) {
-    return *refusal;
-  }
-  if (auto same = target.SameAs(source)) return *same;
-  formats::Result<TargetPalette> chosen = ChoosePalette(request);
-  if (!chosen.Ok()) return Failure(chosen.Error());
-  TargetPalette& palette = *chosen;
-  // The plain rows of a large file are copied from the source as they stand,
-  // never read, where nothing changes them.
-  const bool asTheyStand = palette.Own && !request.Flip && !request.Mapping.TransparentIndex;
-  const bool large = source.Length() > static_cast<std::int64_t>(PieceSize);
-  formats::Result<Picture> read = formats::ReadImage(
-      source, formats::MaxMatPixels,
-      large && asTheyStand ? formats::PixelReading::LeavePlainRows : formats::PixelReading::Read);
-  if (!read.Ok()) return Failure(read.Error());
-  Picture& picture = *read;
+// The picture written as the MAT file, on the palette chosen; plain rows
+// left in `source` (none for a picture in memory) are copied from there.
+ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& target,
+                              TargetPalette& palette, Picture& picture, CheckedFile* source) {
   ConversionResult result = Converted();
   result.Warnings = std::move(picture.Warnings);
   result.Warnings.insert(result.Warnings.end(), palette.Warnings.begin(), palette.Warnings.end());
@@ -316,10 +307,43 @@ ConversionResult Import(const ImportRequest& request) {
   return written;
 }
 
+ConversionResult Import(const ImportRequest& request) {
+  const WholeTarget target(request.Target, request.Force);
+  CheckedFile source;
+  if (auto refusal = CheckSourceAndTarget(request, {formats::FileKind::Bmp, formats::FileKind::Png},
+                                          source, target)) {
+    return *refusal;
+  }
+  if (auto same = target.SameAs(source)) return *same;
+  formats::Result<TargetPalette> chosen = ChoosePalette(request);
+  if (!chosen.Ok()) return Failure(chosen.Error());
+  // The plain rows of a large file are copied from the source as they stand,
+  // never read, where nothing changes them.
+  const bool asTheyStand = chosen->Own && !request.Flip && !request.Mapping.TransparentIndex;
+  const bool large = source.Length() > static_cast<std::int64_t>(PieceSize);
+  formats::Result<Picture> read = formats::ReadImage(
+      source, formats::MaxMatPixels,
+      large && asTheyStand ? formats::PixelReading::LeavePlainRows : formats::PixelReading::Read);
+  if (!read.Ok()) return Failure(read.Error());
+  return WritePicture(request, target, *chosen, *read, &source);
+}
+
+ConversionResult ImportInMemory(const ImportRequest& request, Picture& picture) {
+  const WholeTarget target(request.Target, request.Force);
+  if (auto refusal = target.Refusal()) return *refusal;
+  formats::Result<TargetPalette> chosen = ChoosePalette(request);
+  if (!chosen.Ok()) return Failure(chosen.Error());
+  return WritePicture(request, target, *chosen, picture, nullptr);
+}
+
 }  // namespace
 
 ConversionResult ImportImage(const ImportRequest& request) {
   return WithFaultsAsResults([&] { return Import(request); });
+}
+
+ConversionResult ImportPicture(const ImportRequest& request, formats::Picture picture) {
+  return WithFaultsAsResults([&] { return ImportInMemory(request, picture); });
 }
 
 std::optional<std::string> PaletteNameProblem(const std::string& name) {

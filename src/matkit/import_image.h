@@ -12,6 +12,7 @@
 //   Onto        the palette of a MAT file, as FromFile; where the image has
 //               its size, its row order and each pixel's index too, kept
 //               where the image has that pixel's colour there
+//   Colours     the colours given, and the row order given where one is
 //
 // On any palette but the image's own, the pixels are mapped onto it
 // (palette_mapping.h). Export and import with the image's own palette, or
@@ -20,16 +21,20 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/palette_mapping.h"
+#include "formats/picture.h"
 #include "matkit/conversion_result.h"
 
 namespace matkit {
 
 struct PaletteChoice {
-  enum class From { Automatic, Own, Named, FromFile, Onto };
+  enum class From { Automatic, Own, Named, FromFile, Onto, Colours };
   From Source = From::Automatic;
-  std::string Argument;  // the name (Named) or the file (FromFile, Onto)
+  std::string Argument;                   // the name (Named) or the file (FromFile, Onto)
+  std::vector<unsigned char> Triplets{};  // Colours
+  std::optional<std::int32_t> Height{};   // Colours: a height of the row order wanted
 };
 
 struct ImportRequest : ConversionRequest {
@@ -40,6 +45,10 @@ struct ImportRequest : ConversionRequest {
 
 // Never raises for a fault of the files: every one is a result.
 ConversionResult ImportImage(const ImportRequest& request);
+
+// The same for a picture in memory (request.Source is not read): an
+// editor's image written as import writes a file's.
+ConversionResult ImportPicture(const ImportRequest& request, formats::Picture picture);
 
 // Why `name` cannot stand in a "NAME" entry, if it cannot.
 std::optional<std::string> PaletteNameProblem(const std::string& name);

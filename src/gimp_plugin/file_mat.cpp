@@ -1,0 +1,168 @@
+// GIMP's file plug-in for MAT textures: file-mat-load opens one as an
+// INDEXED image on its palette (its own, or the palette file its NAME finds
+// as matkit finds it), file-mat-save writes an image back as matkit import
+// writes a file, on the palette the texture came with.
+//
+// What the image keeps of the texture (parasites, saved in XCF files too):
+//   mat-palette-name  the NAME, where the palette is a file
+//   mat-palette       the palette's colours, for an image turned to RGB
+//   mat-rows          "bottom-up" or "top-down": the MAT file's row order
+#include <libgimp/gimp.h>
+
+#include <cstring>
+#include <string>
+
+#include "gimp_plugin/gimp_picture.h"
+#include "matkit/import_image.h"
+#include "matkit/mat_picture.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr const char* LoadProcedure = "file-mat-load";
+constexpr const char* SaveProcedure = "file-mat-save";
+constexpr const char* NameParasite = "mat-palette-name";
+constexpr const char* PaletteParasite = "mat-palette";
+constexpr const char* RowsParasite = "mat-rows";
+
+// Palette files are looked for in every folder above the texture's.
+const matkit::PalettePlaces Everywhere{{}, ""};
+
+GimpParam Values[2];
+std::string Message;  // the error GIMP shows, kept until GIMP has read it
+
+void Query() {
+  static const GimpParamDef loadArguments[] = {
+      {GIMP_PDB_INT32, const_cast<gchar*>("run-mode"),
+       const_cast<gchar*>("The run mode { RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1) }")},
+      {GIMP_PDB_STRING, const_cast<gchar*>("filename"), const_cast<gchar*>("The file to open")},
+      {GIMP_PDB_STRING, const_cast<gchar*>("raw-filename"),
+       const_cast<gchar*>("The name as entered")}};
+  static const GimpParamDef loadResults[] = {
+      {GIMP_PDB_IMAGE, const_cast<gchar*>("image"), const_cast<gchar*>("The texture")}};
+  gimp_install_procedure(LoadProcedure, "Opens a MAT texture",
+                         "Opens a MAT texture as an INDEXED image on its palette: its own, or the "
+                         "palette file its NAME finds beside it, in its pal folder, in the pal "
+                         "folders above it, or in the working folder and its pal.",
+                         "Corvane", "Corvane", "2026", "MAT texture", nullptr, GIMP_PLUGIN,
+                         G_N_ELEMENTS(loadArguments), G_N_ELEMENTS(loadResults), loadArguments,
+                         loadResults);
+  gimp_register_file_handler_mime(LoadProcedure, "image/x-mat");
+  gimp_register_magic_load_handler(LoadProcedure, "mat", "", "8,string,BITM");
+
+  static const GimpParamDef saveArguments[] = {
+      {GIMP_PDB_INT32, const_cast<gchar*>("run-mode"),
+       const_cast<gchar*>("The run mode { RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1) }")},
+      {GIMP_PDB_IMAGE, const_cast<gchar*>("image"), const_cast<gchar*>("The image")},
+      {GIMP_PDB_DRAWABLE, const_cast<gchar*>("drawable"), const_cast<gchar*>("Not used")},
+      {GIMP_PDB_STRING, const_cast<gchar*>("filename"), const_cast<gchar*>("The file to write")},
+      {GIMP_PDB_STRING, const_cast<gchar*>("raw-filename"),
+       const_cast<gchar*>("The name as entered")},
+      {GIMP_PDB_INT32, const_cast<gchar*>("internal-palette"),
+       const_cast<gchar*>("Write the colormap as the texture's own palette (TRUE, FALSE)")}};
+  gimp_install_procedure(SaveProcedure, "Saves a MAT texture",
+                         "Writes the image as a MAT texture in the canonical layout, on the "
+                         "palette it came with: the colours a palette holds keep their index, any "
+                         "other goes to the nearest entry (CIELAB).",
+                         "Corvane", "Corvane", "2026", "MAT texture", "INDEXED*, RGB*, GRAY*",
+                         GIMP_PLUGIN, G_N_ELEMENTS(saveArguments), 0, saveArguments, nullptr);
+  gimp_register_file_handler_mime(SaveProcedure, "image/x-mat");
+  gimp_register_save_handler(SaveProcedure, "mat", "");
+}
+
+// The texture as an image, or -1 with the reason in `Message`.
+gint32 Load(const std::string& filename) {
+  formats::Result<matkit::MatPicture> read = matkit::ReadMatPicture(filename, Everywhere);
+  if (!read.Ok()) {
+    Message = filename + ": " + read.Error().Text;
+    return -1;
+  }
+  const formats::Picture& picture = read->Picture;
+  const gint32 image = gimp_plugin::ImageOfPicture(picture, filename);
+  if (image < 0) {
+    Message = filename + ": GIMP made no image of it";
+    return -1;
+  }
+  gimp_plugin::AttachBytes(image, PaletteParasite, picture.Palette);
+  gimp_plugin::AttachText(image, RowsParasite, picture.Height > 0 ? "bottom-up" : "top-down");
+  std::string comment = "Internal palette of " + std::to_string(picture.Entries()) + " colours";
+  if (read->PaletteName) {
+    gimp_plugin::AttachText(image, NameParasite, *read->PaletteName);
+    comment = "Palette \"" + *read->PaletteName + "\" (" + read->PaletteFile + ")";
+  }
+  gimp_plugin::AttachText(image, "gimp-comment", comment);
+  for (const formats::Problem& warning : picture.Warnings) {
+    g_message("%s: %s", filename.c_str(), warning.Text.c_str());
+  }
+  return image;
+}
+
+// The palette a save maps onto: the texture written over, where there is
+// one; else the one the image came with; else (INDEXED) its colormap.
+matkit::PaletteChoice ChoiceFor(gint32 image, const std::string& filename, bool internal) {
+  using From = matkit::PaletteChoice::From;
+  if (internal) return {From::Own, {}, {}, {}};
+  if (platform::TypeOf(filename) == platform::EntryType::File) return {From::Automatic, {}, {}, {}};
+  if (const auto name = gimp_plugin::TextOf(image, NameParasite))
+    return {From::Named, *name, {}, {}};
+  if (const auto colours = gimp_plugin::BytesOf(image, PaletteParasite)) {
+    return {From::Colours, {}, *colours, {}};
+  }
+  return {From::Own, {}, {}, {}};
+}
+
+bool Save(gint32 image, const std::string& filename, bool internal) {
+  const std::optional<std::string> rows = gimp_plugin::TextOf(image, RowsParasite);
+  formats::Picture picture = gimp_plugin::PictureOfImage(image, !rows || *rows == "bottom-up");
+  matkit::ImportRequest request{{"", filename, false, true, false, Everywhere},
+                                ChoiceFor(image, filename, internal),
+                                {},
+                                false};
+  const matkit::ConversionResult result = matkit::ImportPicture(request, std::move(picture));
+  if (result.Result != matkit::ConversionResult::Outcome::Converted) {
+    Message = filename + ": " + result.Reason.Text;
+    return false;
+  }
+  for (const formats::Problem& warning : result.Warnings) {
+    g_message("%s: %s", filename.c_str(), warning.Text.c_str());
+  }
+  if (!result.Note.empty()) g_message("%s: %s", filename.c_str(), result.Note.c_str());
+  return true;
+}
+
+void Run(const gchar* name, gint count, const GimpParam* parameters, gint* resultCount,
+         GimpParam** results) {
+  gegl_init(nullptr, nullptr);
+  *results = Values;
+  *resultCount = 1;
+  Values[0].type = GIMP_PDB_STATUS;
+  Values[0].data.d_status = GIMP_PDB_SUCCESS;
+  bool done = false;
+  if (std::strcmp(name, LoadProcedure) == 0 && count >= 2) {
+    const gint32 image = Load(parameters[1].data.d_string);
+    done = image >= 0;
+    if (done) {
+      *resultCount = 2;
+      Values[1].type = GIMP_PDB_IMAGE;
+      Values[1].data.d_image = image;
+    }
+  } else if (std::strcmp(name, SaveProcedure) == 0 && count >= 4) {
+    const bool internal = count >= 6 && parameters[5].data.d_int32 != 0;
+    done = Save(parameters[1].data.d_image, parameters[3].data.d_string, internal);
+  } else {
+    Values[0].data.d_status = GIMP_PDB_CALLING_ERROR;
+    return;
+  }
+  if (!done) {
+    Values[0].data.d_status = GIMP_PDB_EXECUTION_ERROR;
+    *resultCount = 2;
+    Values[1].type = GIMP_PDB_STRING;
+    Values[1].data.d_string = Message.data();
+  }
+}
+
+}  // namespace
+
+const GimpPlugInInfo PLUG_IN_INFO = {nullptr, nullptr, Query, Run};
+
+MAIN()

@@ -1,0 +1,74 @@
+#include "matkit/mat_picture.h"
+
+#include <algorithm>
+#include <new>
+
+#include "formats/file_kind.h"
+#include "formats/highest_index.h"
+#include "formats/mat_description.h"
+#include "formats/palette_formats.h"
+#include "matkit/error_text.h"
+#include "support/checked_file.h"
+#include "support/errors.h"
+
+namespace matkit {
+
+namespace {
+
+formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& places) {
+  support::CheckedFile file(path);
+  file.Open();
+  if (auto other = formats::WrongKind(file, {formats::FileKind::Mat})) return *other;
+  const formats::MatDescription mat = formats::DescribeMat(file);
+  if (!mat.Readable) return mat.Problems.front();
+  MatPalette palette = ReadMatPalette(file, mat, places);
+  if (palette.Fault) return *palette.Fault;
+  MatPicture read;
+  formats::Picture& picture = read.Picture;
+  picture.Palette = std::move(palette.Triplets.Bytes);
+  if (picture.Palette.empty()) {
+    return formats::Problem{formats::ProblemCode::PaletteEmpty, "the palette has no entries"};
+  }
+  picture.Warnings = mat.Warnings;
+  constexpr std::size_t most = formats::MostPaletteEntries;
+  if (picture.Entries() > most) {
+    picture.Warnings.push_back({formats::ProblemCode::PaletteTruncated,
+                                "palette of " + std::to_string(picture.Entries()) +
+                                    " entries: the first " + std::to_string(most) + " used"});
+    picture.Palette.resize(3 * most);
+  }
+  picture.Width = *mat.Width;
+  picture.Height = *mat.Height;
+  picture.Kind = "a MAT file";
+  picture.Indices.resize(static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
+  file.Seek(mat.Pixels->Offset + 8);
+  file.ReadExact(picture.Indices.data(), static_cast<std::int32_t>(picture.Indices.size()));
+  picture.Highest = *std::max_element(picture.Indices.begin(), picture.Indices.end());
+  if (auto beyond = formats::IndexBeyondPalette(picture.Highest, picture.Entries())) {
+    beyond->Text += ": entries " + std::to_string(picture.Entries()) + " to " +
+                    std::to_string(picture.Highest) + " made black";
+    picture.Warnings.push_back(std::move(*beyond));
+    picture.Palette.resize(3 * (std::size_t{picture.Highest} + 1), 0);
+  }
+  if (palette.Name) {
+    read.PaletteName = *palette.Name;
+    read.PaletteFile = *palette.Search.Found;
+  }
+  return read;
+}
+
+}  // namespace
+
+formats::Result<MatPicture> ReadMatPicture(const std::string& path, const PalettePlaces& places) {
+  try {
+    return Read(path, places);
+  } catch (const support::EInOutError& error) {
+    return formats::Problem{formats::ProblemCode::IoError, ErrorText(error.Code())};
+  } catch (const support::Exception& error) {
+    return formats::Problem{formats::ProblemCode::Damaged, "damaged: " + error.Message()};
+  } catch (const std::bad_alloc&) {
+    return formats::Problem{formats::ProblemCode::OutOfMemory, "out of memory"};
+  }
+}
+
+}  // namespace matkit

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""The GIMP plug-in in headless GIMP (gimp-console): textures open as
+INDEXED images with matkit's colours and indices, come back byte for byte
+when saved unchanged or in RGB, a painted pixel changes that byte alone, and
+a broken texture or a missing palette is GIMP's error message with nothing
+written. Usage: plugin_test.py PLUGIN MATKIT SAMPLES
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+
+def chunk(ident, data):
+    return ident + struct.pack(">I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+
+
+def form(kind, data):
+    return b"FORM" + struct.pack(">I", 4 + len(data)) + kind + data
+
+
+def mat(width, height, palette=None, name=None, pixels=None):
+    """A MAT file in the canonical layout; pixels scattered over the palette."""
+    colours = len(palette) // 3 if palette else 0
+    rows = abs(height)
+    if pixels is None:
+        pixels = bytes((x * 7 + y * 3) % max(colours, 1) for y in range(rows) for x in range(width))
+    entry = chunk(b"CMAP", palette) if palette else chunk(b"NAME", name.encode() + b"\0")
+    return form(b"BITM", chunk(b"INFO", struct.pack("<ii", width, height)) +
+                form(b"PAL ", entry) + chunk(b"PXLS", pixels))
+
+
+def sample_palette(count):
+    return bytes(v for i in range(count) for v in
+                 (i * 255 // max(count - 1, 1), (i * 37 + 11) % 256, 255 - i * 255 // max(count - 1, 1)))
+
+
+def palette_file(triplets):
+    return form(b"PAL ", chunk(b"CMAP", triplets))
+
+
+class Gimp:
+    """One headless GIMP run of Script-Fu commands, in a home of its own."""
+
+    def __init__(self, plugin, work):
+        self.home = os.path.join(work, "home")
+        folder = os.path.join(self.home, ".config", "GIMP", "2.10", "plug-ins", "file-mat")
+        os.makedirs(folder)
+        shutil.copy(plugin, os.path.join(folder, "file-mat"))
+        self.work = work
+
+    def run(self, commands):
+        arguments = ["gimp-console-2.10", "-i", "-d", "-f"]
+        for command in commands:
+            arguments += ["-b", command]
+        arguments += ["-b", "(gimp-quit 0)"]
+        environment = dict(os.environ, HOME=self.home, ASAN_OPTIONS="detect_leaks=0")
+        run = subprocess.run(arguments, cwd=self.work, env=environment, capture_output=True,
+                             text=True, timeout=300)
+        assert run.returncode == 0, f"GIMP exits with {run.returncode}: {run.stderr}"
+        return run.stdout + run.stderr
+
+
+def load(path):
+    return f'(car (file-mat-load RUN-NONINTERACTIVE "{path}" "{path}"))'
+
+
+def with_image(path, body):
+    """Script-Fu that opens `path` as `image` (its layer `drawable`) and runs `body`."""
+    return (f"(let* ((image {load(path)}) "
+            f"(drawable (car (gimp-image-get-active-drawable image)))) {body})")
+
+
+def save_mat(path, image="image"):
+    return (f'(file-mat-save RUN-NONINTERACTIVE {image} '
+            f'(car (gimp-image-get-active-drawable {image})) "{path}" "{path}" 0)')
+
+
+def save_png(path):
+    return f'(file-png-save2 RUN-NONINTERACTIVE image drawable "{path}" "{path}" 0 9 0 0 0 0 0 0 0)'
+
+
+def decoded(path):
+    with Image.open(path) as image:
+        image.load()
+        return image.mode, image.size, image.tobytes(), image.getpalette()
+
+
+def main():
+    plugin, matkit, samples = (os.path.abspath(arg) for arg in sys.argv[1:4])
+    with tempfile.TemporaryDirectory() as work:
+        gimp = Gimp(plugin, work)
+        os.mkdir(os.path.join(work, "pal"))
+        os.makedirs(os.path.join(work, "deep", "walls", "brick"))
+        cases = {}
+        for name in ("checker.mat", "stone.mat"):
+            shutil.copy(os.path.join(samples, name), os.path.join(work, name))
+        shutil.copy(os.path.join(samples, "pal", "stone.pal"), os.path.join(work, "pal"))
+        cases["checker.mat"] = cases["stone.mat"] = None
+        for width in (1, 3, 5, 16, 70):
+            for colours in (1, 2, 17, 256):
+                for height in ((3, -4) if width % 2 else (-4,)):
+                    name = f"w{width}c{colours}h{height}.mat"
+                    palette = sample_palette(colours)
+                    if (width + colours) % 2:
+                        data = mat(width, height, palette)
+                    else:
+                        pal = f"p{colours}"
+                        with open(os.path.join(work, "pal", pal + ".pal"), "wb") as out:
+                            out.write(palette_file(palette))
+                        data = mat(width, height, name=pal,
+                                   pixels=bytes((x * 7 + y * 3) % colours
+                                                for y in range(abs(height)) for x in range(width)))
+                    with open(os.path.join(work, name), "wb") as out:
+                        out.write(data)
+                    cases[name] = None
+        # A palette in the pal folder of a folder above the texture's.
+        os.mkdir(os.path.join(work, "deep", "pal"))
+        with open(os.path.join(work, "deep", "pal", "granite.pal"), "wb") as out:
+            out.write(palette_file(sample_palette(9)))
+        deep = os.path.join("deep", "walls", "brick", "x.mat")
+        with open(os.path.join(work, deep), "wb") as out:
+            out.write(mat(6, 2, name="granite", pixels=bytes(range(6)) * 2))
+        cases[deep] = None
+
+        originals = {name: open(os.path.join(work, name), "rb").read() for name in cases}
+        commands = []
+        for name in cases:
+            stem = name[:-4]
+            commands.append(with_image(name, save_png(stem + "-gimp.png") + " " +
+                                       save_mat(stem + "-again.mat")))
+        # Over the texture itself: unchanged, in RGB, and one pixel painted
+        # in another palette colour (index 1 at x 2 of the top row).
+        changes = {"unchanged": "", "rgb": "(gimp-image-convert-rgb image)",
+                   "painted": "(gimp-drawable-set-pixel drawable 2 0 1 (list->vector '(1)))"}
+        overwritten = []
+        for name in ("w5c17h3.mat", "w16c17h-4.mat", "stone.mat"):
+            for label, change in changes.items():
+                copy = f"{name[:-4]}-{label}.mat"
+                shutil.copy(os.path.join(work, name), os.path.join(work, copy))
+                commands.append(with_image(copy, change + " " + save_mat(copy)))
+                overwritten.append((name, label, copy))
+        # Faults: GIMP says why, exits normally, and nothing is written.
+        with open(os.path.join(work, "broken.mat"), "wb") as out:
+            out.write(form(b"BITM", chunk(b"INFO", struct.pack("<ii", 4, 4))))
+        with open(os.path.join(work, "lost.mat"), "wb") as out:
+            out.write(mat(2, 2, name="nowhere", pixels=bytes(4)))
+        commands.append(with_image("broken.mat", save_mat("broken-again.mat")))
+        commands.append(with_image("lost.mat", save_mat("lost-again.mat")))
+        output = gimp.run(commands)
+
+        for name in cases:
+            stem = name[:-4]
+            subprocess.run([matkit, "export", "-q", "-f", "--palette-dir", "deep/pal", name],
+                           cwd=work, check=True)
+            mode, size, indices, palette = decoded(os.path.join(work, stem + "-gimp.png"))
+            wanted = decoded(os.path.join(work, stem + ".bmp"))
+            assert mode == "P", f"{name}: GIMP's image is not INDEXED ({mode})"
+            assert size == wanted[1] and indices == wanted[2], f"{name}: other indices in GIMP"
+            entries = len(wanted[3]) // 3 if wanted[0] == "P" else 2
+            assert palette[:3 * entries] == wanted[3][:3 * entries], f"{name}: another colormap"
+            again = open(os.path.join(work, stem + "-again.mat"), "rb").read()
+            assert again == originals[name], f"{name}: saved unchanged, another MAT file"
+            print(f"ok: {name}")
+        for name, label, copy in overwritten:
+            written = open(os.path.join(work, copy), "rb").read()
+            if label != "painted":
+                assert written == originals[name], f"{copy}: another MAT file"
+            else:
+                different = [i for i in range(len(written)) if written[i] != originals[name][i]]
+                assert len(written) == len(originals[name]) and len(different) == 1, (
+                    f"{copy}: {len(different)} bytes changed")
+            print(f"ok: {copy}")
+        assert "PXLS" in output and 'palette "nowhere" not found' in output, output
+        for name in ("broken-again.mat", "lost-again.mat"):
+            assert not os.path.exists(os.path.join(work, name)), f"{name} was written"
+        print("ok: a broken texture and a missing palette")
+
+
+if __name__ == "__main__":
+    main()
