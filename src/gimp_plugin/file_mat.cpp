@@ -118,6 +118,12 @@ bool Save(gint32 image, const std::string& filename, bool internal) {
                                 ChoiceFor(image, filename, internal),
                                 {},
                                 false};
+  if (request.Palette.Source == matkit::PaletteChoice::From::Own && !picture.Indexed()) {
+    Message = filename + ": " + picture.Kind +
+              " that came with no texture's palette: make it indexed (Image > Mode > Indexed), "
+              "or save it over the MAT file whose palette it takes";
+    return false;
+  }
   const matkit::ConversionResult result = matkit::ImportPicture(request, std::move(picture));
   if (result.Result != matkit::ConversionResult::Outcome::Converted) {
     Message = filename + ": " + result.Reason.Text;

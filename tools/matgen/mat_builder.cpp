@@ -132,7 +132,7 @@ Bytes ExpectedStandardBmp(const MatImage& image, const Bytes& paletteTriplets, b
     const std::size_t start = bmp.size();
     bmp.resize(start + padded, 0);
     for (std::uint32_t x = 0; x < image.Width; ++x) {
-      const unsigned char index = from[x];
+      const unsigned char index = from[static_cast<std::ptrdiff_t>(x)];
       if (!oneBit) {
         bmp[start + x] = index;
       } else if (index != 0) {
