@@ -23,6 +23,7 @@ EXPECTED = {
     "share/doc/corvane/README.md",
     "share/doc/corvane/LICENSE",
     "share/bash-completion/completions/matkit",
+    "lib/gimp/2.0/plug-ins/file-mat/file-mat",
 }
 
 
