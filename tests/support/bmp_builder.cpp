@@ -79,7 +79,8 @@ matgen::Bytes PackColours(const matgen::Bytes& rgba, std::size_t width, std::uin
       const unsigned char* pixel = rgba.data() + 4 * (y * width + x);
       unsigned char* at = data.data() + y * stride + x * bits / 8;
       if (bits == 16) {
-        const unsigned value = (pixel[0] >> 3) << 10 | (pixel[1] >> 3) << 5 | pixel[2] >> 3;
+        const auto value =
+            static_cast<unsigned>((pixel[0] >> 3) << 10 | (pixel[1] >> 3) << 5 | pixel[2] >> 3);
         at[0] = static_cast<unsigned char>(value);
         at[1] = static_cast<unsigned char>(value >> 8);
         continue;

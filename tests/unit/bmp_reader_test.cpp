@@ -194,7 +194,8 @@ TEST(BmpReader, EveryLayoutInColourGivesItsColours) {
   // 5-6-5 bit fields: red in the top five bits, then six of green.
   Bytes rgb565;
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    const unsigned value = (rgba[i] >> 3) << 11 | (rgba[i + 1] >> 2) << 5 | rgba[i + 2] >> 3;
+    const auto value =
+        static_cast<unsigned>((rgba[i] >> 3) << 11 | (rgba[i + 1] >> 2) << 5 | rgba[i + 2] >> 3);
     rgb565.push_back(static_cast<unsigned char>(value));
     rgb565.push_back(static_cast<unsigned char>(value >> 8));
   }
