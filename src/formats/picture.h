@@ -35,4 +35,10 @@ struct Picture {
 
 enum class PixelReading { Read, LeavePlainRows };
 
+// Rows of `rowSize` bytes in the reverse order.
+void ReverseRows(std::vector<unsigned char>& pixels, std::size_t rowSize);
+
+// The picture's rows in the reverse order, its height as it was.
+void ReverseRows(Picture& picture);
+
 }  // namespace formats

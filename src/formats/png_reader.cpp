@@ -87,16 +87,6 @@ bool StoredBottomUp(spng_ctx* context) {
   });
 }
 
-// The rows in the reverse order, for a picture stored bottom-up.
-void ReverseRows(std::vector<unsigned char>& pixels, std::size_t rowSize) {
-  const std::size_t rows = pixels.size() / rowSize;
-  for (std::size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
-    std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * rowSize),
-                     pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowSize),
-                     pixels.begin() + static_cast<std::ptrdiff_t>(bottom * rowSize));
-  }
-}
-
 class PngParser {
  public:
   PngParser(support::ByteSource& file, std::size_t maxPixels)
@@ -145,11 +135,7 @@ class PngParser {
     }
     if (StoredBottomUp(png)) {
       Image_.Height = -Image_.Height;
-      if (Image_.Indexed()) {
-        ReverseRows(Image_.Indices, header.width);
-      } else {
-        ReverseRows(Image_.Colours, 4 * std::size_t{header.width});
-      }
+      ReverseRows(Image_);
     }
     return std::move(Image_);
   }

@@ -1,22 +1,8 @@
 #include "gimp_plugin/gimp_picture.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace gimp_plugin {
-
-namespace {
-
-void ReverseRows(std::vector<unsigned char>& pixels, std::size_t rowSize) {
-  const std::size_t rows = rowSize == 0 ? 0 : pixels.size() / rowSize;
-  for (std::size_t top = 0, bottom = rows == 0 ? 0 : rows - 1; top < bottom; ++top, --bottom) {
-    std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * rowSize),
-                     pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowSize),
-                     pixels.begin() + static_cast<std::ptrdiff_t>(bottom * rowSize));
-  }
-}
-
-}  // namespace
 
 gint32 ImageOfPicture(const formats::Picture& picture, const std::string& filename) {
   const gint width = picture.Width;
@@ -29,7 +15,7 @@ gint32 ImageOfPicture(const formats::Picture& picture, const std::string& filena
                                       gimp_image_get_default_new_layer_mode(image));
   gimp_image_insert_layer(image, layer, -1, 0);
   std::vector<unsigned char> rows = picture.Indices;
-  if (picture.Height > 0) ReverseRows(rows, static_cast<std::size_t>(width));
+  if (picture.Height > 0) formats::ReverseRows(rows, static_cast<std::size_t>(width));
   GeglBuffer* buffer = gimp_drawable_get_buffer(layer);
   const GeglRectangle all{0, 0, width, height};
   gegl_buffer_set(buffer, &all, 0, gimp_drawable_get_format(layer), rows.data(),
@@ -69,8 +55,7 @@ formats::Picture PictureOfImage(gint32 image, bool bottomUp) {
   g_object_unref(buffer);
   gimp_image_delete(copy);
   if (bottomUp) {
-    ReverseRows(picture.Indexed() ? picture.Indices : picture.Colours,
-                static_cast<std::size_t>(picture.Width) * (picture.Indexed() ? 1 : 4));
+    formats::ReverseRows(picture);
     picture.Height = -picture.Height;
   }
   return picture;

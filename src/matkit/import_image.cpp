@@ -168,18 +168,6 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
   return problem;
 }
 
-// The rows of `picture` in the reverse order.
-void ReverseRows(Picture& picture) {
-  std::vector<unsigned char>& pixels = picture.Indexed() ? picture.Indices : picture.Colours;
-  const std::size_t rowSize = static_cast<std::size_t>(picture.Width) * (picture.Indexed() ? 1 : 4);
-  const std::size_t rows = pixels.size() / rowSize;
-  for (std::size_t top = 0, bottom = rows - 1; top < bottom && rows > 0; ++top, --bottom) {
-    std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * rowSize),
-                     pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowSize),
-                     pixels.begin() + static_cast<std::ptrdiff_t>(bottom * rowSize));
-  }
-}
-
 std::string Rounded(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
