@@ -22,6 +22,7 @@
 // holds 1 to 256 entries: one of more is refused with its count.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ namespace formats {
 enum class PaletteFormat { Mat, Gimp, Jasc, Act, Swatches };
 
 inline constexpr std::size_t MostPaletteEntries = 256;
+
+// Cuts `triplets` to MostPaletteEntries entries; the warning, where it did.
+std::optional<Problem> KeepFirstEntries(std::vector<unsigned char>& triplets);
 
 // The file's extension: ".pal", ".gpl", ".pal", ".act", ".png".
 std::string PaletteExtension(PaletteFormat format);

@@ -42,18 +42,27 @@ inline ConversionResult Converted() {
   return {ConversionResult::Outcome::Converted, {}, {}, {}, {}};
 }
 
+// Runs work that gives a formats::Result: a fault of the files that raises
+// is its problem.
+template <class Work>
+auto WithFaultsAsProblems(Work work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const support::EInOutError& error) {
+    return Problem{ProblemCode::IoError, ErrorText(error.Code())};
+  } catch (const support::Exception& error) {
+    return Problem{ProblemCode::Damaged, "damaged: " + error.Message()};
+  } catch (const std::bad_alloc&) {
+    return Problem{ProblemCode::OutOfMemory, "out of memory"};
+  }
+}
+
 // Runs one conversion: a fault of the files that raises is a result too.
 template <class Conversion>
 ConversionResult WithFaultsAsResults(Conversion conversion) {
-  try {
-    return conversion();
-  } catch (const support::EInOutError& error) {
-    return Failure({ProblemCode::IoError, ErrorText(error.Code())});
-  } catch (const support::Exception& error) {
-    return Failure({ProblemCode::Damaged, "damaged: " + error.Message()});
-  } catch (const std::bad_alloc&) {
-    return Failure({ProblemCode::OutOfMemory, "out of memory"});
-  }
+  const formats::Result<ConversionResult> result =
+      WithFaultsAsProblems([&]() -> formats::Result<ConversionResult> { return conversion(); });
+  return result.Ok() ? *result : Failure(result.Error());
 }
 
 }  // namespace matkit

@@ -23,12 +23,11 @@ namespace {
 
 // Rows are written in pieces of about this many bytes.
 constexpr std::size_t PieceSize = 1 << 20;
-constexpr std::size_t MostEntries = 256;
 
 // The palette the new MAT file gets, and what comes with it.
 struct TargetPalette {
   bool Own = false;                     // the image's own: no mapping
-  std::vector<unsigned char> Triplets;  // at most MostEntries
+  std::vector<unsigned char> Triplets;  // at most 256 entries
   std::string Name;                     // not empty: the MAT file names this palette file
   std::string Shown;                    // for --verbose
   // Onto a MAT file: its row order, and its pixels where the image has its size.
@@ -40,17 +39,9 @@ struct TargetPalette {
 
 std::string Colours(std::size_t entries) { return std::to_string(entries) + " colours"; }
 
-// At most MostEntries of `triplets`, noting the others on `palette`.
-void TakeEntries(TargetPalette& palette, std::vector<unsigned char> triplets,
-                 const std::string& whose) {
-  const std::size_t entries = triplets.size() / 3;
-  if (entries > MostEntries) {
-    palette.Warnings.push_back(
-        {ProblemCode::PaletteTruncated, whose + " palette has " + std::to_string(entries) +
-                                            " entries: the first " + std::to_string(MostEntries) +
-                                            " used"});
-    triplets.resize(3 * MostEntries);
-  }
+// At most 256 entries of `triplets`, noting the others on `palette`.
+void TakeEntries(TargetPalette& palette, std::vector<unsigned char> triplets) {
+  if (auto cut = formats::KeepFirstEntries(triplets)) palette.Warnings.push_back(std::move(*cut));
   palette.Triplets = std::move(triplets);
 }
 
@@ -65,7 +56,7 @@ formats::Result<TargetPalette> MatFilePalette(CheckedFile& file, const std::stri
   const std::size_t entries = palette.Triplets.Bytes.size() / 3;
   if (entries == 0) return Problem{ProblemCode::PaletteEmpty, "the palette has no entries"};
   TargetPalette target;
-  TakeEntries(target, std::move(palette.Triplets.Bytes), path + "'s");
+  TakeEntries(target, std::move(palette.Triplets.Bytes));
   target.Shown = palette.Name ? *palette.Search.Found + ", " + Colours(entries)
                               : "internal, " + Colours(entries) + ", as in " + path;
   if (palette.Name) target.Name = *palette.Name;
@@ -101,17 +92,12 @@ formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool wit
   if (platform::TypeOf(path) != platform::EntryType::File) {
     return Problem{ProblemCode::PaletteNotFound, path + ": no such file"};
   }
-  formats::Result<TargetPalette> palette = [&]() -> formats::Result<TargetPalette> {
-    try {
-      CheckedFile file(path);
-      file.Open();
-      return FilePalette(file, path, withPixels, places);
-    } catch (const support::EInOutError& error) {
-      return Problem{ProblemCode::IoError, ErrorText(error.Code())};
-    } catch (const support::Exception& error) {
-      return Problem{ProblemCode::Damaged, "damaged: " + error.Message()};
-    }
-  }();
+  formats::Result<TargetPalette> palette =
+      WithFaultsAsProblems([&]() -> formats::Result<TargetPalette> {
+        CheckedFile file(path);
+        file.Open();
+        return FilePalette(file, path, withPixels, places);
+      });
   if (palette.Ok()) return palette;
   Problem problem = palette.Error();
   if (problem.Text.find(path) == std::string::npos) problem.Text = path + ": " + problem.Text;
@@ -127,7 +113,7 @@ formats::Result<TargetPalette> NamedPalette(const ImportRequest& request) {
   if (fault) return *fault;
   TargetPalette target;
   const std::size_t entries = file.Bytes.size() / 3;
-  TakeEntries(target, std::move(file.Bytes), *search.Found + "'s");
+  TakeEntries(target, std::move(file.Bytes));
   target.Name = name;
   target.Shown = *search.Found + ", " + Colours(entries);
   return target;

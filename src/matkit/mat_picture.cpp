@@ -1,15 +1,13 @@
 #include "matkit/mat_picture.h"
 
 #include <algorithm>
-#include <new>
 
 #include "formats/file_kind.h"
 #include "formats/highest_index.h"
 #include "formats/mat_description.h"
 #include "formats/palette_formats.h"
-#include "matkit/error_text.h"
+#include "matkit/conversion_result.h"
 #include "support/checked_file.h"
-#include "support/errors.h"
 
 namespace matkit {
 
@@ -30,12 +28,8 @@ formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& p
     return formats::Problem{formats::ProblemCode::PaletteEmpty, "the palette has no entries"};
   }
   picture.Warnings = mat.Warnings;
-  constexpr std::size_t most = formats::MostPaletteEntries;
-  if (picture.Entries() > most) {
-    picture.Warnings.push_back({formats::ProblemCode::PaletteTruncated,
-                                "palette of " + std::to_string(picture.Entries()) +
-                                    " entries: the first " + std::to_string(most) + " used"});
-    picture.Palette.resize(3 * most);
+  if (auto cut = formats::KeepFirstEntries(picture.Palette)) {
+    picture.Warnings.push_back(std::move(*cut));
   }
   picture.Width = *mat.Width;
   picture.Height = *mat.Height;
@@ -60,15 +54,7 @@ formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& p
 }  // namespace
 
 formats::Result<MatPicture> ReadMatPicture(const std::string& path, const PalettePlaces& places) {
-  try {
-    return Read(path, places);
-  } catch (const support::EInOutError& error) {
-    return formats::Problem{formats::ProblemCode::IoError, ErrorText(error.Code())};
-  } catch (const support::Exception& error) {
-    return formats::Problem{formats::ProblemCode::Damaged, "damaged: " + error.Message()};
-  } catch (const std::bad_alloc&) {
-    return formats::Problem{formats::ProblemCode::OutOfMemory, "out of memory"};
-  }
+  return WithFaultsAsProblems([&] { return Read(path, places); });
 }
 
 }  // namespace matkit

@@ -30,12 +30,8 @@ formats::Result<SourcePalette> MatFilePalette(support::CheckedFile& file, const 
   palette.Triplets = std::move(read.Triplets.Bytes);
   if (palette.Triplets.empty())
     return Problem{ProblemCode::PaletteEmpty, "the palette has no entries"};
-  const std::size_t entries = palette.Triplets.size() / 3;
-  if (entries > formats::MostPaletteEntries) {
-    palette.Warnings.push_back({ProblemCode::PaletteTruncated,
-                                "palette of " + std::to_string(entries) + " entries: the first " +
-                                    std::to_string(formats::MostPaletteEntries) + " written"});
-    palette.Triplets.resize(3 * formats::MostPaletteEntries);
+  if (auto cut = formats::KeepFirstEntries(palette.Triplets)) {
+    palette.Warnings.push_back(std::move(*cut));
   }
   if (read.Name) {
     palette.Name = *read.Name;
@@ -52,18 +48,14 @@ formats::Result<SourcePalette> MatFilePalette(support::CheckedFile& file, const 
 }  // namespace
 
 formats::Result<SourcePalette> PaletteOfFile(const std::string& path, const PalettePlaces& places) {
-  try {
+  return WithFaultsAsProblems([&]() -> formats::Result<SourcePalette> {
     support::CheckedFile file(path);
     file.Open();
     if (formats::KindOf(file) == formats::FileKind::Mat) return MatFilePalette(file, path, places);
     formats::Result<formats::DecodedPalette> decoded = formats::DecodePalette(file, path);
     if (!decoded.Ok()) return decoded.Error();
     return SourcePalette{std::move(decoded->Triplets), Stem(path), path, decoded->Kind, {}};
-  } catch (const support::EInOutError& error) {
-    return Problem{ProblemCode::IoError, ErrorText(error.Code())};
-  } catch (const support::Exception& error) {
-    return Problem{ProblemCode::Damaged, "damaged: " + error.Message()};
-  }
+  });
 }
 
 ConversionResult WritePalette(const ConversionRequest& request, const SourcePalette& palette,
