@@ -1,7 +1,8 @@
 // GIMP's file plug-in for MAT textures: file-mat-load opens one as an
 // INDEXED image on its palette (its own, or the palette file its NAME finds
 // as matkit finds it), file-mat-save writes an image back as matkit import
-// writes a file, on the palette the texture came with.
+// writes a file, on the palette the texture came with; an interactive save
+// asks whether the image's colormap is to be the texture's own instead.
 //
 // What the image keeps of the texture (parasites, saved in XCF files too):
 //   mat-palette-name  the NAME, where the palette is a file
@@ -13,9 +14,11 @@
 #include <string>
 
 #include "gimp_plugin/gimp_picture.h"
+#include "gimp_plugin/save_dialog.h"
 #include "matkit/import_image.h"
 #include "matkit/mat_picture.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -59,7 +62,8 @@ void Query() {
       {GIMP_PDB_STRING, const_cast<gchar*>("raw-filename"),
        const_cast<gchar*>("The name as entered")},
       {GIMP_PDB_INT32, const_cast<gchar*>("internal-palette"),
-       const_cast<gchar*>("Write the colormap as the texture's own palette (TRUE, FALSE)")}};
+       const_cast<gchar*>("Write the colormap as the texture's own palette (TRUE, FALSE); "
+                          "asked in an interactive save")}};
   gimp_install_procedure(SaveProcedure, "Saves a MAT texture",
                          "Writes the image as a MAT texture in the canonical layout, on the "
                          "palette it came with: the colours a palette holds keep their index, any "
@@ -111,6 +115,41 @@ matkit::PaletteChoice ChoiceFor(gint32 image, const std::string& filename, bool 
   return {From::Own, {}, {}, {}};
 }
 
+// What an interactive save asks about: nothing where the image has no
+// colormap or writes it as the texture's palette anyway.
+std::optional<std::string> PaletteWrittenOn(gint32 image, const std::string& filename) {
+  using From = matkit::PaletteChoice::From;
+  if (gimp_image_base_type(image) != GIMP_INDEXED) return std::nullopt;
+  const matkit::PaletteChoice choice = ChoiceFor(image, filename, false);
+  switch (choice.Source) {
+    case From::Automatic:
+      return "the palette of " + platform::BareName(filename) + ", the file it replaces";
+    case From::Named:
+      return "the palette \"" + choice.Argument + "\" it came with";
+    case From::Colours:
+      return std::string("the palette it came with");
+    default:
+      return std::nullopt;
+  }
+}
+
+// The save's choice: asked in an interactive save, the argument otherwise
+// (a save with the last values writes on the palette, as a file replaced
+// keeps its own); nothing where the user cancels.
+std::optional<bool> OwnPaletteWanted(const GimpParam* parameters, gint count) {
+  const gint32 image = parameters[1].data.d_image;
+  switch (static_cast<GimpRunMode>(parameters[0].data.d_int32)) {
+    case GIMP_RUN_INTERACTIVE: {
+      const std::optional<std::string> onto = PaletteWrittenOn(image, parameters[3].data.d_string);
+      return onto ? gimp_plugin::AskForOwnPalette(*onto) : false;
+    }
+    case GIMP_RUN_NONINTERACTIVE:
+      return count >= 6 && parameters[5].data.d_int32 != 0;
+    default:
+      return false;
+  }
+}
+
 bool Save(gint32 image, const std::string& filename, bool internal) {
   const std::optional<std::string> rows = gimp_plugin::TextOf(image, RowsParasite);
   formats::Picture picture = gimp_plugin::PictureOfImage(image, !rows || *rows == "bottom-up");
@@ -153,8 +192,12 @@ void Run(const gchar* name, gint count, const GimpParam* parameters, gint* resul
       Values[1].data.d_image = image;
     }
   } else if (std::strcmp(name, SaveProcedure) == 0 && count >= 4) {
-    const bool internal = count >= 6 && parameters[5].data.d_int32 != 0;
-    done = Save(parameters[1].data.d_image, parameters[3].data.d_string, internal);
+    const std::optional<bool> internal = OwnPaletteWanted(parameters, count);
+    if (!internal) {
+      Values[0].data.d_status = GIMP_PDB_CANCEL;
+      return;
+    }
+    done = Save(parameters[1].data.d_image, parameters[3].data.d_string, *internal);
   } else {
     Values[0].data.d_status = GIMP_PDB_CALLING_ERROR;
     return;
