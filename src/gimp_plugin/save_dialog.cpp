@@ -7,7 +7,7 @@ namespace gimp_plugin {
 
 std::optional<bool> AskForOwnPalette(const std::string& onto) {
   gimp_ui_init("file-mat", FALSE);
-  GtkWidget* dialog = gimp_export_dialog_new("MAT", "file-mat", "file-mat-save");
+  GtkWidget* dialog = gimp_export_dialog_new("MAT", "file-mat", nullptr);
   GtkWidget* box = gtk_vbox_new(FALSE, 12);
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);
   gtk_box_pack_start(GTK_BOX(gimp_export_dialog_get_content_area(dialog)), box, TRUE, TRUE, 0);
