@@ -13,7 +13,8 @@ unsigned char HighestIndex(ByteSource& bytes, std::int64_t position, std::int64_
   std::vector<unsigned char> piece(
       static_cast<std::size_t>(std::min<std::int64_t>(count, pieceSize)));
   unsigned char highest = 0;
-  while (count > 0) {
+  // Nothing is higher than 255: the rest need not be read.
+  while (count > 0 && highest < 255) {
     const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(count, pieceSize));
     const std::int32_t got = bytes.ReadAt(position, piece.data(), wanted);
     if (got <= 0) break;

@@ -12,8 +12,8 @@
 namespace formats {
 
 // The highest palette index among the `count` pixel bytes from `position`
-// (0 for none), read in pieces: the memory taken is the same whatever the
-// image's size.
+// (0 for none), read in pieces up to the first 255: the memory taken is the
+// same whatever the image's size.
 unsigned char HighestIndex(support::ByteSource& bytes, std::int64_t position, std::int64_t count);
 
 // Where `highest` is beyond a palette of `entries` entries, the first pixel

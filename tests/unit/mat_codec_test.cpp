@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "formats/highest_index.h"
 #include "formats/mat_description.h"
 #include "formats/mat_writer.h"
 #include "formats/palette_file.h"
@@ -66,6 +67,24 @@ TEST(MatCodec, FlippedRowsAreWrittenLastFirst) {
   const Bytes file = Encode(image, true);
   const auto pixels = file.begin() + mat.Pixels->Offset + 8;
   EXPECT_EQ(Bytes(pixels, pixels + 6), (Bytes{4, 5, 2, 3, 0, 1}));
+}
+
+// The highest index, found in any piece of the scan and among the bytes
+// asked for only, and 255 ending it early without a wrong answer.
+TEST(MatCodec, HighestIndexOfThePixels) {
+  Bytes pixels(3 << 20, 7);
+  pixels[5] = 201;
+  pixels[(1 << 20) + 5] = 254;
+  pixels.back() = 255;
+  MemoryBytes bytes(pixels);
+  const auto all = static_cast<std::int64_t>(pixels.size());
+  EXPECT_EQ(HighestIndex(bytes, 0, 0), 0);
+  EXPECT_EQ(HighestIndex(bytes, 6, 1 << 20), 254);
+  EXPECT_EQ(HighestIndex(bytes, 6, (1 << 20) - 1), 7);
+  EXPECT_EQ(HighestIndex(bytes, 0, 1 << 20), 201);
+  EXPECT_EQ(HighestIndex(bytes, 0, all - 1), 254);
+  EXPECT_EQ(HighestIndex(bytes, 0, all), 255);
+  EXPECT_EQ(HighestIndex(bytes, all - 1, 1), 255);
 }
 
 // One broken file per rule, and the code of the first problem it has.
