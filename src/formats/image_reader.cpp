@@ -1,8 +1,8 @@
 #include "formats/image_reader.h"
 
-#include "formats/bmp_reader.h"
+#include "formats/bmp/bmp_reader.h"
 #include "formats/file_kind.h"
-#include "formats/png_reader.h"
+#include "formats/png/png_reader.h"
 
 namespace formats {
 

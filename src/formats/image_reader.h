@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "formats/picture.h"
+#include "formats/pixels/picture.h"
 #include "support/byte_source.h"
 
 namespace formats {

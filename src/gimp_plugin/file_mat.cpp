@@ -15,8 +15,8 @@
 
 #include "gimp_plugin/gimp_picture.h"
 #include "gimp_plugin/save_dialog.h"
-#include "matkit/import_image.h"
-#include "matkit/mat_picture.h"
+#include "matkit/jobs/import_image.h"
+#include "matkit/jobs/mat_picture.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/picture.h"
+#include "formats/pixels/picture.h"
 
 namespace gimp_plugin {
 

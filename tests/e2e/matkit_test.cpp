@@ -604,9 +604,9 @@ TEST_F(Matkit, ParallelRunsGiveTheSameFilesAndLines) {
   Dir.Write("tex/t120.mat", Text("broken"));
   std::vector<RunResult> runs;
   std::vector<std::vector<Bytes>> files;
-  for (const char* jobs : {"1", "8"}) {
+  for (const char* tasks : {"1", "8"}) {
     std::filesystem::remove_all(Dir / "out");
-    runs.push_back(RunMatkit(Dir.Path(), {"-j", jobs, "-o", "out", "tex"}));
+    runs.push_back(RunMatkit(Dir.Path(), {"-j", tasks, "-o", "out", "tex"}));
     std::vector<Bytes> contents;
     for (const std::string& name : FilesIn(Dir / "out"))
       contents.push_back(Dir.Read("out/" + name));

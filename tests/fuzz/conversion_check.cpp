@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "corvane/convert_file.h"
-#include "formats/mat_description.h"
+#include "formats/mat/mat_description.h"
 #include "fuzz/fuzz_input.h"
 #include "iffreader/iffreader.h"
-#include "matkit/export_mat.h"
-#include "matkit/import_image.h"
+#include "matkit/jobs/export_mat.h"
+#include "matkit/jobs/import_image.h"
 #include "support/errors.h"
 
 namespace fuzzing {

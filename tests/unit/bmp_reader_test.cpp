@@ -1,8 +1,8 @@
-#include "formats/bmp_reader.h"
+#include "formats/bmp/bmp_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "formats/bmp_writer.h"
+#include "formats/bmp/bmp_writer.h"
 #include "support/bmp_builder.h"
 
 namespace formats {

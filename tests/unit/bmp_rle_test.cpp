@@ -1,4 +1,4 @@
-#include "formats/bmp_rle.h"
+#include "formats/bmp/bmp_rle.h"
 
 #include <gtest/gtest.h>
 

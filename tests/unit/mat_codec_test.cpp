@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "formats/highest_index.h"
-#include "formats/mat_description.h"
-#include "formats/mat_writer.h"
-#include "formats/palette_file.h"
+#include "formats/mat/mat_description.h"
+#include "formats/mat/mat_writer.h"
+#include "formats/mat/palette_file.h"
+#include "formats/pixels/highest_index.h"
 #include "support/bmp_builder.h"
 #include "support/byte_source.h"
 

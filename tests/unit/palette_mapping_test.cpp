@@ -1,8 +1,8 @@
-#include "formats/palette_mapping.h"
+#include "formats/colour/palette_mapping.h"
 
 #include <gtest/gtest.h>
 
-#include "formats/colour_space.h"
+#include "formats/colour/colour_space.h"
 #include "matgen/mat_builder.h"
 
 namespace formats {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/png_reader.h"
-#include "formats/png_writer.h"
+#include "formats/png/png_reader.h"
+#include "formats/png/png_writer.h"
 #include "matgen/mat_builder.h"
 #include "support/byte_source.h"
 #include "support/png_builder.h"

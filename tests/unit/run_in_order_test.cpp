@@ -1,6 +1,6 @@
-// Independent jobs on many workers: each runs once, and the results come
+// Independent tasks on many workers: each runs once, and the results come
 // back in the order of the list whatever finishes first.
-#include "matkit/run_in_order.h"
+#include "matkit/cli/run_in_order.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(RunInOrder, ResultsComeInTheOrderOfTheListForAnyNumberOfWorkers) {
         count, workers,
         [&](std::size_t i) {
           ++runs[i];
-          // Early jobs finish last, so the order is the runner's doing.
+          // Early tasks finish last, so the order is the runner's doing.
           if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
           return i * 3;
         },
@@ -31,7 +31,7 @@ TEST(RunInOrder, ResultsComeInTheOrderOfTheListForAnyNumberOfWorkers) {
     ASSERT_EQ(reported.size(), count) << workers << " workers";
     for (std::size_t i = 0; i < count; ++i) {
       EXPECT_EQ(reported[i], i) << workers << " workers";
-      EXPECT_EQ(runs[i].load(), 1) << "job " << i << ", " << workers << " workers";
+      EXPECT_EQ(runs[i].load(), 1) << "task " << i << ", " << workers << " workers";
     }
   }
 }

@@ -1,7 +1,7 @@
 // matkit's targets are written whole or not at all: while the bytes are
 // written nothing of them stands under any name, a file that appears in the
 // meantime is kept, and a replacement leaves no temporary file behind.
-#include "matkit/whole_target.h"
+#include "matkit/jobs/whole_target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,49 @@
+#include "formats/colour/colour_space.h"
+
+#include <array>
+#include <cmath>
+
+namespace formats {
+
+namespace {
+
+// The sRGB transfer function undone: 0..255 to linear light 0..1.
+const std::array<double, 256>& LinearTable() {
+  static const std::array<double, 256> table = [] {
+    std::array<double, 256> values{};
+    for (int i = 0; i < 256; ++i) {
+      const double v = i / 255.0;
+      values[static_cast<std::size_t>(i)] =
+          v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return values;
+  }();
+  return table;
+}
+
+double LabCurve(double t) {
+  constexpr double delta = 6.0 / 29.0;
+  return t > delta * delta * delta ? std::cbrt(t) : t / (3 * delta * delta) + 4.0 / 29.0;
+}
+
+}  // namespace
+
+Lab LabOf(unsigned char red, unsigned char green, unsigned char blue) {
+  const auto& linear = LinearTable();
+  const double r = linear[red];
+  const double g = linear[green];
+  const double b = linear[blue];
+  // sRGB's primaries to CIE XYZ, over the D65 white point.
+  const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+  const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+  const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+  const double fy = LabCurve(y);
+  return {116 * fy - 16, 500 * (LabCurve(x) - fy), 200 * (fy - LabCurve(z))};
+}
+
+double Difference(const Lab& one, const Lab& other) {
+  return std::sqrt((one.L - other.L) * (one.L - other.L) + (one.A - other.A) * (one.A - other.A) +
+                   (one.B - other.B) * (one.B - other.B));
+}
+
+}  // namespace formats

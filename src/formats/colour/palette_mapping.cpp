@@ -1,0 +1,176 @@
+#include "formats/colour/palette_mapping.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+#include "formats/colour/colour_space.h"
+
+namespace formats {
+
+namespace {
+
+constexpr unsigned char HalfOpaque = 128;
+
+std::uint32_t Packed(unsigned char red, unsigned char green, unsigned char blue) {
+  return std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | blue;
+}
+
+struct Nearest {
+  unsigned char Index = 0;
+  double Difference = 0;
+};
+
+// The palette's entries, looked up by colour.
+class PaletteLookup {
+ public:
+  explicit PaletteLookup(std::span<const unsigned char> palette)
+      : Palette_(palette), Entries_(std::min<std::size_t>(palette.size() / 3, 256)) {
+    for (std::size_t i = Entries_; i-- > 0;) {
+      Lowest_[ColourOf(i)] = static_cast<unsigned char>(i);
+      Labs_[i] = LabOf(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+    }
+  }
+
+  std::uint32_t ColourOf(std::size_t index) const {
+    return Packed(Palette_[3 * index], Palette_[3 * index + 1], Palette_[3 * index + 2]);
+  }
+  const unsigned char* EntryOf(std::size_t index) const { return Palette_.data() + 3 * index; }
+
+  // The entry for an exact colour: `first` or `second` where they hold it
+  // (a negative one is none), else the lowest that does; none where no entry does.
+  std::optional<unsigned char> Exact(std::uint32_t colour, int first, int second) const {
+    const auto found = Lowest_.find(colour);
+    if (found == Lowest_.end()) return std::nullopt;
+    for (const int preferred : {first, second}) {
+      if (preferred >= 0 && static_cast<std::size_t>(preferred) < Entries_ &&
+          ColourOf(static_cast<std::size_t>(preferred)) == colour) {
+        return static_cast<unsigned char>(preferred);
+      }
+    }
+    return found->second;
+  }
+
+  Nearest NearestTo(std::uint32_t colour) {
+    const auto known = Nearest_.find(colour);
+    if (known != Nearest_.end()) return known->second;
+    const Lab lab =
+        LabOf(static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+              static_cast<unsigned char>(colour));
+    Nearest best{0, Difference(lab, Labs_[0])};
+    for (std::size_t i = 1; i < Entries_; ++i) {
+      const double difference = Difference(lab, Labs_[i]);
+      if (difference < best.Difference) best = {static_cast<unsigned char>(i), difference};
+    }
+    Nearest_.emplace(colour, best);
+    return best;
+  }
+
+ private:
+  std::span<const unsigned char> Palette_;
+  std::size_t Entries_;
+  std::unordered_map<std::uint32_t, unsigned char> Lowest_;
+  std::array<Lab, 256> Labs_{};
+  std::unordered_map<std::uint32_t, Nearest> Nearest_;
+};
+
+// A pixel as the mapping sees it: its colour, its opacity and the index the
+// picture gave it (-1 in a picture in colour).
+struct Pixel {
+  unsigned char Red, Green, Blue, Alpha;
+  int Index;
+};
+
+// `ownIndices`: the picture's indices mean the palette's (Aligned).
+Pixel PixelAt(const Picture& picture, std::size_t i, bool ownIndices) {
+  if (!picture.Indexed()) {
+    const unsigned char* at = picture.Colours.data() + 4 * i;
+    return {at[0], at[1], at[2], at[3], -1};
+  }
+  const unsigned char index = picture.Indices[i];
+  const unsigned char* at = picture.Palette.data() + 3 * std::size_t{index};
+  const unsigned char alpha =
+      index < picture.PaletteAlpha.size() ? picture.PaletteAlpha[index] : 255;
+  return {at[0], at[1], at[2], alpha, ownIndices ? index : -1};
+}
+
+// Whether every entry the picture's pixels use is the palette's entry of the
+// same index: only then do its indices say which of equal colours is meant.
+bool Aligned(const Picture& picture, const PaletteLookup& lookup, std::size_t entries) {
+  std::array<bool, 256> used{};
+  for (const unsigned char index : picture.Indices) used[index] = true;
+  for (std::size_t index = 0; index < used.size(); ++index) {
+    if (!used[index]) continue;
+    const unsigned char* at = picture.Palette.data() + 3 * index;
+    if (index >= entries || lookup.ColourOf(index) != Packed(at[0], at[1], at[2])) return false;
+  }
+  return true;
+}
+
+unsigned char Clamped(double value) {
+  return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0, 255.0)));
+}
+
+}  // namespace
+
+Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> palette,
+                       std::span<const unsigned char> hints, const MappingOptions& options) {
+  PaletteLookup lookup(palette);
+  const bool ownIndices = picture.Indexed() && Aligned(picture, lookup, palette.size() / 3);
+  const auto columns = static_cast<std::size_t>(picture.Width);
+  const std::size_t count = picture.Indexed() ? picture.Indices.size() : picture.Colours.size() / 4;
+  Mapping mapping;
+  mapping.Indices.resize(count);
+  // The differences yet to spread: this row's and the next one's, a pixel
+  // of margin on either side.
+  std::vector<std::array<double, 3>> here(options.Dither ? columns + 2 : 0);
+  std::vector<std::array<double, 3>> below(here.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t x = i % columns;
+    if (options.Dither && x == 0 && i > 0) {
+      std::swap(here, below);
+      std::fill(below.begin(), below.end(), std::array<double, 3>{});
+    }
+    const Pixel pixel = PixelAt(picture, i, ownIndices);
+    if (pixel.Alpha < HalfOpaque) {
+      if (options.TransparentIndex) {
+        mapping.Indices[i] = *options.TransparentIndex;
+        ++mapping.Transparent;
+        continue;
+      }
+      ++mapping.UnmarkedTransparent;
+    }
+    const std::uint32_t colour = Packed(pixel.Red, pixel.Green, pixel.Blue);
+    const int hint = i < hints.size() ? hints[i] : -1;
+    if (const auto exact = lookup.Exact(colour, pixel.Index, hint)) {
+      mapping.Indices[i] = *exact;
+      continue;
+    }
+    std::array<double, 3> wanted{static_cast<double>(pixel.Red), static_cast<double>(pixel.Green),
+                                 static_cast<double>(pixel.Blue)};
+    if (options.Dither) {
+      for (std::size_t c = 0; c < 3; ++c) wanted[c] += here[x + 1][c];
+    }
+    const Nearest nearest =
+        lookup.NearestTo(Packed(Clamped(wanted[0]), Clamped(wanted[1]), Clamped(wanted[2])));
+    // Of entries of the nearest colour, the one the picture or the hint gave.
+    mapping.Indices[i] = *lookup.Exact(lookup.ColourOf(nearest.Index), pixel.Index, hint);
+    const unsigned char* entry = lookup.EntryOf(nearest.Index);
+    ++mapping.Moved;
+    mapping.LargestDifference = std::max(
+        mapping.LargestDifference,
+        Difference(LabOf(pixel.Red, pixel.Green, pixel.Blue), LabOf(entry[0], entry[1], entry[2])));
+    if (!options.Dither) continue;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double error = std::clamp(wanted[c], 0.0, 255.0) - entry[c];
+      here[x + 2][c] += error * 7 / 16;
+      below[x][c] += error * 3 / 16;
+      below[x + 1][c] += error * 5 / 16;
+      below[x + 2][c] += error * 1 / 16;
+    }
+  }
+  return mapping;
+}
+
+}  // namespace formats

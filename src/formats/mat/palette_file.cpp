@@ -1,0 +1,41 @@
+#include "formats/mat/palette_file.h"
+
+#include <algorithm>
+
+#include "iffreader/mat_layout.h"
+#include "support/checked_math.h"
+
+namespace formats {
+
+using iffreader::ChunkInfo;
+using support::ByteSource;
+using support::CheckedAdd;
+
+PaletteTriplets ReadTriplets(ByteSource& file, const ChunkInfo& entry) {
+  PaletteTriplets triplets;
+  const std::int32_t wanted = std::max(entry.Size, 0) / 3 * 3;
+  if (wanted == 0) return triplets;
+  // No more room than the file can fill: a length field may claim anything.
+  const std::int64_t inFile = file.Length() - (std::int64_t{entry.Offset} + 8);
+  triplets.Bytes.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(inFile, 0, wanted)));
+  const std::int32_t got = file.ReadAt(CheckedAdd(entry.Offset, 8), triplets.Bytes.data(),
+                                       static_cast<std::int32_t>(triplets.Bytes.size()));
+  triplets.CutShort = got < wanted;
+  triplets.Bytes.resize(static_cast<std::size_t>(got / 3 * 3));
+  return triplets;
+}
+
+Result<PaletteTriplets> ReadPaletteFile(ByteSource& file, const std::string& name) {
+  std::optional<ChunkInfo> cmap;
+  iffreader::IffWalk(file, [&](const ChunkInfo& entry) {
+    if (iffreader::SameId(entry.ID, iffreader::mat_layout::Cmap)) cmap = entry;
+    return !cmap;
+  });
+  if (!cmap) {
+    return Problem{ProblemCode::PaletteFileWithoutCmap,
+                   "palette file " + name + " has no CMAP entry"};
+  }
+  return ReadTriplets(file, *cmap);
+}
+
+}  // namespace formats

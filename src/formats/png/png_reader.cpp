@@ -1,0 +1,189 @@
+#include "formats/png/png_reader.h"
+
+#include <spng.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "formats/pixels/highest_index.h"
+#include "formats/pixels/packed_rows.h"
+#include "formats/png/png_writer.h"
+
+namespace formats {
+
+namespace {
+
+// A chunk libspng keeps in memory (text, profiles) is at most this long, and
+// all of them together: a file's ancillary chunks cost no more than this.
+constexpr std::size_t ChunkLimit = 4 << 20;
+constexpr std::size_t ChunkCacheLimit = 8 << 20;
+// Deflate packs at most 1032 bytes into one: an image whose rows would take
+// more than that of the file's length cannot be there, and is refused before
+// memory is taken for it.
+constexpr std::uint64_t MostDeflateRatio = 1032;
+
+struct ContextFree {
+  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextFree>;
+
+struct Stream {
+  support::ByteSource& File;
+  std::int64_t Position = 0;
+};
+
+int ReadStream(spng_ctx*, void* user, void* into, std::size_t length) {
+  auto& stream = *static_cast<Stream*>(user);
+  auto* bytes = static_cast<unsigned char*>(into);
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t wanted = std::min<std::size_t>(length - done, 1 << 30);
+    const std::int32_t got =
+        stream.File.ReadAt(stream.Position, bytes + done, static_cast<std::int32_t>(wanted));
+    if (got <= 0) return SPNG_IO_EOF;
+    done += static_cast<std::size_t>(got);
+    stream.Position += got;
+  }
+  return 0;
+}
+
+Problem Fault(int error) {
+  if (error == SPNG_IO_EOF) return {ProblemCode::CutShort, "cut short: the PNG file ends early"};
+  return {ProblemCode::PngDamaged, std::string("damaged PNG file: ") + spng_strerror(error)};
+}
+
+std::string PngKind(const spng_ihdr& header) {
+  const char* type = "";
+  switch (header.color_type) {
+    case SPNG_COLOR_TYPE_GRAYSCALE:
+      type = "a greyscale";
+      break;
+    case SPNG_COLOR_TYPE_TRUECOLOR:
+      type = "an RGB";
+      break;
+    case SPNG_COLOR_TYPE_INDEXED:
+      type = "an indexed";
+      break;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+      type = "a greyscale and alpha";
+      break;
+    default:
+      type = "an RGBA";
+      break;
+  }
+  return std::string(type) + " PNG file (" + std::to_string(header.bit_depth) + " bits)";
+}
+
+// Whether the file's "MAT rows" text says its rows were stored bottom-up.
+bool StoredBottomUp(spng_ctx* context) {
+  std::uint32_t count = 0;
+  if (spng_get_text(context, nullptr, &count) != 0 || count == 0) return false;
+  std::vector<spng_text> texts(count);
+  if (spng_get_text(context, texts.data(), &count) != 0) return false;
+  return std::any_of(texts.begin(), texts.end(), [](const spng_text& text) {
+    return MatRowsKeyword == text.keyword &&
+           std::string_view(text.text, text.length) == "bottom-up";
+  });
+}
+
+class PngParser {
+ public:
+  PngParser(support::ByteSource& file, std::size_t maxPixels)
+      : Stream_{file, 0}, Length_(file.Length()), MaxPixels_(maxPixels) {}
+
+  Result<Picture> Parse() {
+    Context context(spng_ctx_new(0));
+    if (!context) throw std::bad_alloc();
+    spng_ctx* png = context.get();
+    spng_set_chunk_limits(png, ChunkLimit, ChunkCacheLimit);
+    spng_set_png_stream(png, ReadStream, &Stream_);
+    spng_ihdr header{};
+    if (const int error = spng_get_ihdr(png, &header)) return Fault(error);
+    const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
+    if (pixels > MaxPixels_ || header.width > INT32_MAX || header.height > INT32_MAX) {
+      return Problem{ProblemCode::ImageTooLarge, "an image of " + std::to_string(header.width) +
+                                                     " x " + std::to_string(header.height) +
+                                                     " pixels, more than a MAT file holds"};
+    }
+    const std::uint64_t rowBytes =
+        (std::uint64_t{header.width} * header.bit_depth *
+             (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA   ? 4
+              : header.color_type == SPNG_COLOR_TYPE_TRUECOLOR       ? 3
+              : header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
+                                                                     : 1) +
+         7) /
+            8 +
+        1;
+    if (rowBytes * header.height > MostDeflateRatio * static_cast<std::uint64_t>(Length_)) {
+      return Problem{ProblemCode::CutShort, "its data of " + std::to_string(Length_) +
+                                                " bytes cannot hold an image of " +
+                                                std::to_string(header.width) + " x " +
+                                                std::to_string(header.height) + " pixels"};
+    }
+    Image_.Width = static_cast<std::int32_t>(header.width);
+    Image_.Height = -static_cast<std::int32_t>(header.height);
+    Image_.Kind = PngKind(header);
+    if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {
+      if (auto fault = ReadIndexed(png, header)) return *fault;
+    } else {
+      Image_.Colours.resize(4 * static_cast<std::size_t>(pixels));
+      if (const int error = spng_decode_image(png, Image_.Colours.data(), Image_.Colours.size(),
+                                              SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) {
+        return Fault(error);
+      }
+    }
+    if (StoredBottomUp(png)) {
+      Image_.Height = -Image_.Height;
+      ReverseRows(Image_);
+    }
+    return std::move(Image_);
+  }
+
+ private:
+  std::optional<Problem> ReadIndexed(spng_ctx* png, const spng_ihdr& header) {
+    spng_plte palette{};
+    if (const int error = spng_get_plte(png, &palette)) return Fault(error);
+    if (palette.n_entries == 0) return Problem{ProblemCode::PaletteEmpty, "an empty palette"};
+    for (std::uint32_t i = 0; i < palette.n_entries; ++i) {
+      Image_.Palette.insert(Image_.Palette.end(), {palette.entries[i].red, palette.entries[i].green,
+                                                   palette.entries[i].blue});
+    }
+    spng_trns transparency{};
+    if (spng_get_trns(png, &transparency) == 0 && transparency.n_type3_entries > 0) {
+      Image_.PaletteAlpha.assign(palette.n_entries, 255);
+      std::copy_n(transparency.type3_alpha,
+                  std::min(transparency.n_type3_entries, palette.n_entries),
+                  Image_.PaletteAlpha.begin());
+    }
+    std::size_t size = 0;
+    if (const int error = spng_decoded_image_size(png, SPNG_FMT_PNG, &size)) return Fault(error);
+    std::vector<unsigned char> packed(size);
+    if (const int error = spng_decode_image(png, packed.data(), size, SPNG_FMT_PNG, 0)) {
+      return Fault(error);
+    }
+    const std::size_t columns = header.width;
+    const std::size_t rows = header.height;
+    const std::size_t rowSize = size / rows;
+    Image_.Indices.resize(columns * rows);
+    for (std::size_t y = 0; y < rows; ++y) {
+      UnpackRow(packed.data() + y * rowSize, columns, header.bit_depth,
+                Image_.Indices.data() + y * columns);
+    }
+    Image_.Highest = *std::max_element(Image_.Indices.begin(), Image_.Indices.end());
+    return PixelBeyondPalette(Image_.Indices, columns, Image_.Highest, Image_.Entries());
+  }
+
+  Stream Stream_;
+  std::int64_t Length_;
+  std::size_t MaxPixels_;
+  Picture Image_;
+};
+
+}  // namespace
+
+Result<Picture> ReadPng(support::ByteSource& file, std::size_t maxPixels) {
+  return PngParser(file, maxPixels).Parse();
+}
+
+}  // namespace formats

@@ -1,0 +1,59 @@
+#include "matkit/cli/command.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace matkit {
+
+namespace {
+
+// A count of 1 or more, in matkit's words (and nameless in the help).
+const CLI::Validator AtLeastOne(
+    [](std::string& value) -> std::string {
+      const bool digits = !value.empty() && value.size() < 10 &&
+                          value.find_first_not_of("0123456789") == std::string::npos;
+      if (digits && std::stoul(value) >= 1) return {};
+      return "N must be a whole number of 1 or more, not " + value;
+    },
+    "", "");
+
+}  // namespace
+
+void DeclarePaletteFolders(CLI::App& command, std::vector<std::string>& folders) {
+  command
+      .add_option("--palette-dir", folders,
+                  "look for palette files in DIR first (repeatable; before the MAT file's own "
+                  "folders)")
+      ->type_name("DIR")
+      ->allow_extra_args(false);
+}
+
+void DeclareConversion(CLI::App& command, ConversionOptions& options, const std::string& from,
+                       const std::string& to) {
+  options.Workers = std::max(1u, std::thread::hardware_concurrency());
+  command.add_option("PATH", options.Paths, from + " files and folders of them")
+      ->required()
+      ->type_name("");
+  command
+      .add_option("-o,--output", options.Output,
+                  "folder for the " + to + " files (default: beside each " + from +
+                      " file; with -r the folders below each folder given are made there too)")
+      ->type_name("DIR");
+  command.add_flag("-r,--recursive", options.Recursive, "descend into subfolders");
+  command.add_flag("--flip", options.Flip,
+                   "reverse the row order (for games that store the top row first)");
+  command.add_flag("-f,--force", options.Force, "replace existing " + to + " files");
+  command.add_flag(
+      "-u,--update", options.Update,
+      "replace a " + to + " file only where its " + from + " file is newer; pass over the others");
+  command.add_flag("-q,--quiet", options.Quiet, "no line for each converted file");
+  command.add_flag("-n,--dry-run", options.DryRun, "say what would be written, and write nothing");
+  command.add_flag("-v,--verbose", options.Verbose, "also say which palette each file used");
+  DeclarePaletteFolders(command, options.PaletteDirs);
+  command.add_option("-j,--jobs", options.Workers, "files converted at once")
+      ->type_name("N")
+      ->check(AtLeastOne)
+      ->capture_default_str();
+}
+
+}  // namespace matkit

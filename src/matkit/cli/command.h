@@ -1,0 +1,30 @@
+// What every command of matkit shares on its command line: where its lines
+// go and the exit code it leaves, and the options of the commands that
+// convert files (export, import, gallery).
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "matkit/cli/conversion_run.h"
+#include "matkit/cli/messages.h"
+
+namespace matkit {
+
+// A command declared on the command line runs from its callback and leaves
+// its exit code here.
+struct CommandRun {
+  Messages& Out;
+  int ExitCode = 0;
+};
+
+// --palette-dir DIR, repeatable: the folders palette files are looked for in
+// first.
+void DeclarePaletteFolders(CLI::App& command, std::vector<std::string>& folders);
+
+// The options export, import and gallery share; `from` and `to` name the
+// formats.
+void DeclareConversion(CLI::App& command, ConversionOptions& options, const std::string& from,
+                       const std::string& to);
+
+}  // namespace matkit

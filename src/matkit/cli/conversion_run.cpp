@@ -1,0 +1,114 @@
+#include "matkit/cli/conversion_run.h"
+
+#include "matkit/cli/run_in_order.h"
+#include "matkit/jobs/error_text.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "support/errors.h"
+
+namespace matkit {
+
+namespace {
+
+// A run of more files than this shows its progress on a terminal.
+constexpr std::size_t ProgressFrom = 100;
+
+}  // namespace
+
+int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
+                   Messages& messages) {
+  const TaskList list = CollectTasks(options.Paths, {kind.SourceExtensions, kind.TargetExtension,
+                                                     options.Output, options.Recursive});
+  return RunTasks(
+      list, options,
+      [&](std::size_t i) {
+        const FileTask& task = list.Tasks[i];
+        if (auto problem = PrepareTarget(task, options)) return *problem;
+        return kind.Convert(task);
+      },
+      messages);
+}
+
+int RunTasks(const TaskList& list, const ConversionOptions& options,
+             const std::function<ConversionResult(std::size_t)>& convert, Messages& messages) {
+  if (ReportUnusable(list, messages)) return UsageError;
+
+  const std::size_t total = list.Tasks.size();
+  const bool progress =
+      !options.Quiet && total > ProgressFrom && platform::StandardErrorIsTerminal();
+  std::size_t converted = 0;
+  std::size_t failed = 0;
+  std::size_t kept = 0;
+  std::size_t upToDate = 0;
+  RunInOrder<ConversionResult>(
+      total, options.Workers, convert, [&](std::size_t i, const ConversionResult& result) {
+        const FileTask& task = list.Tasks[i];
+        for (const Problem& warning : result.Warnings) messages.Warning(task.Source, warning.Text);
+        switch (result.Result) {
+          case ConversionResult::Outcome::Converted:
+            ++converted;
+            if (!options.Quiet)
+              messages.Result(task.Source + " -> " + task.Target +
+                              (result.Note.empty() ? "" : " (" + result.Note + ")"));
+            if (options.Verbose && !result.Palette.empty())
+              messages.Result("  palette: " + result.Palette);
+            break;
+          case ConversionResult::Outcome::Failed:
+            ++failed;
+            messages.Problem(task.Source, result.Reason.Text);
+            break;
+          case ConversionResult::Outcome::Kept:
+            ++kept;
+            messages.Problem(task.Source, result.Reason.Text);
+            break;
+          case ConversionResult::Outcome::UpToDate:
+            ++upToDate;
+            break;
+        }
+        if (progress) messages.ShowProgress(i + 1, total);
+      });
+  messages.EndProgress();
+  // One closing line always, the counts that are not 0 after the first.
+  if (!options.Quiet) {
+    std::string summary =
+        std::to_string(converted) + (options.DryRun ? " would be converted" : " converted");
+    if (failed > 0) summary += ", " + std::to_string(failed) + " failed";
+    if (kept > 0) summary += ", " + std::to_string(kept) + " kept";
+    if (upToDate > 0) summary += ", " + std::to_string(upToDate) + " up to date";
+    messages.Summary(summary);
+  }
+  return failed == 0 && kept == 0 ? 0 : 1;
+}
+
+bool ReportUnusable(const TaskList& list, Messages& messages) {
+  for (const UnusablePath& path : list.Unusable) messages.Problem(path.Path, path.Reason);
+  return !list.Unusable.empty();
+}
+
+ConversionRequest RequestFor(const FileTask& task, const ConversionOptions& options) {
+  return {task.Source,    task.Target,
+          options.Flip,   options.Force || options.Update,
+          options.DryRun, {options.PaletteDirs, task.Root}};
+}
+
+std::optional<ConversionResult> PrepareTarget(const FileTask& task,
+                                              const ConversionOptions& options) {
+  if (!task.Conflict.empty()) {
+    return Failure({ProblemCode::TargetTaken, "its target " + task.Target + " is written from " +
+                                                  task.Conflict + " already"});
+  }
+  if (const int error = options.DryRun ? 0 : platform::MakeFolderFor(task.Target)) {
+    return Failure({ProblemCode::FolderNotMade,
+                    "cannot make the folder of " + task.Target + ": " + ErrorText(error)});
+  }
+  std::int64_t written = 0;
+  std::int64_t changed = 0;
+  if (options.Update && !options.Force && platform::ModificationTime(task.Target, written) &&
+      platform::ModificationTime(task.Source, changed) && written >= changed) {
+    return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}, {}, {}};
+  }
+  return std::nullopt;
+}
+
+}  // namespace matkit

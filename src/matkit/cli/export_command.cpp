@@ -1,0 +1,50 @@
+#include "matkit/cli/export_command.h"
+
+#include <map>
+#include <memory>
+
+#include "matkit/jobs/export_mat.h"
+
+namespace matkit {
+
+namespace {
+
+struct ExportOptions {
+  ConversionOptions Conversion;
+  ImageFormat Format = ImageFormat::Bmp;
+};
+
+}  // namespace
+
+void AddExportCommand(CLI::App& app, CommandRun& run) {
+  auto options = std::make_shared<ExportOptions>();
+  CLI::App* command = app.add_subcommand("export", "MAT files to BMP or PNG files");
+  DeclareConversion(*command, options->Conversion, "MAT", "BMP or PNG");
+  const std::map<std::string, ImageFormat> formats{{"bmp", ImageFormat::Bmp},
+                                                   {"png", ImageFormat::Png}};
+  command
+      ->add_option("--format", options->Format,
+                   "the files written: bmp (the default) or png, indexed PNG files holding "
+                   "exactly the palette's entries")
+      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+      ->type_name("FORMAT")
+      ->option_text("bmp|png");
+  command->footer(
+      "Examples:\n"
+      "  matkit export -o out textures    every texture of a folder into out\n"
+      "  matkit -r -f pack                a whole pack again, beside its textures\n"
+      "  matkit export --format png pack  PNG files, which editors save by default");
+  command->callback([options, &run] {
+    const ConversionOptions& conversion = options->Conversion;
+    const ImageFormat format = options->Format;
+    run.ExitCode = RunConversions(conversion,
+                                  {{".mat"},
+                                   format == ImageFormat::Png ? ".png" : ".bmp",
+                                   [&conversion, format](const FileTask& task) {
+                                     return ExportMat({RequestFor(task, conversion), format});
+                                   }},
+                                  run.Out);
+  });
+}
+
+}  // namespace matkit

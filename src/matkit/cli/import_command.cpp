@@ -1,0 +1,115 @@
+#include "matkit/cli/import_command.h"
+
+#include <memory>
+
+#include "matkit/jobs/import_image.h"
+#include "platform/text.h"
+
+namespace matkit {
+
+namespace {
+
+struct ImportOptions {
+  ConversionOptions Conversion;
+  std::string PaletteName;
+  std::string PaletteFile;
+  std::string Onto;
+  bool OwnPalette = false;
+  bool Dither = false;
+  bool Exact = false;
+  unsigned TransparentIndex = 0;
+  // Which options were given (an empty name is a usage error).
+  CLI::Option* Named = nullptr;
+  CLI::Option* FromFile = nullptr;
+  CLI::Option* OntoGiven = nullptr;
+  CLI::Option* Transparent = nullptr;
+};
+
+PaletteChoice ChoiceOf(const ImportOptions& options) {
+  using From = PaletteChoice::From;
+  if (options.OwnPalette) return {From::Own, {}};
+  if (options.Named->count() > 0) return {From::Named, options.PaletteName};
+  if (options.FromFile->count() > 0) return {From::FromFile, options.PaletteFile};
+  if (options.OntoGiven->count() > 0) return {From::Onto, options.Onto};
+  return {From::Automatic, {}};
+}
+
+int RunImport(const ImportOptions& options, Messages& messages) {
+  if (options.Named->count() > 0) {
+    if (const auto problem = PaletteNameProblem(options.PaletteName)) {
+      messages.Note(*problem);
+      return UsageError;
+    }
+    if (platform::TextForFile(options.PaletteName).size() > ClassicPaletteNameLength) {
+      messages.Note("warning: corvane finds no palette file for a name of more than " +
+                    std::to_string(ClassicPaletteNameLength) + " characters");
+    }
+  }
+  const ConversionOptions& conversion = options.Conversion;
+  const PaletteChoice palette = ChoiceOf(options);
+  formats::MappingOptions mapping{options.Dither, std::nullopt};
+  if (options.Transparent->count() > 0) {
+    mapping.TransparentIndex = static_cast<unsigned char>(options.TransparentIndex);
+  }
+  return RunConversions(
+      conversion,
+      {{".bmp", ".png"},
+       ".mat",
+       [&](const FileTask& task) {
+         ImportRequest request{RequestFor(task, conversion), palette, mapping, options.Exact};
+         // Palette files are looked for from the target, below -o DIR where given.
+         if (!conversion.Output.empty()) request.Palettes.Root = conversion.Output;
+         return ImportImage(request);
+       }},
+      messages);
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& app, CommandRun& run) {
+  auto options = std::make_shared<ImportOptions>();
+  CLI::App* command = app.add_subcommand("import", "BMP and PNG files to MAT files");
+  DeclareConversion(*command, options->Conversion, "BMP or PNG", "MAT");
+  command->footer(
+      "The palette: that of the MAT file replaced (-f), else the image's own;\n"
+      "or the one an option names. Colours the palette lacks go to the nearest\n"
+      "entry (CIELAB), and the file's line says how many.\n"
+      "\n"
+      "Examples:\n"
+      "  matkit import -f -o textures edited      edits back onto their textures' palettes\n"
+      "  matkit import --palette-name wood a.png  onto wood.pal, naming it\n"
+      "  matkit import --onto old/a.mat a.bmp     onto another texture's palette");
+  // One palette at most, from these.
+  CLI::Option_group* palette = command->add_option_group(
+      "Palette", "the palette mapped onto, where not the replaced MAT file's (one at most)");
+  palette->require_option(0, 1);
+  palette->add_flag("--own-palette", options->OwnPalette,
+                    "the image's own palette and indices, as they are (an indexed image)");
+  options->Named = palette
+                       ->add_option("--palette-name", options->PaletteName,
+                                    "map onto the palette file NAME.pal, found where export "
+                                    "looks for it, and name it in the MAT file")
+                       ->type_name("NAME");
+  options->FromFile = palette
+                          ->add_option("--palette", options->PaletteFile,
+                                       "map onto the palette of FILE: a MAT file (named again "
+                                       "where it names one), a palette file, an indexed image")
+                          ->type_name("FILE");
+  options->OntoGiven = palette
+                           ->add_option("--onto", options->Onto,
+                                        "map onto the MAT file FILE as onto the one replaced: "
+                                        "its palette, row order and indices")
+                           ->type_name("FILE");
+  command->add_flag("--dither", options->Dither,
+                    "spread the difference of colours the palette lacks (Floyd-Steinberg)");
+  command->add_flag("--exact", options->Exact,
+                    "refuse an image with colours the palette lacks, writing nothing");
+  options->Transparent = command
+                             ->add_option("--transparent-index", options->TransparentIndex,
+                                          "pixels of alpha below half become index N")
+                             ->type_name("N")
+                             ->check(CLI::Range(0u, 255u).description(""));
+  command->callback([options, &run] { run.ExitCode = RunImport(*options, run.Out); });
+}
+
+}  // namespace matkit

@@ -1,0 +1,192 @@
+#include "matkit/cli/info_command.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "matkit/cli/task_list.h"
+#include "matkit/jobs/file_report.h"
+#include "platform/text.h"
+
+namespace matkit {
+
+namespace {
+
+using formats::Problem;
+using iffreader::ChunkInfo;
+using nlohmann::json;
+
+std::string IdText(const ChunkInfo& entry) {
+  return platform::TextFromFile(iffreader::ChunkIdText(entry.ID));
+}
+
+// The texts of the problems, and beside them their codes, for scripts to match.
+json Texts(const std::vector<Problem>& problems) {
+  json texts = json::array();
+  for (const Problem& problem : problems) texts.push_back(problem.Text);
+  return texts;
+}
+
+json Codes(const std::vector<Problem>& problems) {
+  json codes = json::array();
+  for (const Problem& problem : problems) codes.push_back(formats::ProblemCodeName(problem.Code));
+  return codes;
+}
+
+void WriteText(const FileReport& report, Messages& messages) {
+  if (report.PaletteFile) {
+    messages.Result(report.Path + ": " + PaletteFileText(*report.PaletteFile));
+    return;
+  }
+  if (!report.Mat) {
+    messages.Result(report.Path + ": " + report.Problems.front().Text);
+    return;
+  }
+  const formats::MatDescription& mat = *report.Mat;
+  messages.Result(report.Path + ": " + (mat.IsMat ? "MAT file" : "not a MAT file") + ", " +
+                  std::to_string(mat.FileSize) + " bytes");
+  if (mat.Width && mat.Height) {
+    messages.Result("  image    " + std::to_string(*mat.Width) + " x " +
+                    std::to_string(*mat.Height) + ", pixel bytes " +
+                    std::to_string(mat.PixelBytes) + " for " +
+                    std::to_string(formats::PixelsNeeded(*mat.Width, *mat.Height)) + " pixels");
+  }
+  if (report.Palette) messages.Result("  palette  " + PaletteText(report));
+  for (const ChunkInfo& entry : mat.Entries) {
+    messages.Result("  entry    " + IdText(entry) + (entry.HeaderSize == 12 ? " (FORM)" : "") +
+                    " at " + std::to_string(entry.Offset) + ", length " +
+                    std::to_string(entry.Size));
+  }
+  if (const auto more = mat.EntryCount - static_cast<std::int64_t>(mat.Entries.size()); more > 0) {
+    messages.Result("  entries  and " + std::to_string(more) + " more");
+  }
+  for (const Problem& problem : report.Problems) messages.Result("  problem  " + problem.Text);
+  for (const Problem& warning : mat.Warnings) messages.Result("  warning  " + warning.Text);
+}
+
+// One line a file: its size and palette, or its first problem.
+void WriteShort(const FileReport& report, Messages& messages) {
+  if (report.PaletteFile) {
+    messages.Result(report.Path + ": " + PaletteFileText(*report.PaletteFile));
+    return;
+  }
+  if (!report.Problems.empty()) {
+    messages.Result(report.Path + ": problem: " + report.Problems.front().Text);
+    return;
+  }
+  const formats::MatDescription& mat = *report.Mat;
+  messages.Result(report.Path + ": " + std::to_string(*mat.Width) + " x " +
+                  std::to_string(*mat.Height) + ", " + PaletteText(report));
+}
+
+json ToJson(const FileReport& report) {
+  json file = {{"path", report.Path},
+               {"problems", Texts(report.Problems)},
+               {"problem_codes", Codes(report.Problems)}};
+  if (report.PaletteFile) {
+    file["palette_file"] = {{"kind", report.PaletteFile->Kind},
+                            {"colours", report.PaletteFile->Triplets.size() / 3}};
+  }
+  if (!report.Mat) return file;
+  const formats::MatDescription& mat = *report.Mat;
+  file["size"] = mat.FileSize;
+  file["mat"] = mat.IsMat;
+  file["warnings"] = Texts(mat.Warnings);
+  file["warning_codes"] = Codes(mat.Warnings);
+  if (mat.Width) file["width"] = *mat.Width;
+  if (mat.Height) file["height"] = *mat.Height;
+  if (mat.Pixels) file["pixel_bytes"] = mat.PixelBytes;
+  if (mat.Width && mat.Height) file["pixels"] = formats::PixelsNeeded(*mat.Width, *mat.Height);
+  if (report.Palette) {
+    const MatPalette& palette = *report.Palette;
+    json described = {{"colours", palette.Triplets.Bytes.size() / 3}};
+    if (palette.Name) {
+      described["kind"] = "file";
+      described["name"] = *palette.Name;
+      described["file"] = palette.Search.Found.Ok() ? json(*palette.Search.Found) : json(nullptr);
+      described["looked_in"] = palette.Search.LookedIn;
+    } else {
+      described["kind"] = "internal";
+    }
+    file["palette"] = described;
+  }
+  json entries = json::array();
+  for (const ChunkInfo& entry : mat.Entries) {
+    entries.push_back({{"id", IdText(entry)},
+                       {"form", entry.HeaderSize == 12},
+                       {"offset", entry.Offset},
+                       {"length", entry.Size}});
+  }
+  file["entries"] = entries;
+  file["entry_count"] = mat.EntryCount;
+  return file;
+}
+
+// One JSON array, written an object at a time as each file is described:
+// the same text as the whole array's dump with an indent of 2, in the memory
+// of one object.
+class JsonArrayWriter {
+ public:
+  explicit JsonArrayWriter(Messages& messages) : Messages_(messages) {}
+
+  void Add(const json& object) {
+    // Names that are not valid UTF-8 are written with replacement characters.
+    const std::string text = object.dump(2, ' ', false, json::error_handler_t::replace);
+    std::string indented = First_ ? "[\n  " : ",\n  ";
+    for (const char c : text) {
+      indented += c;
+      if (c == '\n') indented += "  ";
+    }
+    Messages_.Utf8Text(indented);
+    First_ = false;
+  }
+
+  void End() { Messages_.Utf8Result(First_ ? "[]" : "\n]"); }
+
+ private:
+  Messages& Messages_;
+  bool First_ = true;
+};
+
+}  // namespace
+
+int RunInfo(const InfoOptions& options, Messages& messages) {
+  const TaskList list = CollectTasks(options.Paths, {{".mat"}, "", "", options.Recursive});
+  if (ReportUnusable(list, messages)) return UsageError;
+  bool anyProblem = false;
+  JsonArrayWriter array(messages);
+  for (const FileTask& task : list.Tasks) {
+    const FileReport report = DescribeFile(task.Source, {options.PaletteDirs, task.Root});
+    anyProblem = anyProblem || !report.Problems.empty();
+    if (options.Json) {
+      array.Add(ToJson(report));
+    } else if (options.Short) {
+      WriteShort(report, messages);
+    } else {
+      WriteText(report, messages);
+    }
+  }
+  if (options.Json) array.End();
+  return anyProblem ? 1 : 0;
+}
+
+void AddInfoCommand(CLI::App& app, CommandRun& run) {
+  auto options = std::make_shared<InfoOptions>();
+  CLI::App* command = app.add_subcommand("info", "describe MAT files and palette files");
+  command->add_option("PATH", options->Paths, "MAT files, palette files, and folders of MAT files")
+      ->required()
+      ->type_name("");
+  command->add_flag("-r,--recursive", options->Recursive, "descend into subfolders");
+  command->add_flag("--json", options->Json, "one JSON array of objects, for scripts");
+  DeclarePaletteFolders(*command, options->PaletteDirs);
+  command
+      ->add_flag("-s,--short", options->Short,
+                 "one line a file: its size and palette, or its first problem")
+      ->excludes("--json");
+  command->footer(
+      "Examples:\n"
+      "  matkit info wall.mat             what the file holds\n"
+      "  matkit info --json -r pack       every file of a pack, for a script");
+  command->callback([options, &run] { run.ExitCode = RunInfo(*options, run.Out); });
+}
+
+}  // namespace matkit

@@ -1,0 +1,62 @@
+// Independent tasks on several workers, their results handed on in the
+// order of the list, whatever finishes first.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace matkit {
+
+// Runs work(i) for every i below `count` on `workers` threads and calls
+// report(i, result) on the calling thread for i = 0, 1, 2, ... in turn.
+// Where the system starts fewer threads (its memory or its limits run out),
+// the work goes on with those that started, or on the calling thread.
+template <class Result, class Work, class Report>
+void RunInOrder(std::size_t count, unsigned workers, Work work, Report report) {
+  auto inTurn = [&] {
+    for (std::size_t index = 0; index < count; ++index) {
+      Result result = work(index);
+      report(index, result);
+    }
+  };
+  if (workers <= 1) return inTurn();
+  std::vector<std::optional<Result>> results(count);
+  std::mutex guard;
+  std::condition_variable finished;
+  std::size_t next = 0;
+  auto worker = [&] {
+    for (;;) {
+      std::size_t index;
+      {
+        const std::lock_guard<std::mutex> hold(guard);
+        if (next == count) return;
+        index = next++;
+      }
+      Result result = work(index);
+      const std::lock_guard<std::mutex> hold(guard);
+      results[index] = std::move(result);
+      finished.notify_all();
+    }
+  };
+  std::vector<std::jthread> threads;
+  try {
+    for (unsigned i = 0; i < workers && i < count; ++i) threads.emplace_back(worker);
+  } catch (const std::system_error&) {
+    if (threads.empty()) return inTurn();
+  }
+  for (std::size_t index = 0; index < count; ++index) {
+    std::unique_lock<std::mutex> hold(guard);
+    finished.wait(hold, [&] { return results[index].has_value(); });
+    Result result = std::move(*results[index]);
+    results[index].reset();
+    hold.unlock();
+    report(index, result);
+  }
+}
+
+}  // namespace matkit

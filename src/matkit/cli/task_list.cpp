@@ -1,0 +1,152 @@
+#include "matkit/cli/task_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/search.h"
+#include "platform/text.h"
+
+namespace matkit {
+
+namespace {
+
+// The name with its extension replaced: "wall.mat" gives "wall.bmp", and a
+// name without one ("wall", ".hidden") gets the extension added.
+std::string WithExtension(const std::string& bareName, const std::string& extension) {
+  const std::size_t dot = bareName.rfind('.');
+  const std::size_t stem = dot == std::string::npos || dot == 0 ? bareName.size() : dot;
+  return bareName.substr(0, stem) + extension;
+}
+
+// The files of a folder with any of the extensions, in name order.
+std::vector<platform::DirectoryEntry> FilesOf(const std::string& folder,
+                                              const std::vector<std::string>& extensions) {
+  std::vector<platform::DirectoryEntry> files;
+  for (const std::string& extension : extensions) {
+    for (platform::DirectoryEntry& entry :
+         platform::FindFiles(platform::JoinPath(folder, "*" + extension))) {
+      if (!entry.IsDirectory) files.push_back(std::move(entry));
+    }
+  }
+  std::sort(files.begin(), files.end(),
+            [](const auto& one, const auto& other) { return one.Name < other.Name; });
+  return files;
+}
+
+// "MAT", "BMP or PNG": the kinds of files of the extensions.
+std::string KindsOf(const std::vector<std::string>& extensions) {
+  std::string kinds;
+  for (const std::string& extension : extensions) {
+    if (!kinds.empty()) kinds += " or ";
+    for (const char c : extension.substr(1)) {
+      kinds += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  return kinds;
+}
+
+class Collector {
+ public:
+  explicit Collector(const TaskRules& rules) : Rules_(rules) {}
+
+  // A source, the folder below the output folder its target goes to, and
+  // the PATH argument it was found under.
+  void Add(const std::string& source, const std::string& mirrored, const std::string& root) {
+    FileTask task{source, {}, {}, root};
+    if (!Rules_.TargetExtension.empty()) {
+      const std::string bare = platform::BareName(source);
+      const std::string folder = Rules_.Output.empty()
+                                     ? platform::DirectoryPart(source)
+                                     : platform::JoinPath(Rules_.Output, mirrored);
+      task.Target = platform::JoinPath(folder, WithExtension(bare, Rules_.TargetExtension));
+      const auto [earlier, fresh] = Targets_.emplace(platform::FileNameKey(task.Target), source);
+      if (!fresh) task.Conflict = earlier->second;
+    }
+    List.Tasks.push_back(std::move(task));
+  }
+
+  // A folder named on the command line, and below it what AddFolder takes;
+  // one that yields no file is a mistake of the command line, said with the
+  // files its subfolders hold when it is not walked into.
+  void AddTree(const std::string& folder) {
+    Visited_.clear();
+    const std::size_t before = List.Tasks.size();
+    Root_ = folder;
+    AddFolder(folder, "");
+    if (List.Tasks.size() > before) return;
+    std::string reason = "holds no " + KindsOf(Rules_.Extensions) + " files";
+    if (!Rules_.Recursive) {
+      Visited_.clear();
+      if (const std::size_t below = CountBelow(folder)) {
+        reason += "; " + std::to_string(below) + " in its subfolders: add -r";
+      }
+    }
+    List.Unusable.push_back({folder, reason});
+  }
+
+  // The files of the extension in the folders below `folder`.
+  std::size_t CountBelow(const std::string& folder) {
+    platform::FileIdentity identity;
+    if (platform::IdentityOf(folder, identity) && !Visited_.insert(identity).second) return 0;
+    std::size_t count = 0;
+    for (const platform::DirectoryEntry& entry :
+         platform::FindFiles(platform::JoinPath(folder, "*"))) {
+      if (!entry.IsDirectory) continue;
+      const std::string below = platform::JoinPath(folder, entry.Name);
+      count += FilesOf(below, Rules_.Extensions).size() + CountBelow(below);
+    }
+    return count;
+  }
+
+  // A folder of the paths: its files of the extension (the search passes
+  // over a link that leads nowhere), and with Recursive the folders below it, each one
+  // once however many links lead to it, so that a link to a folder above
+  // it ends instead of looping.
+  void AddFolder(const std::string& folder, const std::string& mirrored) {
+    platform::FileIdentity identity;
+    if (platform::IdentityOf(folder, identity) && !Visited_.insert(identity).second) return;
+    for (const platform::DirectoryEntry& entry : FilesOf(folder, Rules_.Extensions)) {
+      Add(platform::JoinPath(folder, entry.Name), mirrored, Root_);
+    }
+    if (!Rules_.Recursive) return;
+    for (const platform::DirectoryEntry& entry :
+         platform::FindFiles(platform::JoinPath(folder, "*"))) {
+      if (entry.IsDirectory)
+        AddFolder(platform::JoinPath(folder, entry.Name), platform::JoinPath(mirrored, entry.Name));
+    }
+  }
+
+  TaskList List;
+
+ private:
+  const TaskRules& Rules_;
+  std::map<std::string, std::string> Targets_;
+  std::set<platform::FileIdentity> Visited_;
+  std::string Root_;  // the folder of the command line being walked
+};
+
+}  // namespace
+
+TaskList CollectTasks(const std::vector<std::string>& paths, const TaskRules& rules) {
+  Collector collector(rules);
+  for (const std::string& path : paths) {
+    switch (platform::TypeOf(path)) {
+      case platform::EntryType::Missing:
+        collector.List.Unusable.push_back({path, "no such file or folder"});
+        break;
+      case platform::EntryType::File:
+        collector.Add(path, "", platform::DirectoryPart(path));
+        break;
+      case platform::EntryType::Directory:
+        collector.AddTree(path);
+        break;
+    }
+  }
+  return std::move(collector.List);
+}
+
+}  // namespace matkit

@@ -1,0 +1,68 @@
+// How one of matkit's conversions of a file ended.
+#pragma once
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "formats/problem.h"
+#include "matkit/jobs/error_text.h"
+#include "matkit/jobs/palette_source.h"
+#include "support/errors.h"
+
+namespace matkit {
+
+using formats::Problem;
+using formats::ProblemCode;
+
+// One file to convert and how.
+struct ConversionRequest {
+  std::string Source;
+  std::string Target;
+  bool Flip = false;            // write the rows in the reverse order
+  bool Force = false;           // replace an existing target
+  bool DryRun = false;          // check everything, write nothing: the result is what would be
+  PalettePlaces Palettes = {};  // where palette files are looked for
+};
+
+struct ConversionResult {
+  enum class Outcome { Converted, Failed, Kept, UpToDate };
+  Outcome Result = Outcome::Failed;
+  Problem Reason{};               // why it failed or was kept
+  std::vector<Problem> Warnings;  // noted on a conversion that went on
+  std::string Palette;            // the palette used, for --verbose
+  std::string Note;               // what happened to the pixels, on the file's line
+};
+
+inline ConversionResult Failure(Problem problem) {
+  return {ConversionResult::Outcome::Failed, std::move(problem), {}, {}, {}};
+}
+
+inline ConversionResult Converted() {
+  return {ConversionResult::Outcome::Converted, {}, {}, {}, {}};
+}
+
+// Runs work that gives a formats::Result: a fault of the files that raises
+// is its problem.
+template <class Work>
+auto WithFaultsAsProblems(Work work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const support::EInOutError& error) {
+    return Problem{ProblemCode::IoError, ErrorText(error.Code())};
+  } catch (const support::Exception& error) {
+    return Problem{ProblemCode::Damaged, "damaged: " + error.Message()};
+  } catch (const std::bad_alloc&) {
+    return Problem{ProblemCode::OutOfMemory, "out of memory"};
+  }
+}
+
+// Runs one conversion: a fault of the files that raises is a result too.
+template <class Conversion>
+ConversionResult WithFaultsAsResults(Conversion conversion) {
+  const formats::Result<ConversionResult> result =
+      WithFaultsAsProblems([&]() -> formats::Result<ConversionResult> { return conversion(); });
+  return result.Ok() ? *result : Failure(result.Error());
+}
+
+}  // namespace matkit

@@ -1,0 +1,157 @@
+#include "matkit/jobs/export_mat.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "formats/bmp/bmp_writer.h"
+#include "formats/file_kind.h"
+#include "formats/pixels/highest_index.h"
+#include "formats/pixels/packed_rows.h"
+#include "formats/png/png_writer.h"
+#include "matkit/jobs/whole_target.h"
+#include "support/byte_source.h"
+#include "support/checked_file.h"
+#include "support/errors.h"
+
+namespace matkit {
+
+using formats::MatDescription;
+using support::CheckedFile;
+
+namespace {
+
+// Rows are moved in pieces of about this many bytes.
+constexpr std::size_t PieceSize = 1 << 20;
+
+// The image's rows from `source` at `pixels` into `target` as a standard BMP
+// holds them, packed at `bits` a pixel and padded to four bytes, in the
+// reverse order with `flip`. Rows that need neither packing, padding nor
+// reordering are copied by the system where it can, without passing
+// through the program.
+void WriteRows(CheckedFile& source, std::int32_t pixels, std::int32_t width, std::int32_t height,
+               unsigned bits, bool flip, CheckedFile& target) {
+  const auto columns = static_cast<std::size_t>(width);
+  const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{height}));
+  const std::size_t rowSize = formats::StandardBmpRowSize(width, bits);
+  if (bits == 8 && rowSize == columns && (!flip || rows == 1)) {
+    std::vector<char> buffer(std::min(PieceSize, columns * rows));
+    source.Seek(pixels);
+    const auto count = static_cast<std::int32_t>(columns * rows);
+    if (source.CopyTo(target, count, buffer) < count) {
+      throw support::EInOutError(support::CodeReadBeyondEnd);
+    }
+    return;
+  }
+  const std::size_t rowsAPiece = std::max<std::size_t>(1, PieceSize / rowSize);
+  std::vector<unsigned char> in(columns * std::min(rowsAPiece, rows));
+  std::vector<unsigned char> out(rowSize * std::min(rowsAPiece, rows), 0);
+  for (std::size_t done = 0; done < rows;) {
+    const std::size_t count = std::min(rowsAPiece, rows - done);
+    // The rows written next, as they lie in the source.
+    const std::size_t first = flip ? rows - done - count : done;
+    source.Seek(static_cast<std::int32_t>(pixels + static_cast<std::int64_t>(first * columns)));
+    source.ReadExact(in.data(), static_cast<std::int32_t>(count * columns));
+    for (std::size_t row = 0; row < count; ++row) {
+      const std::size_t from = (flip ? count - 1 - row : row) * columns;
+      formats::PackRow(in.data() + from, columns, bits, out.data() + row * rowSize);
+    }
+    target.Write(out.data(), static_cast<std::int32_t>(count * rowSize));
+    done += count;
+  }
+}
+
+ConversionResult PngWritten(const WholeTarget& target,
+                            const formats::Result<std::vector<unsigned char>>& encoded) {
+  if (!encoded.Ok()) return Failure(encoded.Error());
+  return target.Write(*encoded);
+}
+
+// The palette a file used, as --verbose shows it.
+std::string PaletteShown(const MatPalette& palette) {
+  const std::string colours = std::to_string(palette.Triplets.Bytes.size() / 3) + " colours";
+  if (!palette.Name) return "internal, " + colours;
+  return *palette.Search.Found + ", " + colours;
+}
+
+ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
+  const WholeTarget target(request.Target, request.Force);
+  CheckedFile source;
+  if (auto refusal = CheckSourceAndTarget(request, {formats::FileKind::Mat}, source, target)) {
+    return *refusal;
+  }
+  MatDescription mat = formats::DescribeMat(source);
+  if (!mat.Readable) return Failure(mat.Problems.front());
+  if (auto same = target.SameAs(source)) return *same;
+  MatPalette matPalette = ReadMatPalette(source, mat, request.Palettes);
+  if (matPalette.Fault) return Failure(*matPalette.Fault);
+  formats::PaletteTriplets& palette = matPalette.Triplets;
+  const std::size_t entries = palette.Bytes.size() / 3;
+  if (entries == 0) return Failure({ProblemCode::PaletteEmpty, "the palette has no entries"});
+  constexpr std::size_t most = formats::MaxBmpPaletteEntries;
+  if (entries > most) {
+    mat.Warnings.push_back({ProblemCode::PaletteTruncated,
+                            "palette of " + std::to_string(entries) + " entries: the first " +
+                                std::to_string(most) + " written, " +
+                                std::to_string(entries - most) + " dropped"});
+    palette.Bytes.resize(3 * most);
+  }
+
+  // Every index a pixel uses has an entry, black where the palette has none,
+  // so that every reader opens the file.
+  const std::int32_t pixels = mat.Pixels->Offset + 8;
+  const std::int64_t needed = formats::PixelsNeeded(*mat.Width, *mat.Height);
+  // A small image is read once and written with its headers in one piece;
+  // a large one is moved in pieces, by the system where it can. A PNG file
+  // is encoded from the pixels in memory.
+  const bool png = request.Format == ImageFormat::Png;
+  std::vector<unsigned char> small;
+  if (needed <= static_cast<std::int64_t>(PieceSize) || png) {
+    small.resize(static_cast<std::size_t>(needed));
+    source.Seek(pixels);
+    source.ReadExact(small.data(), static_cast<std::int32_t>(needed));
+  }
+  support::MemoryBytes inMemory(small);
+  std::vector<unsigned char> table = palette.Bytes;
+  const unsigned char highest = small.empty() ? formats::HighestIndex(source, pixels, needed)
+                                              : formats::HighestIndex(inMemory, 0, needed);
+  if (auto beyond = formats::IndexBeyondPalette(highest, table.size() / 3)) {
+    beyond->Text += ": entries " + std::to_string(table.size() / 3) + " to " +
+                    std::to_string(highest) + " written black";
+    mat.Warnings.push_back(std::move(*beyond));
+    table.resize(3 * (std::size_t{highest} + 1), 0);
+  }
+  if (request.DryRun) {
+    ConversionResult result = Converted();
+    result.Warnings = std::move(mat.Warnings);
+    result.Palette = PaletteShown(matPalette);
+    return result;
+  }
+  ConversionResult result =
+      png ? PngWritten(target, formats::EncodeIndexedPng(*mat.Width, *mat.Height, table, small,
+                                                         request.Flip))
+      : !small.empty()
+          ? target.Write(
+                formats::EncodeStandardBmp(*mat.Width, *mat.Height, table, small, request.Flip))
+          : target.Write([&](CheckedFile& file) {
+              const std::vector<unsigned char> head =
+                  formats::EncodeStandardBmpHead(*mat.Width, *mat.Height, table);
+              file.Write(head.data(), static_cast<std::int32_t>(head.size()));
+              WriteRows(source, pixels, *mat.Width, *mat.Height,
+                        formats::StandardBmpBits(table.size() / 3), request.Flip, file);
+            });
+  source.Close();
+  result.Warnings = std::move(mat.Warnings);
+  result.Palette = PaletteShown(matPalette);
+  if (exported && result.Result == ConversionResult::Outcome::Converted) {
+    *exported = {std::move(mat), std::move(matPalette)};
+  }
+  return result;
+}
+
+}  // namespace
+
+ConversionResult ExportMat(const ExportRequest& request, ExportedMat* exported) {
+  return WithFaultsAsResults([&] { return Export(request, exported); });
+}
+
+}  // namespace matkit

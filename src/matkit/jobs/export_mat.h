@@ -1,0 +1,31 @@
+// matkit's export: one MAT file into a standard BMP file (bmp_writer.h) or
+// an indexed PNG file (png_writer.h) that every reader opens, written whole
+// or not at all (whole_target.h).
+#pragma once
+
+#include <string>
+
+#include "formats/mat/mat_description.h"
+#include "matkit/jobs/conversion_result.h"
+#include "matkit/jobs/palette_source.h"
+
+namespace matkit {
+
+enum class ImageFormat { Bmp, Png };
+
+struct ExportRequest : ConversionRequest {
+  ImageFormat Format = ImageFormat::Bmp;
+};
+
+// What a converted file held: its description and the palette written
+// (at most 256 entries).
+struct ExportedMat {
+  formats::MatDescription Mat;
+  MatPalette Palette;
+};
+
+// Never raises for a fault of the files: every one is a result. `exported`,
+// when given, receives what the file held once it is converted.
+ConversionResult ExportMat(const ExportRequest& request, ExportedMat* exported = nullptr);
+
+}  // namespace matkit

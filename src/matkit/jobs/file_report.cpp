@@ -1,0 +1,90 @@
+#include "matkit/jobs/file_report.h"
+
+#include <algorithm>
+#include <new>
+
+#include "formats/file_kind.h"
+#include "formats/pixels/highest_index.h"
+#include "matkit/jobs/error_text.h"
+#include "support/checked_file.h"
+#include "support/errors.h"
+
+namespace matkit {
+
+namespace {
+
+// What stands in the way of showing the pixels with the palette read.
+std::optional<formats::Problem> PaletteProblem(support::CheckedFile& source,
+                                               const formats::MatDescription& mat,
+                                               const MatPalette& palette) {
+  if (palette.Fault) return palette.Fault;
+  const std::size_t entries = palette.Triplets.Bytes.size() / 3;
+  if (entries == 0)
+    return formats::Problem{formats::ProblemCode::PaletteEmpty, "the palette has no entries"};
+  if (!mat.Readable) return std::nullopt;
+  return formats::IndexBeyondPalette(
+      formats::HighestIndex(source, std::int64_t{mat.Pixels->Offset} + 8,
+                            formats::PixelsNeeded(*mat.Width, *mat.Height)),
+      entries);
+}
+
+}  // namespace
+
+FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
+  FileReport report{path, {}, {}, {}, {}};
+  try {
+    support::CheckedFile source(path);
+    source.Open();
+    // A palette file, or a file of another kind named as what it is, not
+    // walked as IFF.
+    if (formats::KindOf(source) != formats::FileKind::Mat) {
+      formats::Result<formats::DecodedPalette> palette = formats::DecodePalette(source, path);
+      if (palette.Ok()) {
+        report.PaletteFile = std::move(*palette);
+        return report;
+      }
+      // A palette file that cannot be read says why; a file that holds no
+      // palette at all is named as what it is.
+      if (palette.Error().Code != formats::ProblemCode::PaletteMissing) {
+        report.Problems.push_back(palette.Error());
+        return report;
+      }
+    }
+    if (auto other = formats::WrongKind(source, {formats::FileKind::Mat})) {
+      report.Problems.push_back(std::move(*other));
+      return report;
+    }
+    report.Mat = formats::DescribeMat(source);
+    report.Problems = report.Mat->Problems;
+    if (report.Mat->PaletteData) {
+      report.Palette = ReadMatPalette(source, *report.Mat, places);
+      if (auto problem = PaletteProblem(source, *report.Mat, *report.Palette)) {
+        report.Problems.push_back(std::move(*problem));
+      }
+    }
+  } catch (const support::Exception& error) {
+    // A file the system would not read, or (rarely) one whose walk fails on
+    // a checked limit.
+    const auto* io = dynamic_cast<const support::EInOutError*>(&error);
+    report.Problems.push_back(
+        {io ? formats::ProblemCode::IoError : formats::ProblemCode::Damaged,
+         "cannot be read: " + (io ? ErrorText(io->Code()) : error.Message())});
+  } catch (const std::bad_alloc&) {
+    report.Problems.push_back({formats::ProblemCode::OutOfMemory, "out of memory"});
+  }
+  return report;
+}
+
+std::string PaletteFileText(const formats::DecodedPalette& palette) {
+  return palette.Kind + ", " + std::to_string(palette.Triplets.size() / 3) + " entries";
+}
+
+std::string PaletteText(const FileReport& report) {
+  const MatPalette& palette = *report.Palette;
+  const std::string colours = std::to_string(palette.Triplets.Bytes.size() / 3) + " colours";
+  if (!palette.Name) return "internal, " + colours;
+  if (!palette.Search.Found.Ok()) return palette.Search.Found.Error().Text;
+  return "\"" + *palette.Name + "\" in " + *palette.Search.Found + ", " + colours;
+}
+
+}  // namespace matkit

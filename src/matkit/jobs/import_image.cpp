@@ -1,0 +1,334 @@
+#include "matkit/jobs/import_image.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "formats/file_kind.h"
+#include "formats/image_reader.h"
+#include "formats/mat/mat_writer.h"
+#include "formats/palettes/palette_formats.h"
+#include "matkit/jobs/palette_source.h"
+#include "matkit/jobs/whole_target.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "support/checked_file.h"
+
+namespace matkit {
+
+using formats::Picture;
+using support::CheckedFile;
+
+namespace {
+
+// Rows are written in pieces of about this many bytes.
+constexpr std::size_t PieceSize = 1 << 20;
+
+// The palette the new MAT file gets, and what comes with it.
+struct TargetPalette {
+  bool Own = false;                     // the image's own: no mapping
+  std::vector<unsigned char> Triplets;  // at most 256 entries
+  std::string Name;                     // not empty: the MAT file names this palette file
+  std::string Shown;                    // for --verbose
+  // Onto a MAT file: its row order, and its pixels where the image has its size.
+  std::optional<std::int32_t> Height;
+  std::int32_t Width = 0;
+  std::vector<unsigned char> Pixels;
+  std::vector<Problem> Warnings;
+};
+
+std::string Colours(std::size_t entries) { return std::to_string(entries) + " colours"; }
+
+// At most 256 entries of `triplets`, noting the others on `palette`.
+void TakeEntries(TargetPalette& palette, std::vector<unsigned char> triplets) {
+  if (auto cut = formats::KeepFirstEntries(triplets)) palette.Warnings.push_back(std::move(*cut));
+  palette.Triplets = std::move(triplets);
+}
+
+// The palette of a MAT file: the palette file it names (named again), or its
+// own colours; with `withPixels` its size, row order and pixels too.
+formats::Result<TargetPalette> MatFilePalette(CheckedFile& file, const std::string& path,
+                                              bool withPixels, const PalettePlaces& places) {
+  const formats::MatDescription mat = formats::DescribeMat(file);
+  if (!mat.Readable) return mat.Problems.front();
+  MatPalette palette = ReadMatPalette(file, mat, places);
+  if (palette.Fault) return *palette.Fault;
+  const std::size_t entries = palette.Triplets.Bytes.size() / 3;
+  if (entries == 0) return Problem{ProblemCode::PaletteEmpty, "the palette has no entries"};
+  TargetPalette target;
+  TakeEntries(target, std::move(palette.Triplets.Bytes));
+  target.Shown = palette.Name ? *palette.Search.Found + ", " + Colours(entries)
+                              : "internal, " + Colours(entries) + ", as in " + path;
+  if (palette.Name) target.Name = *palette.Name;
+  if (withPixels) {
+    target.Width = *mat.Width;
+    target.Height = *mat.Height;
+    target.Pixels.resize(static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
+    file.Seek(mat.Pixels->Offset + 8);
+    file.ReadExact(target.Pixels.data(), static_cast<std::int32_t>(target.Pixels.size()));
+  }
+  return target;
+}
+
+// The palette of any file matkit takes one from: a MAT file, a palette
+// file of any format palette_formats.h reads, an indexed image.
+formats::Result<TargetPalette> FilePalette(CheckedFile& file, const std::string& path,
+                                           bool withPixels, const PalettePlaces& places) {
+  if (formats::KindOf(file) == formats::FileKind::Mat || withPixels) {
+    if (auto other = formats::WrongKind(file, {formats::FileKind::Mat})) return *other;
+    return MatFilePalette(file, path, withPixels, places);
+  }
+  formats::Result<formats::DecodedPalette> read = formats::DecodePalette(file, path);
+  if (!read.Ok()) return read.Error();
+  TargetPalette target;
+  target.Triplets = std::move(read->Triplets);
+  target.Shown = "internal, " + Colours(target.Triplets.size() / 3) + ", from " + path;
+  return target;
+}
+
+// FilePalette of the file at `path`, whose faults are told as its own.
+formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool withPixels,
+                                               const PalettePlaces& places) {
+  if (platform::TypeOf(path) != platform::EntryType::File) {
+    return Problem{ProblemCode::PaletteNotFound, path + ": no such file"};
+  }
+  formats::Result<TargetPalette> palette =
+      WithFaultsAsProblems([&]() -> formats::Result<TargetPalette> {
+        CheckedFile file(path);
+        file.Open();
+        return FilePalette(file, path, withPixels, places);
+      });
+  if (palette.Ok()) return palette;
+  Problem problem = palette.Error();
+  if (problem.Text.find(path) == std::string::npos) problem.Text = path + ": " + problem.Text;
+  return problem;
+}
+
+formats::Result<TargetPalette> NamedPalette(const ImportRequest& request) {
+  const std::string& name = request.Palette.Argument;
+  const PaletteFileSearch search = FindPaletteFile(request.Target, name, request.Palettes);
+  if (!search.Found.Ok()) return search.Found.Error();
+  std::optional<Problem> fault;
+  formats::PaletteTriplets file = ReadPaletteFileAt(*search.Found, fault);
+  if (fault) return *fault;
+  TargetPalette target;
+  const std::size_t entries = file.Bytes.size() / 3;
+  TakeEntries(target, std::move(file.Bytes));
+  target.Name = name;
+  target.Shown = *search.Found + ", " + Colours(entries);
+  return target;
+}
+
+formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
+  using From = PaletteChoice::From;
+  // A file named on the command line finds its palette files from its own folder.
+  const PalettePlaces given{request.Palettes.Folders,
+                            platform::DirectoryPart(request.Palette.Argument)};
+  switch (request.Palette.Source) {
+    case From::Own:
+      return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}};
+    case From::Named:
+      return NamedPalette(request);
+    case From::FromFile:
+      return PaletteOfFileAt(request.Palette.Argument, false, given);
+    case From::Onto:
+      return PaletteOfFileAt(request.Palette.Argument, true, given);
+    case From::Colours: {
+      TargetPalette colours;
+      colours.Triplets = request.Palette.Triplets;
+      colours.Height = request.Palette.Height;
+      colours.Shown = "internal, " + Colours(colours.Triplets.size() / 3);
+      return colours;
+    }
+    case From::Automatic:
+      break;
+  }
+  if (platform::TypeOf(request.Target) != platform::EntryType::File) {
+    return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}};
+  }
+  formats::Result<TargetPalette> replaced = PaletteOfFileAt(request.Target, true, request.Palettes);
+  if (replaced.Ok()) return replaced;
+  Problem problem = replaced.Error();
+  problem.Text = "the MAT file it replaces cannot give its palette (" + problem.Text +
+                 "): --own-palette takes the image's own";
+  return problem;
+}
+
+std::string Rounded(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+// Maps the picture onto the palette, noting what moved on `result`; the
+// refusal where --exact forbids it.
+std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
+                                 const ImportRequest& request, ConversionResult& result) {
+  const std::size_t entries = palette.Triplets.size() / 3;
+  const auto& transparent = request.Mapping.TransparentIndex;
+  if (transparent && *transparent >= entries) {
+    return Problem{ProblemCode::IndexBeyondPalette,
+                   "transparent index " + std::to_string(*transparent) +
+                       " is beyond the palette's " + std::to_string(entries) + " entries"};
+  }
+  const std::size_t pixels = static_cast<std::size_t>(picture.Width) *
+                             static_cast<std::size_t>(std::abs(std::int64_t{picture.Height}));
+  const bool hints = palette.Width == picture.Width && palette.Pixels.size() == pixels;
+  formats::Mapping mapping = formats::MapOntoPalette(
+      picture, palette.Triplets,
+      hints ? std::span<const unsigned char>(palette.Pixels) : std::span<const unsigned char>(),
+      request.Mapping);
+  const std::string moved =
+      std::to_string(mapping.Moved) + (mapping.Moved == 1 ? " pixel" : " pixels");
+  if (request.Exact && mapping.Moved > 0) {
+    return Problem{ProblemCode::PaletteMismatch,
+                   moved + " of colours the palette lacks (largest difference " +
+                       Rounded(mapping.LargestDifference) + "): --exact refuses them"};
+  }
+  std::vector<std::string> notes;
+  if (mapping.Moved > 0) {
+    notes.push_back(moved + " moved to the nearest colour, largest difference " +
+                    Rounded(mapping.LargestDifference));
+  }
+  if (mapping.Transparent > 0) {
+    notes.push_back(std::to_string(mapping.Transparent) + " transparent pixels made index " +
+                    std::to_string(*transparent));
+  }
+  for (const std::string& note : notes) {
+    result.Note += (result.Note.empty() ? "" : "; ") + note;
+  }
+  if (mapping.UnmarkedTransparent > 0) {
+    result.Warnings.push_back(
+        {ProblemCode::PaletteMismatch,
+         std::to_string(mapping.UnmarkedTransparent) +
+             " pixels are transparent (alpha below half), mapped by their colour: "
+             "--transparent-index N makes them index N"});
+  }
+  picture.Indices = std::move(mapping.Indices);
+  return std::nullopt;
+}
+
+// Plain rows left in the source are copied from there by the system where it
+// can, without passing through the program.
+void WriteRows(CheckedFile* source, const Picture& picture, CheckedFile& file) {
+  const auto columns = static_cast<std::size_t>(picture.Width);
+  const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{picture.Height}));
+  if (picture.Indices.empty()) {
+    std::vector<char> buffer(std::min(PieceSize, columns * rows));
+    source->Seek(static_cast<std::int32_t>(*picture.PlainRowsAt));
+    const auto count = static_cast<std::int32_t>(columns * rows);
+    if (source->CopyTo(file, count, buffer) < count) {
+      throw support::EInOutError(support::CodeReadBeyondEnd);
+    }
+    return;
+  }
+  const std::size_t rowsAPiece = std::max<std::size_t>(1, PieceSize / columns);
+  for (std::size_t done = 0; done < rows;) {
+    const std::size_t count = std::min(rowsAPiece, rows - done);
+    file.Write(picture.Indices.data() + done * columns, static_cast<std::int32_t>(count * columns));
+    done += count;
+  }
+}
+
+// The MAT file: small images in one piece, large ones streamed.
+ConversionResult Write(const WholeTarget& target, CheckedFile* source, const Picture& picture,
+                       const formats::MatContent& content) {
+  const bool large = picture.Indices.empty() || picture.Indices.size() > PieceSize;
+  if (!large) return target.Write(formats::EncodeMat(content, false));
+  return target.Write([&](CheckedFile& file) {
+    const std::vector<unsigned char> head = formats::EncodeMatHead(content);
+    file.Write(head.data(), static_cast<std::int32_t>(head.size()));
+    WriteRows(source, picture, file);
+    if (formats::MatPixelBytes(content) % 2 == 1) file.Write("", 1);
+  });
+}
+
+// The picture written as the MAT file, on the palette chosen; plain rows
+// left in `source` (none for a picture in memory) are copied from there.
+ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& target,
+                              TargetPalette& palette, Picture& picture, CheckedFile* source) {
+  ConversionResult result = Converted();
+  result.Warnings = std::move(picture.Warnings);
+  result.Warnings.insert(result.Warnings.end(), palette.Warnings.begin(), palette.Warnings.end());
+  if (palette.Own) {
+    if (!picture.Indexed()) {
+      return Failure({ProblemCode::PaletteNeeded,
+                      picture.Kind +
+                          " has no palette of its own: --palette, --palette-name or --onto "
+                          "names the one to map it onto"});
+    }
+    palette.Triplets = picture.Palette;
+    palette.Shown = "internal, " + Colours(picture.Entries());
+  }
+  // Onto a MAT file, the rows go in its order.
+  if (palette.Height && (*palette.Height > 0) != (picture.Height > 0)) {
+    ReverseRows(picture);
+    picture.Height = -picture.Height;
+  }
+  if (request.Flip) ReverseRows(picture);
+  if (!palette.Own || request.Mapping.TransparentIndex) {
+    if (auto refusal = MapPixels(picture, palette, request, result)) return Failure(*refusal);
+  }
+  result.Palette = palette.Shown;
+  const formats::MatContent content{picture.Width, picture.Height, palette.Triplets,
+                                    platform::TextForFile(palette.Name), picture.Indices};
+  if (request.DryRun) return result;
+  ConversionResult written = Write(target, source, picture, content);
+  if (written.Result != ConversionResult::Outcome::Converted) return written;
+  written.Palette = std::move(result.Palette);
+  written.Note = std::move(result.Note);
+  written.Warnings = std::move(result.Warnings);
+  return written;
+}
+
+ConversionResult Import(const ImportRequest& request) {
+  const WholeTarget target(request.Target, request.Force);
+  CheckedFile source;
+  if (auto refusal = CheckSourceAndTarget(request, {formats::FileKind::Bmp, formats::FileKind::Png},
+                                          source, target)) {
+    return *refusal;
+  }
+  if (auto same = target.SameAs(source)) return *same;
+  formats::Result<TargetPalette> chosen = ChoosePalette(request);
+  if (!chosen.Ok()) return Failure(chosen.Error());
+  // The plain rows of a large file are copied from the source as they stand,
+  // never read, where nothing changes them.
+  const bool asTheyStand = chosen->Own && !request.Flip && !request.Mapping.TransparentIndex;
+  const bool large = source.Length() > static_cast<std::int64_t>(PieceSize);
+  formats::Result<Picture> read = formats::ReadImage(
+      source, formats::MaxMatPixels,
+      large && asTheyStand ? formats::PixelReading::LeavePlainRows : formats::PixelReading::Read);
+  if (!read.Ok()) return Failure(read.Error());
+  return WritePicture(request, target, *chosen, *read, &source);
+}
+
+ConversionResult ImportInMemory(const ImportRequest& request, Picture& picture) {
+  const WholeTarget target(request.Target, request.Force);
+  if (auto refusal = target.Refusal()) return *refusal;
+  formats::Result<TargetPalette> chosen = ChoosePalette(request);
+  if (!chosen.Ok()) return Failure(chosen.Error());
+  return WritePicture(request, target, *chosen, picture, nullptr);
+}
+
+}  // namespace
+
+ConversionResult ImportImage(const ImportRequest& request) {
+  return WithFaultsAsResults([&] { return Import(request); });
+}
+
+ConversionResult ImportPicture(const ImportRequest& request, formats::Picture picture) {
+  return WithFaultsAsResults([&] { return ImportInMemory(request, picture); });
+}
+
+std::optional<std::string> PaletteNameProblem(const std::string& name) {
+  if (name.empty()) return "an empty palette name";
+  if (!IsBareFileName(name)) {
+    return "palette name \"" + name + "\" is not a bare file name";
+  }
+  if (platform::TextFromFile(platform::TextForFile(name)) != name) {
+    return "palette name \"" + name + "\" holds characters this system's code page cannot write";
+  }
+  return std::nullopt;
+}
+
+}  // namespace matkit

@@ -1,0 +1,60 @@
+#include "matkit/jobs/mat_picture.h"
+
+#include <algorithm>
+
+#include "formats/file_kind.h"
+#include "formats/mat/mat_description.h"
+#include "formats/palettes/palette_formats.h"
+#include "formats/pixels/highest_index.h"
+#include "matkit/jobs/conversion_result.h"
+#include "support/checked_file.h"
+
+namespace matkit {
+
+namespace {
+
+formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& places) {
+  support::CheckedFile file(path);
+  file.Open();
+  if (auto other = formats::WrongKind(file, {formats::FileKind::Mat})) return *other;
+  const formats::MatDescription mat = formats::DescribeMat(file);
+  if (!mat.Readable) return mat.Problems.front();
+  MatPalette palette = ReadMatPalette(file, mat, places);
+  if (palette.Fault) return *palette.Fault;
+  MatPicture read;
+  formats::Picture& picture = read.Picture;
+  picture.Palette = std::move(palette.Triplets.Bytes);
+  if (picture.Palette.empty()) {
+    return formats::Problem{formats::ProblemCode::PaletteEmpty, "the palette has no entries"};
+  }
+  picture.Warnings = mat.Warnings;
+  if (auto cut = formats::KeepFirstEntries(picture.Palette)) {
+    picture.Warnings.push_back(std::move(*cut));
+  }
+  picture.Width = *mat.Width;
+  picture.Height = *mat.Height;
+  picture.Kind = "a MAT file";
+  picture.Indices.resize(static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
+  file.Seek(mat.Pixels->Offset + 8);
+  file.ReadExact(picture.Indices.data(), static_cast<std::int32_t>(picture.Indices.size()));
+  picture.Highest = *std::max_element(picture.Indices.begin(), picture.Indices.end());
+  if (auto beyond = formats::IndexBeyondPalette(picture.Highest, picture.Entries())) {
+    beyond->Text += ": entries " + std::to_string(picture.Entries()) + " to " +
+                    std::to_string(picture.Highest) + " made black";
+    picture.Warnings.push_back(std::move(*beyond));
+    picture.Palette.resize(3 * (std::size_t{picture.Highest} + 1), 0);
+  }
+  if (palette.Name) {
+    read.PaletteName = *palette.Name;
+    read.PaletteFile = *palette.Search.Found;
+  }
+  return read;
+}
+
+}  // namespace
+
+formats::Result<MatPicture> ReadMatPicture(const std::string& path, const PalettePlaces& places) {
+  return WithFaultsAsProblems([&] { return Read(path, places); });
+}
+
+}  // namespace matkit

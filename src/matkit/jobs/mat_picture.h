@@ -1,0 +1,27 @@
+// A MAT file read whole as a picture, for an editor that opens it (the GIMP
+// plug-in): its indices, its palette (its own, or the palette file its NAME
+// finds), every index a pixel uses with an entry.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/pixels/picture.h"
+#include "formats/problem.h"
+#include "matkit/jobs/palette_source.h"
+
+namespace matkit {
+
+struct MatPicture {
+  formats::Picture Picture;                // indexed, rows as the MAT file holds them
+  std::optional<std::string> PaletteName;  // the NAME, where the palette is a file
+  std::string PaletteFile;                 // the palette file found, for a NAME
+};
+
+// Never raises for a fault of the files. A palette of more than 256 entries
+// keeps the first 256, and indices beyond the palette get black entries,
+// with a warning each (on Picture.Warnings).
+formats::Result<MatPicture> ReadMatPicture(const std::string& path, const PalettePlaces& places);
+
+}  // namespace matkit

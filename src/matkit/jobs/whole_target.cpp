@@ -1,0 +1,163 @@
+#include "matkit/jobs/whole_target.h"
+
+#include <atomic>
+#include <random>
+
+#include "matkit/jobs/error_text.h"
+#include "platform/paths.h"
+#include "platform/search.h"
+#include "support/errors.h"
+
+namespace matkit {
+
+using support::CheckedFile;
+
+namespace {
+
+using Outcome = ConversionResult::Outcome;
+
+// A name in the target's folder that no other file has, for the file being
+// written: several conversions at once each take their own. It is short
+// whatever the target's name, so that it fits wherever the target does.
+std::string TemporaryNameFor(const std::string& target) {
+  static std::atomic<unsigned> next{std::random_device{}()};
+  return platform::DirectoryPart(target) + ".matkit-" + std::to_string(next++) + ".tmp";
+}
+
+// Tries names until one is free: `take` is called with each one and throws
+// the EInOutError of a name that is taken.
+template <class Take>
+std::string TakeTemporaryName(const std::string& target, Take take) {
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = TemporaryNameFor(target);
+    try {
+      take(temporary);
+      return temporary;
+    } catch (const support::EInOutError& error) {
+      if (error.Code() != platform::ErrorFileExists || attempt == 100) throw;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<Problem> NamesDevice(const std::string& path) {
+  if (!platform::IsWindows || !platform::NamesWindowsDevice(platform::BareName(path))) {
+    return std::nullopt;
+  }
+  return Problem{ProblemCode::NamesDevice, path + " names a device, not a file"};
+}
+
+std::optional<ConversionResult> CheckSourceAndTarget(
+    const ConversionRequest& request, std::initializer_list<formats::FileKind> wanted,
+    CheckedFile& source, const WholeTarget& target) {
+  if (auto device = NamesDevice(request.Source)) return Failure(*device);
+  source.Bind(request.Source);
+  source.Open();
+  if (auto other = formats::WrongKind(source, wanted)) return Failure(*other);
+  return target.Refusal();
+}
+
+WholeTarget::WholeTarget(std::string name, bool force)
+    : Name_(std::move(name)),
+      Force_(force),
+      Existing_(platform::TypeOf(Name_)),
+      // A link that leads nowhere is a name taken all the same.
+      NameTaken_(Existing_ != platform::EntryType::Missing || platform::IsSymbolicLink(Name_)) {}
+
+ConversionResult WholeTarget::Kept() const {
+  return {Outcome::Kept,
+          {ProblemCode::TargetExists, Name_ + " exists, kept (--force replaces it)"},
+          {},
+          {},
+          {}};
+}
+
+std::optional<ConversionResult> WholeTarget::Refusal() const {
+  if (Existing_ == platform::EntryType::Directory)
+    return Failure({ProblemCode::TargetIsFolder, Name_ + " is a folder"});
+  if (NameTaken_ && !Force_) return Kept();
+  return std::nullopt;
+}
+
+std::optional<ConversionResult> WholeTarget::SameAs(const CheckedFile& source) const {
+  if (Existing_ == platform::EntryType::File && source.IsSameFileAs(Name_)) {
+    return Failure({ProblemCode::TargetIsSource, "the target " + Name_ + " is the source itself"});
+  }
+  return std::nullopt;
+}
+
+// The bytes go to a file without a name, so that nothing of them is ever
+// seen under any name until they are all there: a failure, an interrupt or a
+// kill while they are written leaves nothing behind. A new target is then
+// given its name; an existing one is replaced in one step by a rename, from a
+// temporary name the file gets only just before. Where the system has no
+// such files, the file is written under the temporary name.
+ConversionResult WholeTarget::Write(const std::vector<unsigned char>& bytes) const {
+  return Write([&](CheckedFile& file) {
+    file.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  });
+}
+
+ConversionResult WholeTarget::Write(const Fill& fill) const {
+  try {
+    return WriteWhole(fill);
+  } catch (const support::EInOutError& error) {
+    // The system's refusal, naming the file it refused.
+    return Failure(
+        {ProblemCode::IoError, "cannot write " + Name_ + ": " + ErrorText(error.Code())});
+  }
+}
+
+ConversionResult WholeTarget::WriteWhole(const Fill& fill) const {
+  CheckedFile file(Name_);
+  try {
+    file.CreateUnnamed(platform::DirectoryPart(Name_));
+  } catch (const support::EInOutError& error) {
+    if (error.Code() == platform::ErrorNotSupported) return WriteUnderTemporaryName(fill);
+    throw;
+  }
+  fill(file);
+  if (!NameTaken_) {
+    try {
+      file.GiveName();
+    } catch (const support::EInOutError& error) {
+      if (error.Code() == platform::ErrorFileExists) return Kept();
+      throw;
+    }
+    file.Close();
+    return Converted();
+  }
+  const std::string temporary =
+      TakeTemporaryName(Name_, [&](const std::string& name) { file.GiveName(name); });
+  file.Close();
+  return RenameIntoPlace(temporary);
+}
+
+ConversionResult WholeTarget::WriteUnderTemporaryName(const Fill& fill) const {
+  CheckedFile file;
+  const std::string temporary = TakeTemporaryName(Name_, [&](const std::string& name) {
+    file.Bind(name);
+    file.CreateNew();
+  });
+  try {
+    fill(file);
+    file.Close();
+  } catch (const support::Exception&) {
+    if (file.IsOpen()) file.Close();
+    platform::RemoveFile(temporary);
+    throw;
+  }
+  return RenameIntoPlace(temporary);
+}
+
+// A new target is never put over a file that appeared in the meantime.
+ConversionResult WholeTarget::RenameIntoPlace(const std::string& temporary) const {
+  const int error = platform::RenameFile(temporary, Name_, Force_ && NameTaken_);
+  if (error == 0) return Converted();
+  platform::RemoveFile(temporary);
+  if (error == platform::ErrorFileExists) return Kept();
+  return Failure({ProblemCode::IoError, Name_ + ": " + ErrorText(error)});
+}
+
+}  // namespace matkit
