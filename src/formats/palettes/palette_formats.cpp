@@ -152,15 +152,6 @@ Result<std::vector<unsigned char>> ReadAct(support::ByteSource& bytes) {
 
 }  // namespace
 
-std::optional<Problem> KeepFirstEntries(std::vector<unsigned char>& triplets) {
-  const std::size_t entries = triplets.size() / 3;
-  if (entries <= MostPaletteEntries) return std::nullopt;
-  triplets.resize(3 * MostPaletteEntries);
-  return Problem{ProblemCode::PaletteTruncated, "palette of " + std::to_string(entries) +
-                                                    " entries: the first " +
-                                                    std::to_string(MostPaletteEntries) + " used"};
-}
-
 std::string PaletteExtension(PaletteFormat format) {
   switch (format) {
     case PaletteFormat::Gimp:

@@ -36,9 +36,6 @@ enum class PaletteFormat { Mat, Gimp, Jasc, Act, Swatches };
 
 inline constexpr std::size_t MostPaletteEntries = 256;
 
-// Cuts `triplets` to MostPaletteEntries entries; the warning, where it did.
-std::optional<Problem> KeepFirstEntries(std::vector<unsigned char>& triplets);
-
 // The file's extension: ".pal", ".gpl", ".pal", ".act", ".png".
 std::string PaletteExtension(PaletteFormat format);
 

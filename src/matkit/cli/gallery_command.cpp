@@ -54,7 +54,7 @@ ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& op
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
     tile.Image = platform::BareName(task.Target);
-    tile.Report = {task.Source, std::move(exported.Mat), std::move(exported.Palette), {}, {}};
+    tile.Report = {task.Source, std::move(exported.Mat), std::move(exported.Palette), {}};
     markup = MakeTile(tile);
     return *result;
   }

@@ -229,7 +229,7 @@ TileMarkup MakeTile(const GalleryTile& tile) {
   std::string caption = "<div class=\"name\">" + name + "</div>";
   if (HasSize(report)) caption += "<div class=\"size\">" + Dimensions(report) + "</div>";
   if (report.Palette && !report.Palette->Fault) {  // a problem is the reason below
-    caption += "<div class=\"palette\">" + HtmlText(PaletteText(report)) + "</div>";
+    caption += "<div class=\"palette\">" + HtmlText(DescribedText(*report.Palette)) + "</div>";
   }
   if (tile.Image.empty()) {
     return {report.Path,
@@ -246,7 +246,7 @@ TileMarkup MakeTile(const GalleryTile& tile) {
   return {report.Path, false,
           "<figure class=\"tile\" tabindex=\"0\" data-name=\"" + name + "\" data-width=\"" + width +
               "\" data-height=\"" + height + "\" data-palette=\"",
-          report.Palette->Triplets.Bytes,
+          report.Palette->Triplets,
           "\"><img src=\"images/" + UrlPath(tile.Image) + "\" width=\"" + width + "\" height=\"" +
               height + "\" loading=\"lazy\" decoding=\"async\" alt=\"" + name + "\"><figcaption>" +
               caption + "</figcaption></figure>\n"};

@@ -33,8 +33,8 @@ json Codes(const std::vector<Problem>& problems) {
 }
 
 void WriteText(const FileReport& report, Messages& messages) {
-  if (report.PaletteFile) {
-    messages.Result(report.Path + ": " + PaletteFileText(*report.PaletteFile));
+  if (report.IsPaletteFile()) {
+    messages.Result(report.Path + ": " + DescribedText(*report.Palette));
     return;
   }
   if (!report.Mat) {
@@ -50,7 +50,7 @@ void WriteText(const FileReport& report, Messages& messages) {
                     std::to_string(mat.PixelBytes) + " for " +
                     std::to_string(formats::PixelsNeeded(*mat.Width, *mat.Height)) + " pixels");
   }
-  if (report.Palette) messages.Result("  palette  " + PaletteText(report));
+  if (report.Palette) messages.Result("  palette  " + DescribedText(*report.Palette));
   for (const ChunkInfo& entry : mat.Entries) {
     messages.Result("  entry    " + IdText(entry) + (entry.HeaderSize == 12 ? " (FORM)" : "") +
                     " at " + std::to_string(entry.Offset) + ", length " +
@@ -65,8 +65,8 @@ void WriteText(const FileReport& report, Messages& messages) {
 
 // One line a file: its size and palette, or its first problem.
 void WriteShort(const FileReport& report, Messages& messages) {
-  if (report.PaletteFile) {
-    messages.Result(report.Path + ": " + PaletteFileText(*report.PaletteFile));
+  if (report.IsPaletteFile()) {
+    messages.Result(report.Path + ": " + DescribedText(*report.Palette));
     return;
   }
   if (!report.Problems.empty()) {
@@ -75,16 +75,16 @@ void WriteShort(const FileReport& report, Messages& messages) {
   }
   const formats::MatDescription& mat = *report.Mat;
   messages.Result(report.Path + ": " + std::to_string(*mat.Width) + " x " +
-                  std::to_string(*mat.Height) + ", " + PaletteText(report));
+                  std::to_string(*mat.Height) + ", " + DescribedText(*report.Palette));
 }
 
 json ToJson(const FileReport& report) {
   json file = {{"path", report.Path},
                {"problems", Texts(report.Problems)},
                {"problem_codes", Codes(report.Problems)}};
-  if (report.PaletteFile) {
-    file["palette_file"] = {{"kind", report.PaletteFile->Kind},
-                            {"colours", report.PaletteFile->Triplets.size() / 3}};
+  if (report.IsPaletteFile()) {
+    file["palette_file"] = {{"kind", report.Palette->Kind},
+                            {"colours", report.Palette->HeldEntries}};
   }
   if (!report.Mat) return file;
   const formats::MatDescription& mat = *report.Mat;
@@ -97,8 +97,8 @@ json ToJson(const FileReport& report) {
   if (mat.Pixels) file["pixel_bytes"] = mat.PixelBytes;
   if (mat.Width && mat.Height) file["pixels"] = formats::PixelsNeeded(*mat.Width, *mat.Height);
   if (report.Palette) {
-    const MatPalette& palette = *report.Palette;
-    json described = {{"colours", palette.Triplets.Bytes.size() / 3}};
+    const PaletteSource& palette = *report.Palette;
+    json described = {{"colours", palette.HeldEntries}};
     if (palette.Name) {
       described["kind"] = "file";
       described["name"] = *palette.Name;

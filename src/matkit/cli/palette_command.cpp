@@ -24,7 +24,7 @@ struct PaletteOptions {
 // name is a conflict.
 struct PaletteTasks {
   TaskList List;
-  std::vector<formats::Result<SourcePalette>> Palettes;  // one a task
+  std::vector<formats::Result<PaletteSource>> Palettes;  // one a task
 };
 
 PaletteTasks CollectPalettes(const PaletteOptions& options) {
@@ -37,12 +37,12 @@ PaletteTasks CollectPalettes(const PaletteOptions& options) {
   // The target's key, and the palette file and source that write it.
   std::map<std::string, std::pair<std::string, std::string>> targets;
   for (FileTask& task : found.Tasks) {
-    formats::Result<SourcePalette> palette =
+    formats::Result<PaletteSource> palette =
         PaletteOfFile(task.Source, {conversion.PaletteDirs, task.Root});
     task.Conflict.clear();
     if (palette.Ok()) {
-      task.Target =
-          platform::JoinPath(platform::DirectoryPart(task.Target), palette->Name + extension);
+      task.Target = platform::JoinPath(platform::DirectoryPart(task.Target),
+                                       PaletteTitle(*palette) + extension);
       const auto [earlier, fresh] = targets.emplace(platform::FileNameKey(task.Target),
                                                     std::make_pair(palette->File, task.Source));
       if (!fresh && earlier->second.first == palette->File) continue;
@@ -62,7 +62,7 @@ std::string Hex(const unsigned char* entry) {
 
 int ShowPalette(const PaletteOptions& options, Messages& messages) {
   const std::string& path = options.Show;
-  const formats::Result<SourcePalette> palette =
+  const formats::Result<PaletteSource> palette =
       PaletteOfFile(path, {options.Conversion.PaletteDirs, platform::DirectoryPart(path)});
   if (!palette.Ok()) {
     messages.Problem(path, palette.Error().Text);

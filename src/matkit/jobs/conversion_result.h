@@ -1,14 +1,12 @@
 // How one of matkit's conversions of a file ended.
 #pragma once
 
-#include <new>
 #include <string>
 #include <vector>
 
 #include "formats/problem.h"
-#include "matkit/jobs/error_text.h"
+#include "matkit/jobs/faults_as_problems.h"
 #include "matkit/jobs/palette_source.h"
-#include "support/errors.h"
 
 namespace matkit {
 
@@ -40,21 +38,6 @@ inline ConversionResult Failure(Problem problem) {
 
 inline ConversionResult Converted() {
   return {ConversionResult::Outcome::Converted, {}, {}, {}, {}};
-}
-
-// Runs work that gives a formats::Result: a fault of the files that raises
-// is its problem.
-template <class Work>
-auto WithFaultsAsProblems(Work work) -> decltype(work()) {
-  try {
-    return work();
-  } catch (const support::EInOutError& error) {
-    return Problem{ProblemCode::IoError, ErrorText(error.Code())};
-  } catch (const support::Exception& error) {
-    return Problem{ProblemCode::Damaged, "damaged: " + error.Message()};
-  } catch (const std::bad_alloc&) {
-    return Problem{ProblemCode::OutOfMemory, "out of memory"};
-  }
 }
 
 // Runs one conversion: a fault of the files that raises is a result too.

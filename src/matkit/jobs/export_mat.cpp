@@ -66,13 +66,6 @@ ConversionResult PngWritten(const WholeTarget& target,
   return target.Write(*encoded);
 }
 
-// The palette a file used, as --verbose shows it.
-std::string PaletteShown(const MatPalette& palette) {
-  const std::string colours = std::to_string(palette.Triplets.Bytes.size() / 3) + " colours";
-  if (!palette.Name) return "internal, " + colours;
-  return *palette.Search.Found + ", " + colours;
-}
-
 ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   const WholeTarget target(request.Target, request.Force);
   CheckedFile source;
@@ -82,19 +75,9 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   MatDescription mat = formats::DescribeMat(source);
   if (!mat.Readable) return Failure(mat.Problems.front());
   if (auto same = target.SameAs(source)) return *same;
-  MatPalette matPalette = ReadMatPalette(source, mat, request.Palettes);
-  if (matPalette.Fault) return Failure(*matPalette.Fault);
-  formats::PaletteTriplets& palette = matPalette.Triplets;
-  const std::size_t entries = palette.Bytes.size() / 3;
-  if (entries == 0) return Failure({ProblemCode::PaletteEmpty, "the palette has no entries"});
-  constexpr std::size_t most = formats::MaxBmpPaletteEntries;
-  if (entries > most) {
-    mat.Warnings.push_back({ProblemCode::PaletteTruncated,
-                            "palette of " + std::to_string(entries) + " entries: the first " +
-                                std::to_string(most) + " written, " +
-                                std::to_string(entries - most) + " dropped"});
-    palette.Bytes.resize(3 * most);
-  }
+  PaletteSource palette = PaletteOfMat(source, mat, request.Palettes);
+  if (palette.Fault) return Failure(*palette.Fault);
+  mat.Warnings.insert(mat.Warnings.end(), palette.Warnings.begin(), palette.Warnings.end());
 
   // Every index a pixel uses has an entry, black where the palette has none,
   // so that every reader opens the file.
@@ -111,7 +94,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
     source.ReadExact(small.data(), static_cast<std::int32_t>(needed));
   }
   support::MemoryBytes inMemory(small);
-  std::vector<unsigned char> table = palette.Bytes;
+  std::vector<unsigned char> table = palette.Triplets;
   const unsigned char highest = small.empty() ? formats::HighestIndex(source, pixels, needed)
                                               : formats::HighestIndex(inMemory, 0, needed);
   if (auto beyond = formats::IndexBeyondPalette(highest, table.size() / 3)) {
@@ -123,7 +106,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   if (request.DryRun) {
     ConversionResult result = Converted();
     result.Warnings = std::move(mat.Warnings);
-    result.Palette = PaletteShown(matPalette);
+    result.Palette = UsedText(palette);
     return result;
   }
   ConversionResult result =
@@ -141,9 +124,9 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
             });
   source.Close();
   result.Warnings = std::move(mat.Warnings);
-  result.Palette = PaletteShown(matPalette);
+  result.Palette = UsedText(palette);
   if (exported && result.Result == ConversionResult::Outcome::Converted) {
-    *exported = {std::move(mat), std::move(matPalette)};
+    *exported = {std::move(mat), std::move(palette)};
   }
   return result;
 }

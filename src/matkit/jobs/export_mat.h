@@ -21,7 +21,7 @@ struct ExportRequest : ConversionRequest {
 // (at most 256 entries).
 struct ExportedMat {
   formats::MatDescription Mat;
-  MatPalette Palette;
+  PaletteSource Palette;
 };
 
 // Never raises for a fault of the files: every one is a result. `exported`,

@@ -13,25 +13,22 @@ namespace matkit {
 
 namespace {
 
-// What stands in the way of showing the pixels with the palette read.
-std::optional<formats::Problem> PaletteProblem(support::CheckedFile& source,
-                                               const formats::MatDescription& mat,
-                                               const MatPalette& palette) {
+// A pixel whose index the palette read lacks.
+std::optional<formats::Problem> IndexProblem(support::CheckedFile& source,
+                                             const formats::MatDescription& mat,
+                                             const PaletteSource& palette) {
   if (palette.Fault) return palette.Fault;
-  const std::size_t entries = palette.Triplets.Bytes.size() / 3;
-  if (entries == 0)
-    return formats::Problem{formats::ProblemCode::PaletteEmpty, "the palette has no entries"};
   if (!mat.Readable) return std::nullopt;
   return formats::IndexBeyondPalette(
       formats::HighestIndex(source, std::int64_t{mat.Pixels->Offset} + 8,
                             formats::PixelsNeeded(*mat.Width, *mat.Height)),
-      entries);
+      palette.HeldEntries);
 }
 
 }  // namespace
 
 FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
-  FileReport report{path, {}, {}, {}, {}};
+  FileReport report{path, {}, {}, {}};
   try {
     support::CheckedFile source(path);
     source.Open();
@@ -40,7 +37,7 @@ FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
     if (formats::KindOf(source) != formats::FileKind::Mat) {
       formats::Result<formats::DecodedPalette> palette = formats::DecodePalette(source, path);
       if (palette.Ok()) {
-        report.PaletteFile = std::move(*palette);
+        report.Palette = PaletteOfPaletteFile(std::move(*palette), path);
         return report;
       }
       // A palette file that cannot be read says why; a file that holds no
@@ -57,8 +54,8 @@ FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
     report.Mat = formats::DescribeMat(source);
     report.Problems = report.Mat->Problems;
     if (report.Mat->PaletteData) {
-      report.Palette = ReadMatPalette(source, *report.Mat, places);
-      if (auto problem = PaletteProblem(source, *report.Mat, *report.Palette)) {
+      report.Palette = PaletteOfMat(source, *report.Mat, places);
+      if (auto problem = IndexProblem(source, *report.Mat, *report.Palette)) {
         report.Problems.push_back(std::move(*problem));
       }
     }
@@ -73,18 +70,6 @@ FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
     report.Problems.push_back({formats::ProblemCode::OutOfMemory, "out of memory"});
   }
   return report;
-}
-
-std::string PaletteFileText(const formats::DecodedPalette& palette) {
-  return palette.Kind + ", " + std::to_string(palette.Triplets.size() / 3) + " entries";
-}
-
-std::string PaletteText(const FileReport& report) {
-  const MatPalette& palette = *report.Palette;
-  const std::string colours = std::to_string(palette.Triplets.Bytes.size() / 3) + " colours";
-  if (!palette.Name) return "internal, " + colours;
-  if (!palette.Search.Found.Ok()) return palette.Search.Found.Error().Text;
-  return "\"" + *palette.Name + "\" in " + *palette.Search.Found + ", " + colours;
 }
 
 }  // namespace matkit

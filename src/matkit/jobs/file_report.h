@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "formats/mat/mat_description.h"
-#include "formats/palettes/palette_formats.h"
 #include "formats/problem.h"
 #include "matkit/jobs/palette_source.h"
 
@@ -16,21 +15,16 @@ namespace matkit {
 
 struct FileReport {
   std::string Path;
-  std::optional<formats::MatDescription> Mat;  // none: the file cannot be read
-  std::optional<MatPalette> Palette;           // none: no palette entry
+  std::optional<formats::MatDescription> Mat;  // none: no MAT file, or it cannot be read
+  // The MAT file's palette (none: it has no palette entry), or, for a file
+  // that is no MAT file but a palette (palette_formats.h), its palette.
+  std::optional<PaletteSource> Palette;
   std::vector<formats::Problem> Problems;
-  // A file that is no MAT file but a palette (palette_formats.h): its palette.
-  std::optional<formats::DecodedPalette> PaletteFile;
+
+  bool IsPaletteFile() const { return !Mat && Palette; }
 };
 
 // Reads and describes the file; never raises for a fault of the files.
 FileReport DescribeFile(const std::string& path, const PalettePlaces& places);
-
-// "a GIMP palette, 48 entries": a palette file as info tells it.
-std::string PaletteFileText(const formats::DecodedPalette& palette);
-
-// "internal, N colours", "\"NAME\" in FILE, N colours", or why there is no
-// palette file. For a report that has a palette.
-std::string PaletteText(const FileReport& report);
 
 }  // namespace matkit

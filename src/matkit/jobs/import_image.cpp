@@ -6,7 +6,6 @@
 #include "formats/file_kind.h"
 #include "formats/image_reader.h"
 #include "formats/mat/mat_writer.h"
-#include "formats/palettes/palette_formats.h"
 #include "matkit/jobs/palette_source.h"
 #include "matkit/jobs/whole_target.h"
 #include "platform/files.h"
@@ -39,54 +38,35 @@ struct TargetPalette {
 
 std::string Colours(std::size_t entries) { return std::to_string(entries) + " colours"; }
 
-// At most 256 entries of `triplets`, noting the others on `palette`.
-void TakeEntries(TargetPalette& palette, std::vector<unsigned char> triplets) {
-  if (auto cut = formats::KeepFirstEntries(triplets)) palette.Warnings.push_back(std::move(*cut));
-  palette.Triplets = std::move(triplets);
+// The palette a file gave, as the target takes it; one taken from another
+// file than the MAT file written says which (`fromAnotherFile`).
+TargetPalette TargetFrom(PaletteSource source, bool fromAnotherFile) {
+  TargetPalette target;
+  target.Shown = UsedText(source, fromAnotherFile);
+  target.Triplets = std::move(source.Triplets);
+  if (source.Name) target.Name = *source.Name;
+  target.Warnings = std::move(source.Warnings);
+  return target;
 }
 
-// The palette of a MAT file: the palette file it names (named again), or its
-// own colours; with `withPixels` its size, row order and pixels too.
-formats::Result<TargetPalette> MatFilePalette(CheckedFile& file, const std::string& path,
-                                              bool withPixels, const PalettePlaces& places) {
+// The palette of a MAT file with its size, row order and pixels.
+formats::Result<TargetPalette> MatWithPixels(CheckedFile& file, const PalettePlaces& places) {
+  if (auto other = formats::WrongKind(file, {formats::FileKind::Mat})) return *other;
   const formats::MatDescription mat = formats::DescribeMat(file);
   if (!mat.Readable) return mat.Problems.front();
-  MatPalette palette = ReadMatPalette(file, mat, places);
-  if (palette.Fault) return *palette.Fault;
-  const std::size_t entries = palette.Triplets.Bytes.size() / 3;
-  if (entries == 0) return Problem{ProblemCode::PaletteEmpty, "the palette has no entries"};
-  TargetPalette target;
-  TakeEntries(target, std::move(palette.Triplets.Bytes));
-  target.Shown = palette.Name ? *palette.Search.Found + ", " + Colours(entries)
-                              : "internal, " + Colours(entries) + ", as in " + path;
-  if (palette.Name) target.Name = *palette.Name;
-  if (withPixels) {
-    target.Width = *mat.Width;
-    target.Height = *mat.Height;
-    target.Pixels.resize(static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
-    file.Seek(mat.Pixels->Offset + 8);
-    file.ReadExact(target.Pixels.data(), static_cast<std::int32_t>(target.Pixels.size()));
-  }
+  PaletteSource source = PaletteOfMat(file, mat, places);
+  if (source.Fault) return *source.Fault;
+  TargetPalette target = TargetFrom(std::move(source), true);
+  target.Width = *mat.Width;
+  target.Height = *mat.Height;
+  target.Pixels.resize(static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
+  file.Seek(mat.Pixels->Offset + 8);
+  file.ReadExact(target.Pixels.data(), static_cast<std::int32_t>(target.Pixels.size()));
   return target;
 }
 
-// The palette of any file matkit takes one from: a MAT file, a palette
-// file of any format palette_formats.h reads, an indexed image.
-formats::Result<TargetPalette> FilePalette(CheckedFile& file, const std::string& path,
-                                           bool withPixels, const PalettePlaces& places) {
-  if (formats::KindOf(file) == formats::FileKind::Mat || withPixels) {
-    if (auto other = formats::WrongKind(file, {formats::FileKind::Mat})) return *other;
-    return MatFilePalette(file, path, withPixels, places);
-  }
-  formats::Result<formats::DecodedPalette> read = formats::DecodePalette(file, path);
-  if (!read.Ok()) return read.Error();
-  TargetPalette target;
-  target.Triplets = std::move(read->Triplets);
-  target.Shown = "internal, " + Colours(target.Triplets.size() / 3) + ", from " + path;
-  return target;
-}
-
-// FilePalette of the file at `path`, whose faults are told as its own.
+// The palette of the file at `path` (with its pixels: a MAT file's), whose
+// faults are told as that file's own.
 formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool withPixels,
                                                const PalettePlaces& places) {
   if (platform::TypeOf(path) != platform::EntryType::File) {
@@ -94,9 +74,14 @@ formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool wit
   }
   formats::Result<TargetPalette> palette =
       WithFaultsAsProblems([&]() -> formats::Result<TargetPalette> {
+        if (!withPixels) {
+          formats::Result<PaletteSource> source = PaletteOfFile(path, places);
+          if (!source.Ok()) return source.Error();
+          return TargetFrom(std::move(*source), true);
+        }
         CheckedFile file(path);
         file.Open();
-        return FilePalette(file, path, withPixels, places);
+        return MatWithPixels(file, places);
       });
   if (palette.Ok()) return palette;
   Problem problem = palette.Error();
@@ -105,18 +90,10 @@ formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool wit
 }
 
 formats::Result<TargetPalette> NamedPalette(const ImportRequest& request) {
-  const std::string& name = request.Palette.Argument;
-  const PaletteFileSearch search = FindPaletteFile(request.Target, name, request.Palettes);
-  if (!search.Found.Ok()) return search.Found.Error();
-  std::optional<Problem> fault;
-  formats::PaletteTriplets file = ReadPaletteFileAt(*search.Found, fault);
-  if (fault) return *fault;
-  TargetPalette target;
-  const std::size_t entries = file.Bytes.size() / 3;
-  TakeEntries(target, std::move(file.Bytes));
-  target.Name = name;
-  target.Shown = *search.Found + ", " + Colours(entries);
-  return target;
+  formats::Result<PaletteSource> source =
+      PaletteNamed(request.Target, request.Palette.Argument, request.Palettes);
+  if (!source.Ok()) return source.Error();
+  return TargetFrom(std::move(*source), false);
 }
 
 formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {

@@ -4,9 +4,8 @@
 
 #include "formats/file_kind.h"
 #include "formats/mat/mat_description.h"
-#include "formats/palettes/palette_formats.h"
 #include "formats/pixels/highest_index.h"
-#include "matkit/jobs/conversion_result.h"
+#include "matkit/jobs/faults_as_problems.h"
 #include "support/checked_file.h"
 
 namespace matkit {
@@ -19,18 +18,13 @@ formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& p
   if (auto other = formats::WrongKind(file, {formats::FileKind::Mat})) return *other;
   const formats::MatDescription mat = formats::DescribeMat(file);
   if (!mat.Readable) return mat.Problems.front();
-  MatPalette palette = ReadMatPalette(file, mat, places);
+  PaletteSource palette = PaletteOfMat(file, mat, places);
   if (palette.Fault) return *palette.Fault;
   MatPicture read;
   formats::Picture& picture = read.Picture;
-  picture.Palette = std::move(palette.Triplets.Bytes);
-  if (picture.Palette.empty()) {
-    return formats::Problem{formats::ProblemCode::PaletteEmpty, "the palette has no entries"};
-  }
+  picture.Palette = std::move(palette.Triplets);
   picture.Warnings = mat.Warnings;
-  if (auto cut = formats::KeepFirstEntries(picture.Palette)) {
-    picture.Warnings.push_back(std::move(*cut));
-  }
+  picture.Warnings.insert(picture.Warnings.end(), palette.Warnings.begin(), palette.Warnings.end());
   picture.Width = *mat.Width;
   picture.Height = *mat.Height;
   picture.Kind = "a MAT file";
@@ -46,7 +40,7 @@ formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& p
   }
   if (palette.Name) {
     read.PaletteName = *palette.Name;
-    read.PaletteFile = *palette.Search.Found;
+    read.PaletteFile = palette.File;
   }
   return read;
 }

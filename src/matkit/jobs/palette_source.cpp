@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/file_kind.h"
+#include "matkit/jobs/faults_as_problems.h"
 #include "platform/paths.h"
 #include "platform/search.h"
 #include "platform/text.h"
@@ -96,38 +98,146 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
   return search;
 }
 
-formats::PaletteTriplets ReadPaletteFileAt(const std::string& path, std::optional<Problem>& fault) {
-  support::CheckedFile file(path);
-  file.Open();
-  formats::Result<formats::PaletteTriplets> read = formats::ReadPaletteFile(file, path);
-  if (!read.Ok()) {
-    fault = read.Error();
-    return {};
+namespace {
+
+// At most 256 entries of `triplets` on `palette`, the others dropped with a
+// warning: a MAT file's indices reach no further.
+void TakeEntries(PaletteSource& palette, std::vector<unsigned char> triplets) {
+  constexpr std::size_t most = formats::MostPaletteEntries;
+  palette.HeldEntries = triplets.size() / 3;
+  if (palette.HeldEntries > most) {
+    palette.Warnings.push_back({ProblemCode::PaletteTruncated,
+                                "palette of " + std::to_string(palette.HeldEntries) +
+                                    " entries: the first " + std::to_string(most) + " written, " +
+                                    std::to_string(palette.HeldEntries - most) + " dropped"});
+    triplets.resize(3 * most);
   }
-  if (read->CutShort)
-    fault = Problem{ProblemCode::PaletteCutShort, "palette file " + path + " cut short"};
-  return std::move(*read);
+  palette.Triplets = std::move(triplets);
 }
 
-MatPalette ReadMatPalette(support::CheckedFile& source, const formats::MatDescription& mat,
-                          const PalettePlaces& places) {
-  MatPalette palette;
-  if (!mat.PaletteName) {
-    palette.Triplets = formats::ReadTriplets(source, *mat.PaletteData);
-    if (palette.Triplets.CutShort) {
-      palette.Fault =
-          Problem{ProblemCode::PaletteCutShort, "palette cut short by the end of the file"};
-    }
-    return palette;
+// The palette file a NAME found (at palette.File), read onto `palette`.
+void ReadNamedFile(PaletteSource& palette) {
+  support::CheckedFile file(palette.File);
+  file.Open();
+  formats::Result<formats::PaletteTriplets> read = formats::ReadPaletteFile(file, palette.File);
+  if (!read.Ok()) {
+    palette.Fault = read.Error();
+    return;
   }
-  palette.Name = platform::TextFromFile(*mat.PaletteName);
-  palette.Search = FindPaletteFile(source.Name(), *palette.Name, places);
+  if (read->CutShort) {
+    palette.Fault =
+        Problem{ProblemCode::PaletteCutShort, "palette file " + palette.File + " cut short"};
+  }
+  TakeEntries(palette, std::move(read->Bytes));
+}
+
+// A palette found by NAME, read, with what stands in its way.
+PaletteSource NamedSource(const std::string& matPath, const std::string& name,
+                          const PalettePlaces& places) {
+  PaletteSource palette;
+  palette.Origin = PaletteSource::From::MatName;
+  palette.Name = name;
+  palette.Search = FindPaletteFile(matPath, name, places);
   if (!palette.Search.Found.Ok()) {
     palette.Fault = palette.Search.Found.Error();
     return palette;
   }
-  palette.Triplets = ReadPaletteFileAt(*palette.Search.Found, palette.Fault);
+  palette.File = *palette.Search.Found;
+  palette.Kind = "the palette file " + palette.File + " of a MAT file";
+  ReadNamedFile(palette);
   return palette;
+}
+
+void RefuseEmpty(PaletteSource& palette) {
+  if (!palette.Fault && palette.Triplets.empty()) {
+    palette.Fault = Problem{ProblemCode::PaletteEmpty, "the palette has no entries"};
+  }
+}
+
+std::string Colours(std::size_t entries) { return std::to_string(entries) + " colours"; }
+
+}  // namespace
+
+PaletteSource PaletteOfMat(support::CheckedFile& source, const formats::MatDescription& mat,
+                           const PalettePlaces& places) {
+  if (mat.PaletteName) {
+    PaletteSource palette =
+        NamedSource(source.Name(), platform::TextFromFile(*mat.PaletteName), places);
+    RefuseEmpty(palette);
+    return palette;
+  }
+  PaletteSource palette;
+  palette.File = source.Name();
+  palette.Kind = "the internal palette of a MAT file";
+  formats::PaletteTriplets triplets = formats::ReadTriplets(source, *mat.PaletteData);
+  if (triplets.CutShort) {
+    palette.Fault =
+        Problem{ProblemCode::PaletteCutShort, "palette cut short by the end of the file"};
+  }
+  TakeEntries(palette, std::move(triplets.Bytes));
+  RefuseEmpty(palette);
+  return palette;
+}
+
+PaletteSource PaletteOfPaletteFile(formats::DecodedPalette decoded, const std::string& path) {
+  PaletteSource palette;
+  palette.Origin = PaletteSource::From::PaletteFile;
+  palette.File = path;
+  palette.Kind = std::move(decoded.Kind);
+  TakeEntries(palette, std::move(decoded.Triplets));
+  return palette;
+}
+
+formats::Result<PaletteSource> PaletteOfFile(const std::string& path, const PalettePlaces& places) {
+  return WithFaultsAsProblems([&]() -> formats::Result<PaletteSource> {
+    support::CheckedFile file(path);
+    file.Open();
+    if (formats::KindOf(file) == formats::FileKind::Mat) {
+      const formats::MatDescription mat = formats::DescribeMat(file);
+      if (!mat.PaletteData) {
+        return mat.Problems.empty() ? Problem{ProblemCode::PaletteMissing, "no palette entry"}
+                                    : mat.Problems.front();
+      }
+      PaletteSource palette = PaletteOfMat(file, mat, places);
+      if (palette.Fault) return *palette.Fault;
+      return palette;
+    }
+    formats::Result<formats::DecodedPalette> decoded = formats::DecodePalette(file, path);
+    if (!decoded.Ok()) return decoded.Error();
+    return PaletteOfPaletteFile(std::move(*decoded), path);
+  });
+}
+
+formats::Result<PaletteSource> PaletteNamed(const std::string& matPath, const std::string& name,
+                                            const PalettePlaces& places) {
+  return WithFaultsAsProblems([&]() -> formats::Result<PaletteSource> {
+    PaletteSource palette = NamedSource(matPath, name, places);
+    RefuseEmpty(palette);
+    if (palette.Fault) return *palette.Fault;
+    return palette;
+  });
+}
+
+std::string UsedText(const PaletteSource& palette, bool fromAnotherFile) {
+  const std::string colours = Colours(palette.Entries());
+  if (palette.Name) return palette.File + ", " + colours;
+  if (!fromAnotherFile) return "internal, " + colours;
+  const bool mat = palette.Origin == PaletteSource::From::MatColours;
+  return "internal, " + colours + (mat ? ", as in " : ", from ") + palette.File;
+}
+
+std::string DescribedText(const PaletteSource& palette) {
+  const std::size_t entries = palette.HeldEntries;
+  switch (palette.Origin) {
+    case PaletteSource::From::PaletteFile:
+      return palette.Kind + ", " + std::to_string(entries) + " entries";
+    case PaletteSource::From::MatColours:
+      return "internal, " + Colours(entries);
+    case PaletteSource::From::MatName:
+      break;
+  }
+  if (!palette.Search.Found.Ok()) return palette.Search.Found.Error().Text;
+  return "\"" + *palette.Name + "\" in " + palette.File + ", " + Colours(entries);
 }
 
 }  // namespace matkit

@@ -1,3 +1,9 @@
+// Which palette a file uses, answered in one place for export, import,
+// info, palette, the gallery and the GIMP plug-in: a MAT file's own colours
+// or the palette file its NAME leads to, a palette file of any format, an
+// indexed image. Palette files are cut to 256 entries here, and every text
+// that names a palette is made here.
+//
 // The palette files that a MAT file's "NAME" entry leads to, as matkit
 // looks for them: in the folders --palette-dir names first; then beside the
 // MAT file (its folder, then its pal subfolder); then the pal subfolder of
@@ -12,6 +18,7 @@
 
 #include "formats/mat/mat_description.h"
 #include "formats/mat/palette_file.h"
+#include "formats/palettes/palette_formats.h"
 #include "formats/problem.h"
 #include "support/checked_file.h"
 
@@ -38,21 +45,48 @@ struct PaletteFileSearch {
 PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string& name,
                                   const PalettePlaces& places);
 
-// The triplets of the named palette file; where there are none, or it is cut
-// short, `fault` tells why.
-formats::PaletteTriplets ReadPaletteFileAt(const std::string& path,
-                                           std::optional<formats::Problem>& fault);
+// Which palette a file gives: the one answer every front end asks for.
+struct PaletteSource {
+  enum class From { MatColours, MatName, PaletteFile };
+  From Origin = From::MatColours;
+  std::vector<unsigned char> Triplets;     // at most 256 entries; as far as read, with a Fault
+  std::size_t HeldEntries = 0;             // the entries the file holds, before the cut to 256
+  std::optional<std::string> Name;         // a MAT file's NAME: its palette is a file
+  std::string File;                        // the file the colours are read from, where found
+  std::string Kind;                        // "a GIMP palette", "the internal palette of a MAT file"
+  PaletteFileSearch Search;                // for a NAME: where its file was looked for
+  std::vector<formats::Problem> Warnings;  // the entries beyond 256 dropped
+  std::optional<formats::Problem> Fault;   // why there is no whole palette
 
-// The palette of a described MAT file (one that has a palette entry).
-struct MatPalette {
-  formats::PaletteTriplets Triplets;      // as far as they could be read
-  std::optional<std::string> Name;        // the palette file's name, when it is one
-  PaletteFileSearch Search;               // where that file was looked for
-  std::optional<formats::Problem> Fault;  // why there is no (whole) palette
+  std::size_t Entries() const { return Triplets.size() / 3; }
 };
 
-// Reads it from `source` (the open MAT file) or from its palette file.
-MatPalette ReadMatPalette(support::CheckedFile& source, const formats::MatDescription& mat,
-                          const PalettePlaces& places);
+// The palette of a described MAT file that has a palette entry: its own
+// colours, read from `source` (the open MAT file), or the palette file its
+// NAME finds. Where it cannot be had whole, or has no entries, Fault says why.
+PaletteSource PaletteOfMat(support::CheckedFile& source, const formats::MatDescription& mat,
+                           const PalettePlaces& places);
+
+// The palette of a file of any kind that holds one: a MAT file (as above, a
+// Fault is its problem), a palette file of any format palette_formats.h
+// reads, an indexed image. Never raises for a fault of the files.
+formats::Result<PaletteSource> PaletteOfFile(const std::string& path, const PalettePlaces& places);
+
+// The same for a palette file read already (DescribePalette).
+PaletteSource PaletteOfPaletteFile(formats::DecodedPalette decoded, const std::string& path);
+
+// NAME.pal, found from the MAT file `matPath` (which need not exist yet).
+formats::Result<PaletteSource> PaletteNamed(const std::string& matPath, const std::string& name,
+                                            const PalettePlaces& places);
+
+// The palette as a conversion's --verbose line shows it: "FILE, N colours"
+// for a palette file a NAME found, else "internal, N colours"; a palette
+// taken from another file (`fromAnotherFile`) says which.
+std::string UsedText(const PaletteSource& palette, bool fromAnotherFile = false);
+
+// The palette as info tells it: "internal, N colours", "\"NAME\" in FILE, N
+// colours", or why its file was not found; a palette file: "a GIMP palette,
+// N entries".
+std::string DescribedText(const PaletteSource& palette);
 
 }  // namespace matkit

@@ -1,0 +1,98 @@
+// The one answer to "which palette does this file give?": each kind of file
+// a palette comes from, the cut to 256 entries, what stands in the way, and
+// the texts info and --verbose show.
+#include "matkit/jobs/palette_source.h"
+
+#include <gtest/gtest.h>
+
+#include "matgen/mat_builder.h"
+#include "support/png_builder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using matgen::Bytes;
+using matkit::PaletteSource;
+using testing_support::TempDir;
+
+Bytes Triplets(std::size_t entries) {
+  Bytes triplets(3 * entries, 7);
+  for (std::size_t i = 0; i < entries; ++i) triplets[3 * i] = static_cast<unsigned char>(i);
+  return triplets;
+}
+
+Bytes Mat(const Bytes& palette, const std::string& name = "") {
+  return matgen::MakeMat({2, 1, palette, name, {0, 1}});
+}
+
+struct FileCase {
+  const char* Rule;
+  std::string Name;
+  Bytes Content;
+  std::size_t Entries;  // of the palette read; 0: refused
+  std::string Text;     // info's text, or the refusal
+};
+
+TEST(PaletteSource, EachKindOfFileGivesItsPaletteOrSaysWhyNot) {
+  TempDir dir;
+  dir.MakeDirectory("pal");
+  dir.Write("pal/base.pal", matgen::MakePaletteFile(Triplets(5)));
+  dir.Write("pal/empty.pal", matgen::MakePaletteFile({}));
+  const std::vector<FileCase> cases = {
+      {"a MAT file's own colours", "own.mat", Mat(Triplets(3)), 3, "internal, 3 colours"},
+      {"a MAT file's NAME", "named.mat", Mat({}, "base"), 5,
+       "\"base\" in " + dir / "pal/base.pal" + ", 5 colours"},
+      {"a GIMP palette", "p.gpl", matgen::Text("GIMP Palette\n1 2 3\n4 5 6\n"), 2,
+       "a GIMP palette, 2 entries"},
+      {"an indexed PNG file", "p.png",
+       testing_support::MakePng({1, 1, 8, SPNG_COLOR_TYPE_INDEXED, false, {0}, Triplets(4)}), 4,
+       "an indexed PNG file (8 bits), 4 entries"},
+      {"more than 256 entries are cut, and the file's count kept", "many.mat", Mat(Triplets(300)),
+       256, "internal, 300 colours"},
+      {"a PNG file in colour has no palette", "rgb.png",
+       testing_support::MakePng({1, 1, 8, SPNG_COLOR_TYPE_TRUECOLOR, false, {1, 2, 3}, {}}), 0,
+       "an RGB PNG file (8 bits) has no palette"},
+      {"a MAT file without entries", "none.mat", Mat({}), 0, "the palette has no entries"},
+      {"a NAME whose file has no entries", "hollow.mat", Mat({}, "empty"), 0,
+       "the palette has no entries"},
+      {"a NAME that finds no file", "lost.mat", Mat({}, "gone"), 0, "palette \"gone\" not found"},
+  };
+  for (const FileCase& test : cases) {
+    SCOPED_TRACE(test.Rule);
+    dir.Write(test.Name, test.Content);
+    const formats::Result<PaletteSource> read =
+        matkit::PaletteOfFile(dir / test.Name, {{}, dir.Path().string()});
+    if (test.Entries == 0) {
+      ASSERT_FALSE(read.Ok());
+      EXPECT_EQ(read.Error().Text.substr(0, test.Text.size()), test.Text);
+      continue;
+    }
+    ASSERT_TRUE(read.Ok()) << read.Error().Text;
+    EXPECT_EQ(read->Entries(), test.Entries);
+    EXPECT_EQ(matkit::DescribedText(*read), test.Text);
+    EXPECT_EQ(read->Warnings.size(), test.Entries == 256 ? 1u : 0u);
+  }
+}
+
+TEST(PaletteSource, VerboseTextsSayWhereThePaletteCameFrom) {
+  TempDir dir;
+  dir.Write("base.pal", matgen::MakePaletteFile(Triplets(5)));
+  dir.Write("own.mat", Mat(Triplets(3)));
+  dir.Write("named.mat", Mat({}, "base"));
+  dir.Write("p.gpl", matgen::Text("GIMP Palette\n1 2 3\n"));
+  const matkit::PalettePlaces places{{}, dir.Path().string()};
+  const auto of = [&](const std::string& name) {
+    return *matkit::PaletteOfFile(dir / name, places);
+  };
+  EXPECT_EQ(matkit::UsedText(of("own.mat")), "internal, 3 colours");
+  EXPECT_EQ(matkit::UsedText(of("own.mat"), true), "internal, 3 colours, as in " + dir / "own.mat");
+  EXPECT_EQ(matkit::UsedText(of("p.gpl"), true), "internal, 1 colours, from " + dir / "p.gpl");
+  EXPECT_EQ(matkit::UsedText(of("named.mat"), true), dir / "base.pal" + ", 5 colours");
+  const formats::Result<PaletteSource> named =
+      matkit::PaletteNamed(dir / "new.mat", "base", places);
+  ASSERT_TRUE(named.Ok());
+  EXPECT_EQ(named->Name, "base");
+  EXPECT_EQ(matkit::UsedText(*named), dir / "base.pal" + ", 5 colours");
+}
+
+}  // namespace
