@@ -3,33 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "formats/mat/iff_bytes.h"
 #include "support/byte_order.h"
 
 namespace formats {
 
-using support::PutBigEndian32;
 using support::PutLittleEndian;
 
 namespace {
 
-std::size_t Padded(std::size_t length) { return length + length % 2; }
-
-class MatBytes {
- public:
-  void Id(const char (&id)[5]) { Bytes.insert(Bytes.end(), id, id + 4); }
-
-  void Length(std::size_t length) {
-    Bytes.resize(Bytes.size() + 4);
-    PutBigEndian32(Bytes, Bytes.size() - 4, static_cast<std::uint32_t>(length));
-  }
-
-  void Data(std::span<const unsigned char> data) {
-    Bytes.insert(Bytes.end(), data.begin(), data.end());
-    if (data.size() % 2 == 1) Bytes.push_back(0);
-  }
-
-  std::vector<unsigned char> Bytes;
-};
 
 std::size_t RowCount(const MatContent& content) {
   return static_cast<std::size_t>(std::abs(std::int64_t{content.Height}));
@@ -46,13 +28,13 @@ std::vector<unsigned char> EncodeMatHead(const MatContent& content) {
   if (!content.PaletteName.empty()) name.push_back(0);
   const std::span<const unsigned char> palette =
       content.PaletteName.empty() ? content.Palette : std::span<const unsigned char>(name);
-  const std::size_t paletteForm = 4 + 8 + Padded(palette.size());
+  const std::size_t paletteForm = 4 + 8 + IffPadded(palette.size());
   const std::size_t pixels = MatPixelBytes(content);
 
-  MatBytes mat;
+  IffBytes mat;
   mat.Bytes.reserve(64 + palette.size());
   mat.Id("FORM");
-  mat.Length(4 + (8 + 8) + (8 + paletteForm) + 8 + Padded(pixels));
+  mat.Length(4 + (8 + 8) + (8 + paletteForm) + 8 + IffPadded(pixels));
   mat.Id("BITM");
   mat.Id("INFO");
   mat.Length(8);
@@ -79,7 +61,7 @@ std::vector<unsigned char> EncodeMat(const MatContent& content, bool flip) {
   std::vector<unsigned char> bytes = EncodeMatHead(content);
   const auto columns = static_cast<std::size_t>(content.Width);
   const std::size_t rows = RowCount(content);
-  bytes.reserve(bytes.size() + Padded(columns * rows));
+  bytes.reserve(bytes.size() + IffPadded(columns * rows));
   for (std::size_t row = 0; row < rows; ++row) {
     const auto from = content.Pixels.begin() +
                       static_cast<std::ptrdiff_t>((flip ? rows - 1 - row : row) * columns);
@@ -87,18 +69,6 @@ std::vector<unsigned char> EncodeMat(const MatContent& content, bool flip) {
   }
   if (columns * rows % 2 == 1) bytes.push_back(0);
   return bytes;
-}
-
-std::vector<unsigned char> EncodePaletteFile(std::span<const unsigned char> triplets) {
-  MatBytes file;
-  file.Bytes.reserve(20 + Padded(triplets.size()));
-  file.Id("FORM");
-  file.Length(4 + 8 + Padded(triplets.size()));
-  file.Id("PAL ");
-  file.Id("CMAP");
-  file.Length(triplets.size());
-  file.Data(triplets);
-  return std::move(file.Bytes);
 }
 
 }  // namespace formats

@@ -40,9 +40,4 @@ std::vector<unsigned char> EncodeMat(const MatContent& content, bool flip);
 std::vector<unsigned char> EncodeMatHead(const MatContent& content);
 std::size_t MatPixelBytes(const MatContent& content);
 
-// The palette file of `triplets`, which the classic converter reads:
-//   "FORM" length "PAL "
-//     "CMAP" 3 x n  red, green, blue for each entry
-std::vector<unsigned char> EncodePaletteFile(std::span<const unsigned char> triplets);
-
 }  // namespace formats

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/mat/iff_bytes.h"
 #include "iffreader/mat_layout.h"
 #include "support/checked_math.h"
 
@@ -36,6 +37,18 @@ Result<PaletteTriplets> ReadPaletteFile(ByteSource& file, const std::string& nam
                    "palette file " + name + " has no CMAP entry"};
   }
   return ReadTriplets(file, *cmap);
+}
+
+std::vector<unsigned char> EncodePaletteFile(std::span<const unsigned char> triplets) {
+  IffBytes file;
+  file.Bytes.reserve(20 + IffPadded(triplets.size()));
+  file.Id("FORM");
+  file.Length(4 + 8 + IffPadded(triplets.size()));
+  file.Id("PAL ");
+  file.Id("CMAP");
+  file.Length(triplets.size());
+  file.Data(triplets);
+  return std::move(file.Bytes);
 }
 
 }  // namespace formats

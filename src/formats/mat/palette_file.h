@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,10 @@ PaletteTriplets ReadTriplets(support::ByteSource& bytes, const iffreader::ChunkI
 // file ends inside it), or why there are none; `name` is the file's, for
 // the message.
 Result<PaletteTriplets> ReadPaletteFile(support::ByteSource& bytes, const std::string& name);
+
+// The palette file of `triplets`, which the classic converter reads:
+//   "FORM" length "PAL "
+//     "CMAP" 3 x n  red, green, blue for each entry
+std::vector<unsigned char> EncodePaletteFile(std::span<const unsigned char> triplets);
 
 }  // namespace formats

@@ -1,4 +1,6 @@
-// Palettes as editors keep them, read and written:
+// Palettes as editors keep them, read and written, each format in a file of
+// its own beside this one (the MAT palette file in formats/mat); here the
+// format is told by its content:
 //
 //   format      file                                   told by
 //   ----------  -------------------------------------  --------------------------
@@ -41,9 +43,9 @@ std::string PaletteExtension(PaletteFormat format);
 
 // The file of `triplets` (1 to 256 entries) in `format`; `name` is the
 // palette's, which a GIMP palette carries.
-std::vector<unsigned char> EncodePalette(PaletteFormat format,
-                                         std::span<const unsigned char> triplets,
-                                         const std::string& name);
+Result<std::vector<unsigned char>> EncodePalette(PaletteFormat format,
+                                                 std::span<const unsigned char> triplets,
+                                                 const std::string& name);
 
 struct DecodedPalette {
   std::vector<unsigned char> Triplets;

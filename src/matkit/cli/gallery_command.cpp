@@ -123,8 +123,8 @@ void RemoveStaleImages(const EarlierPage& earlier, const TaskList& list,
   }
 }
 
-}  // namespace
-
+// The exit code, as export's: 0 when every file was exported and the page
+// written, 1 when anything failed or was kept, 2 when a path leads to nothing.
 int RunGallery(const ConversionOptions& options, Messages& messages) {
   const std::string images = platform::JoinPath(options.Output, "images");
   TaskList list = CollectTasks(options.Paths, {{".mat"}, ".bmp", images, options.Recursive});
@@ -164,6 +164,8 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
   if (!options.Quiet) messages.Result(page);
   return code;
 }
+
+}  // namespace
 
 void AddGalleryCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<ConversionOptions>();

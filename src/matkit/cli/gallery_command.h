@@ -11,10 +11,6 @@
 
 namespace matkit {
 
-// The exit code, as export's: 0 when every file was exported and the page
-// written, 1 when anything failed or was kept, 2 when a path leads to nothing.
-int RunGallery(const ConversionOptions& options, Messages& messages);
-
 void AddGalleryCommand(CLI::App& app, CommandRun& run);
 
 }  // namespace matkit

@@ -147,8 +147,8 @@ class JsonArrayWriter {
   bool First_ = true;
 };
 
-}  // namespace
-
+// The exit code: 0 when no file has a problem, 1 when any has, 2 when a
+// path leads to nothing.
 int RunInfo(const InfoOptions& options, Messages& messages) {
   const TaskList list = CollectTasks(options.Paths, {{".mat"}, "", "", options.Recursive});
   if (ReportUnusable(list, messages)) return UsageError;
@@ -168,6 +168,8 @@ int RunInfo(const InfoOptions& options, Messages& messages) {
   if (options.Json) array.End();
   return anyProblem ? 1 : 0;
 }
+
+}  // namespace
 
 void AddInfoCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<InfoOptions>();

@@ -19,10 +19,6 @@ struct InfoOptions {
   std::vector<std::string> PaletteDirs;
 };
 
-// The exit code: 0 when no file has a problem, 1 when any has, 2 when a
-// path leads to nothing.
-int RunInfo(const InfoOptions& options, Messages& messages);
-
 void AddInfoCommand(CLI::App& app, CommandRun& run);
 
 }  // namespace matkit

@@ -1,5 +1,6 @@
-// matkit: MAT textures out as BMP files that every reader opens and back in,
-// and a report on any MAT file. main declares the program and wires in its
+// matkit: MAT textures out as BMP or PNG files that every reader opens and
+// back in, a report on any MAT file, palettes for editors and a gallery of a
+// pack. main declares the program and wires in its
 // commands; each command declares its own options in its file.
 #include <CLI/CLI.hpp>
 #include <algorithm>

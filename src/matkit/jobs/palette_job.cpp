@@ -24,8 +24,10 @@ ConversionResult WritePalette(const ConversionRequest& request, const PaletteSou
     source.Close();
     ConversionResult result = Converted();
     if (!request.DryRun) {
-      result =
-          target.Write(formats::EncodePalette(format, palette.Triplets, PaletteTitle(palette)));
+      const formats::Result<std::vector<unsigned char>> encoded =
+          formats::EncodePalette(format, palette.Triplets, PaletteTitle(palette));
+      if (!encoded.Ok()) return Failure(encoded.Error());
+      result = target.Write(*encoded);
     }
     result.Warnings = palette.Warnings;
     result.Palette = palette.Kind + ", " + std::to_string(palette.Entries()) + " colours";

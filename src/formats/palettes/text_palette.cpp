@@ -1,0 +1,56 @@
+#include "formats/palettes/text_palette.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace formats {
+
+Problem UnreadablePalette(const std::string& why) {
+  return {ProblemCode::PaletteFileWithoutCmap, why};
+}
+
+Result<std::istringstream> TextLines(support::ByteSource& bytes) {
+  if (bytes.Length() > MostTextBytes) {
+    return UnreadablePalette("more than " + std::to_string(MostTextBytes) + " bytes of text");
+  }
+  std::string text(static_cast<std::size_t>(bytes.Length()), '\0');
+  bytes.ReadAt(0, text.data(), static_cast<std::int32_t>(text.size()));
+  return std::istringstream(text);
+}
+
+Result<std::vector<unsigned char>> ReadTextEntries(std::istringstream& lines, std::size_t skip) {
+  std::vector<unsigned char> triplets;
+  std::string line;
+  std::size_t number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (number <= skip) continue;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#' || line.starts_with("Name:") ||
+        line.starts_with("Columns:")) {
+      continue;
+    }
+    std::istringstream fields(line);
+    int red = -1;
+    int green = -1;
+    int blue = -1;
+    if (!(fields >> red >> green >> blue) || std::max({red, green, blue}) > 255 ||
+        std::min({red, green, blue}) < 0) {
+      return UnreadablePalette("line " + std::to_string(number) + " is no red, green, blue entry");
+    }
+    triplets.insert(triplets.end(),
+                    {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
+                     static_cast<unsigned char>(blue)});
+  }
+  return triplets;
+}
+
+std::string TripletText(std::span<const unsigned char> triplets, std::size_t entry, int width) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%*u %*u %*u", width, triplets[3 * entry], width,
+                triplets[3 * entry + 1], width, triplets[3 * entry + 2]);
+  return text;
+}
+
+}  // namespace formats
