@@ -12,7 +12,6 @@ using support::PutLittleEndian;
 
 namespace {
 
-
 std::size_t RowCount(const MatContent& content) {
   return static_cast<std::size_t>(std::abs(std::int64_t{content.Height}));
 }

@@ -16,6 +16,8 @@ std::vector<unsigned char> EncodeGimpPalette(std::span<const unsigned char> trip
 Result<std::vector<unsigned char>> ReadGimpPalette(support::ByteSource& bytes) {
   Result<std::istringstream> lines = TextLines(bytes);
   if (!lines.Ok()) return lines.Error();
+  std::string heading;
+  std::getline(*lines, heading);
   return ReadTextEntries(*lines, 1);
 }
 

@@ -15,17 +15,21 @@ Result<std::istringstream> TextLines(support::ByteSource& bytes) {
   }
   std::string text(static_cast<std::size_t>(bytes.Length()), '\0');
   bytes.ReadAt(0, text.data(), static_cast<std::int32_t>(text.size()));
+  // Lines may end in LF, CR LF or, as on old Macs, CR alone.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = '\n';
+  }
   return std::istringstream(text);
 }
 
-Result<std::vector<unsigned char>> ReadTextEntries(std::istringstream& lines, std::size_t skip) {
+Result<std::vector<unsigned char>> ReadTextEntries(std::istringstream& lines,
+                                                   std::size_t linesRead) {
   std::vector<unsigned char> triplets;
   std::string line;
-  std::size_t number = 0;
+  std::size_t number = linesRead;
   while (std::getline(lines, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (number <= skip) continue;
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#' || line.starts_with("Name:") ||
         line.starts_with("Columns:")) {

@@ -20,13 +20,16 @@ inline constexpr std::int64_t MostTextBytes = 1 << 20;
 // A palette file that cannot be read, and why.
 Problem UnreadablePalette(const std::string& why);
 
-// The whole file as lines, where it is short enough.
+// The whole file as lines (ended by LF, CR LF or CR), where it is short
+// enough.
 Result<std::istringstream> TextLines(support::ByteSource& bytes);
 
-// The entries of the lines: three numbers from 0 to 255 a line, after
-// `skip` lines of heading; empty lines, "# comments" and GIMP's "Name:" and
-// "Columns:" passed over. A line may end in CR LF.
-Result<std::vector<unsigned char>> ReadTextEntries(std::istringstream& lines, std::size_t skip);
+// The entries of the lines left: three numbers from 0 to 255 a line; empty
+// lines, "# comments" and GIMP's "Name:" and "Columns:" passed over.
+// `linesRead` lines of heading were read already: a message names a line
+// by its number in the file.
+Result<std::vector<unsigned char>> ReadTextEntries(std::istringstream& lines,
+                                                   std::size_t linesRead);
 
 // "R G B" of the entry, each number `width` wide.
 std::string TripletText(std::span<const unsigned char> triplets, std::size_t entry, int width);
