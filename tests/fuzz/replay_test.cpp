@@ -8,12 +8,18 @@
 
 #include "fuzz/conversion_check.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/reader_checks.h"
 
 namespace fuzzing {
 namespace {
 
 void Replay(const std::string& name, const matgen::Bytes& input) {
   EXPECT_EQ(CheckOneConversion(input.data(), input.size()), std::nullopt) << name;
+  // The readers on their own take every input too, whatever its kind.
+  for (const Reader reader : EveryReader) {
+    EXPECT_EQ(CheckReader(reader, input), std::nullopt)
+        << name << ", reader " << static_cast<int>(reader);
+  }
 }
 
 TEST(FuzzReplay, SeedsPassTheCheck) {
