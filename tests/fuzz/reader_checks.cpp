@@ -8,6 +8,7 @@
 #include "formats/palettes/palette_formats.h"
 #include "formats/png/png_reader.h"
 #include "support/byte_source.h"
+#include "support/errors.h"
 
 namespace fuzzing {
 
@@ -51,7 +52,8 @@ std::optional<std::string> CheckDescription(support::ByteSource& bytes) {
 }
 
 std::optional<std::string> CheckPalette(support::ByteSource& bytes) {
-  const formats::Result<formats::DecodedPalette> read = formats::DecodePalette(bytes, "fuzz");
+  const formats::Result<formats::DecodedPalette> read =
+      formats::DecodePalette(bytes, "fuzz", MostPixels);
   if (!read.Ok()) return std::nullopt;
   const std::size_t entries = read->Triplets.size() / 3;
   if (read->Triplets.size() % 3 != 0 || entries < 1 || entries > 256) {
@@ -61,11 +63,10 @@ std::optional<std::string> CheckPalette(support::ByteSource& bytes) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> CheckReader(Reader reader, std::span<const std::uint8_t> input) {
-  const std::vector<unsigned char> copy(input.begin(), input.end());
-  support::MemoryBytes bytes(copy);
+// The answer of one reader. A fault of the bytes may raise (the IFF walk
+// does, on a length it cannot follow): every front end turns that into the
+// file's problem, so it is an answer too.
+std::optional<std::string> Answer(Reader reader, support::ByteSource& bytes) {
   switch (reader) {
     case Reader::Bmp:
       return CheckPicture(formats::ReadBmp(bytes, MostPixels));
@@ -77,6 +78,18 @@ std::optional<std::string> CheckReader(Reader reader, std::span<const std::uint8
       return CheckPalette(bytes);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckReader(Reader reader, std::span<const std::uint8_t> input) {
+  const std::vector<unsigned char> copy(input.begin(), input.end());
+  support::MemoryBytes bytes(copy);
+  try {
+    return Answer(reader, bytes);
+  } catch (const support::Exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace fuzzing

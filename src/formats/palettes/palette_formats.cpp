@@ -2,7 +2,6 @@
 
 #include "formats/file_kind.h"
 #include "formats/image_reader.h"
-#include "formats/mat/mat_writer.h"
 #include "formats/mat/palette_file.h"
 #include "formats/palettes/act_palette.h"
 #include "formats/palettes/gimp_palette.h"
@@ -55,7 +54,8 @@ Result<std::vector<unsigned char>> EncodePalette(PaletteFormat format,
   return EncodePaletteFile(triplets);
 }
 
-Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::string& name) {
+Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::string& name,
+                                     std::size_t maxPixels) {
   Result<std::vector<unsigned char>> read = std::vector<unsigned char>{};
   std::string kind;
   const FileKind fileKind = KindOf(bytes);
@@ -68,7 +68,7 @@ Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::stri
     read = std::move(file->Bytes);
     kind = "a MAT palette file";
   } else if (fileKind == FileKind::Bmp || fileKind == FileKind::Png) {
-    Result<Picture> image = ReadImage(bytes, MaxMatPixels);
+    Result<Picture> image = ReadImage(bytes, maxPixels);
     if (!image.Ok()) return image.Error();
     if (!image->Indexed()) {
       return Problem{ProblemCode::PaletteMissing, image->Kind + " has no palette"};

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/mat/mat_writer.h"
 #include "formats/problem.h"
 #include "support/byte_source.h"
 
@@ -55,7 +56,9 @@ struct DecodedPalette {
 // The palette of a palette file of any of the formats, or of an indexed
 // image, told by its content; `name` is the file's, for messages. A file of
 // no palette at all (neither of these, or an image in colour) is
-// PaletteMissing.
-Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::string& name);
+// PaletteMissing. An image of more than `maxPixels` pixels is refused, as
+// import refuses it.
+Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::string& name,
+                                     std::size_t maxPixels = MaxMatPixels);
 
 }  // namespace formats
