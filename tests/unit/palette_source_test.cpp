@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "matgen/mat_builder.h"
+#include "matkit/jobs/palette_job.h"
 #include "support/png_builder.h"
 #include "support/temp_dir.h"
 
@@ -93,6 +94,26 @@ TEST(PaletteSource, VerboseTextsSayWhereThePaletteCameFrom) {
   ASSERT_TRUE(named.Ok());
   EXPECT_EQ(named->Name, "base");
   EXPECT_EQ(matkit::UsedText(*named), dir / "base.pal" + ", 5 colours");
+}
+
+// A palette written out is named after its NAME, else after its file
+// without the extension; a name that is all extension is kept whole.
+TEST(PaletteSource, APaletteWrittenOutKeepsItsName) {
+  const struct {
+    const char* File;
+    std::optional<std::string> Name;
+    const char* Title;
+  } cases[] = {{"pal/metal.gpl", {}, "metal"},
+               {"tex/a.b.pal", {}, "a.b"},
+               {"tex/.hidden", {}, ".hidden"},
+               {"tex/plain", {}, "plain"},
+               {"tex/pal/stone.pal", "Stone", "Stone"}};
+  for (const auto& test : cases) {
+    PaletteSource palette;
+    palette.File = test.File;
+    palette.Name = test.Name;
+    EXPECT_EQ(matkit::PaletteTitle(palette), test.Title) << test.File;
+  }
 }
 
 }  // namespace

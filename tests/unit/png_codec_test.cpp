@@ -145,6 +145,10 @@ TEST(PngCodec, WhatTheWriterWritesReadsBackAsTheMatFileHoldsIt) {
           }
           const Result<Bytes> file = EncodeIndexedPng(width, height, palette, pixels, flip);
           ASSERT_TRUE(file.Ok());
+          // The smallest depth that reaches every entry: IHDR's bit depth,
+          // after the signature, IHDR's length and type, width and height.
+          const unsigned bits = entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8;
+          EXPECT_EQ((*file)[24], bits);
           const Result<Picture> image = Read(*file);
           ASSERT_TRUE(image.Ok()) << image.Error().Text;
           EXPECT_EQ(image->Palette, palette);
