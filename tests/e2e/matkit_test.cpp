@@ -517,6 +517,11 @@ TEST_F(Matkit, DryRunWritesNothingAndVerboseNamesThePalette) {
   EXPECT_EQ(RunMatkit(Dir.Path(), {"gallery", "-n", "-o", "g", "a.mat"}).ExitCode, 0);
   EXPECT_FALSE(Dir.Exists("g"));
   EXPECT_FALSE(Dir.Exists("in"));
+  const RunResult palettes = RunMatkit(Dir.Path(), {"palette", "-n", "a.mat", "b.mat"});
+  EXPECT_EQ(palettes.ExitCode, 0) << palettes.Errors;
+  EXPECT_EQ(palettes.Errors, Joined({"2 would be converted"}));
+  EXPECT_FALSE(Dir.Exists("a.gpl"));
+  EXPECT_FALSE(Dir.Exists("wood.gpl"));
 }
 
 // A failure while writing leaves nothing behind: no target, no part of one.
