@@ -1,5 +1,7 @@
 #include "formats/problem.h"
 
+#include <iterator>
+
 namespace formats {
 
 namespace {
@@ -34,12 +36,6 @@ constexpr ProblemCodeEntry Table[] = {
     {ProblemCode::PaletteNeeded, "palette-needed"},
     {ProblemCode::IoError, "io-error"},
     {ProblemCode::OutOfMemory, "out-of-memory"},
-    {ProblemCode::TargetExists, "target-exists"},
-    {ProblemCode::TargetIsFolder, "target-is-folder"},
-    {ProblemCode::NamesDevice, "names-device"},
-    {ProblemCode::TargetIsSource, "target-is-source"},
-    {ProblemCode::TargetTaken, "target-taken"},
-    {ProblemCode::FolderNotMade, "folder-not-made"},
 };
 
 }  // namespace
@@ -47,7 +43,8 @@ constexpr ProblemCodeEntry Table[] = {
 std::span<const ProblemCodeEntry> ProblemCodes() { return Table; }
 
 std::string_view ProblemCodeName(ProblemCode code) {
-  return Table[static_cast<std::size_t>(code)].Name;
+  const auto index = static_cast<std::size_t>(code);
+  return index < std::size(Table) ? Table[index].Name : std::string_view();
 }
 
 }  // namespace formats

@@ -1,8 +1,8 @@
 // What stands in the way of reading or converting a file, or is noted on a
 // conversion that goes on: a stable code that scripts match, and a text
-// that people read. matkit reports every code it can give through this
-// table (its jobs' own codes, about targets, among them); `matkit info
-// --json` writes each problem's code beside its text.
+// that people read. This table holds the codecs' codes; matkit's table
+// (matkit/jobs/problem_codes.h) adds its own about targets, and `matkit
+// info --json` writes each problem's code beside its text.
 #pragma once
 
 #include <span>
@@ -44,24 +44,22 @@ enum class ProblemCode {
   PaletteFileWithoutCmap,  // a palette file with no CMAP entry
   PaletteMismatch,         // colours the palette lacks, where only exact ones may be
   PaletteNeeded,           // an image in colour, and no palette to map it onto
-  // Files and targets.
-  IoError,         // the system refused to read or write a file
-  OutOfMemory,     // no memory for the image
-  TargetExists,    // kept; --force replaces it
-  TargetIsFolder,  // a folder stands where the target would
-  NamesDevice,     // a file's name names a device (Windows: CON, AUX.BMP, COM1)
-  TargetIsSource,  // the source under another name
-  TargetTaken,     // another source of the run writes it
-  FolderNotMade,   // the target's folder cannot be made
+  // Files.
+  IoError,      // the system refused to read or write a file
+  OutOfMemory,  // no memory for the image
+  // The programs on the codecs number codes of their own from here on
+  // (matkit's, about the files it writes: matkit/jobs/problem_codes.h).
+  FirstOwnCode,
 };
 
-// The table of codes and their names, in the order of the enum.
+// The table of the codecs' codes and their names, in the order of the enum.
 struct ProblemCodeEntry {
   ProblemCode Code;
   std::string_view Name;  // as scripts see it: "palette-not-found"
 };
 std::span<const ProblemCodeEntry> ProblemCodes();
 
+// The name of one of the codecs' codes; empty for a code of a program's own.
 std::string_view ProblemCodeName(ProblemCode code);
 
 struct Problem {

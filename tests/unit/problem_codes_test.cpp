@@ -1,15 +1,18 @@
-// The codes scripts match: one distinct name each, in the table's order,
-// and every one of them explained in matkit's manual page.
+// The codes scripts match, the codecs' and matkit's own: one distinct name
+// each, in the table's order, and every one of them explained in matkit's
+// manual page.
+#include "matkit/jobs/problem_codes.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
 #include <sstream>
 
-#include "formats/problem.h"
-
-namespace formats {
+namespace matkit {
 namespace {
+
+using formats::ProblemCodeEntry;
 
 TEST(ProblemCodes, EachCodeHasItsOwnNameInTheOrderOfTheEnum) {
   std::set<std::string_view> names;
@@ -19,9 +22,13 @@ TEST(ProblemCodes, EachCodeHasItsOwnNameInTheOrderOfTheEnum) {
     EXPECT_TRUE(names.insert(entry.Name).second) << entry.Name << " twice";
     EXPECT_EQ(entry.Name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-"), std::string::npos)
         << entry.Name;
-    EXPECT_EQ(ProblemCodeName(entry.Code), entry.Name);
+    EXPECT_EQ(matkit::ProblemCodeName(entry.Code), entry.Name);
   }
-  EXPECT_EQ(index, static_cast<std::size_t>(ProblemCode::FolderNotMade) + 1);
+  EXPECT_EQ(index, static_cast<std::size_t>(codes::FolderNotMade) + 1);
+  // The codecs' own table stops where matkit's codes begin.
+  EXPECT_EQ(formats::ProblemCodes().size(),
+            static_cast<std::size_t>(formats::ProblemCode::FirstOwnCode));
+  EXPECT_EQ(formats::ProblemCodeName(codes::TargetExists), "");
 }
 
 TEST(ProblemCodes, TheManualPageListsEveryCode) {
@@ -42,4 +49,4 @@ TEST(ProblemCodes, TheManualPageListsEveryCode) {
 }
 
 }  // namespace
-}  // namespace formats
+}  // namespace matkit

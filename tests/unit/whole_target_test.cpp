@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "matkit/jobs/problem_codes.h"
 #include "platform/posix/test_hooks.h"
 #include "support/temp_dir.h"
 
@@ -121,7 +122,7 @@ TEST_P(WholeTargetTest, AFileThatAppearsMeanwhileIsKept) {
   }
   const ConversionResult result = WholeTarget(Dir / "t.bmp", false).Write(NewBytes);
   EXPECT_EQ(result.Result, ConversionResult::Outcome::Kept);
-  EXPECT_EQ(result.Reason.Code, formats::ProblemCode::TargetExists);
+  EXPECT_EQ(result.Reason.Code, matkit::codes::TargetExists);
   EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"t.bmp"}));
   EXPECT_EQ(Dir.Read("t.bmp"), OldBytes);
 }

@@ -2,6 +2,7 @@
 
 #include "matkit/cli/run_in_order.h"
 #include "matkit/jobs/error_text.h"
+#include "matkit/jobs/problem_codes.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -95,11 +96,11 @@ ConversionRequest RequestFor(const FileTask& task, const ConversionOptions& opti
 std::optional<ConversionResult> PrepareTarget(const FileTask& task,
                                               const ConversionOptions& options) {
   if (!task.Conflict.empty()) {
-    return Failure({ProblemCode::TargetTaken, "its target " + task.Target + " is written from " +
-                                                  task.Conflict + " already"});
+    return Failure({codes::TargetTaken, "its target " + task.Target + " is written from " +
+                                            task.Conflict + " already"});
   }
   if (const int error = options.DryRun ? 0 : platform::MakeFolderFor(task.Target)) {
-    return Failure({ProblemCode::FolderNotMade,
+    return Failure({codes::FolderNotMade,
                     "cannot make the folder of " + task.Target + ": " + ErrorText(error)});
   }
   std::int64_t written = 0;

@@ -7,6 +7,7 @@
 #include "matkit/cli/gallery_page.h"
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/export_mat.h"
+#include "matkit/jobs/problem_codes.h"
 #include "matkit/jobs/whole_target.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -79,7 +80,7 @@ std::optional<ConversionResult> PageIsASource(const std::string& page, const Tas
   for (const FileTask& task : list.Tasks) {
     platform::FileIdentity source;
     if (platform::IdentityOf(task.Source, source) && source == written) {
-      return Failure({ProblemCode::TargetIsSource,
+      return Failure({codes::TargetIsSource,
                       "the target " + page + " is the source " + task.Source + " itself"});
     }
   }
@@ -139,7 +140,7 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
   const std::string text = GalleryPage(tiles);
   const ConversionResult written = WithFaultsAsResults([&] {
     if (const int error = platform::MakeFolderFor(page)) {
-      return Failure({ProblemCode::FolderNotMade,
+      return Failure({codes::FolderNotMade,
                       "cannot make the folder " + options.Output + ": " + ErrorText(error)});
     }
     // A page of an earlier run is made anew; one matkit did not write is kept.

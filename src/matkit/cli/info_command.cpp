@@ -5,6 +5,7 @@
 
 #include "matkit/cli/task_list.h"
 #include "matkit/jobs/file_report.h"
+#include "matkit/jobs/problem_codes.h"
 #include "platform/text.h"
 
 namespace matkit {
@@ -28,7 +29,7 @@ json Texts(const std::vector<Problem>& problems) {
 
 json Codes(const std::vector<Problem>& problems) {
   json codes = json::array();
-  for (const Problem& problem : problems) codes.push_back(formats::ProblemCodeName(problem.Code));
+  for (const Problem& problem : problems) codes.push_back(matkit::ProblemCodeName(problem.Code));
   return codes;
 }
 

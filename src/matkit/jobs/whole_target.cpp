@@ -4,6 +4,7 @@
 #include <random>
 
 #include "matkit/jobs/error_text.h"
+#include "matkit/jobs/problem_codes.h"
 #include "platform/paths.h"
 #include "platform/search.h"
 #include "support/errors.h"
@@ -45,7 +46,7 @@ std::optional<Problem> NamesDevice(const std::string& path) {
   if (!platform::IsWindows || !platform::NamesWindowsDevice(platform::BareName(path))) {
     return std::nullopt;
   }
-  return Problem{ProblemCode::NamesDevice, path + " names a device, not a file"};
+  return Problem{codes::NamesDevice, path + " names a device, not a file"};
 }
 
 std::optional<ConversionResult> CheckSourceAndTarget(
@@ -67,7 +68,7 @@ WholeTarget::WholeTarget(std::string name, bool force)
 
 ConversionResult WholeTarget::Kept() const {
   return {Outcome::Kept,
-          {ProblemCode::TargetExists, Name_ + " exists, kept (--force replaces it)"},
+          {codes::TargetExists, Name_ + " exists, kept (--force replaces it)"},
           {},
           {},
           {}};
@@ -75,14 +76,14 @@ ConversionResult WholeTarget::Kept() const {
 
 std::optional<ConversionResult> WholeTarget::Refusal() const {
   if (Existing_ == platform::EntryType::Directory)
-    return Failure({ProblemCode::TargetIsFolder, Name_ + " is a folder"});
+    return Failure({codes::TargetIsFolder, Name_ + " is a folder"});
   if (NameTaken_ && !Force_) return Kept();
   return std::nullopt;
 }
 
 std::optional<ConversionResult> WholeTarget::SameAs(const CheckedFile& source) const {
   if (Existing_ == platform::EntryType::File && source.IsSameFileAs(Name_)) {
-    return Failure({ProblemCode::TargetIsSource, "the target " + Name_ + " is the source itself"});
+    return Failure({codes::TargetIsSource, "the target " + Name_ + " is the source itself"});
   }
   return std::nullopt;
 }
