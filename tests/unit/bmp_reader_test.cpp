@@ -235,6 +235,12 @@ TEST(BmpReader, EveryLayoutInColourGivesItsColours) {
          f.Data = argb;
        }),
        rgba},
+      {"32 bits, alpha bit fields in a 56-byte header", with([&](BmpFixture& f) {
+         f.HeaderSize = 56, f.Bits = 32, f.Compression = 3;
+         f.Masks = {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};
+         f.Data = argb;
+       }),
+       rgba},
       {"32 bits, alpha bit fields after a 40-byte header", with([&](BmpFixture& f) {
          f.Bits = 32, f.Compression = 6;
          f.Masks = {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "matgen/mat_builder.h"
+#include "support/bmp_builder.h"
 #include "support/byte_source.h"
 
 namespace formats {
@@ -80,6 +81,9 @@ TEST(PaletteFormats, WhatAFileHoldsIsReadAsItIs) {
        }(),
        0, "a palette of 257 entries, more than the 256 a MAT file's indices reach"},
       {"text of no palette", Text("hello"), 0, "no palette file matkit reads"},
+      {"a BMP file in colour",
+       testing_support::MakeBmp({.Width = 1, .Height = 1, .Bits = 24, .Data = {1, 2, 3, 0}}), 0,
+       "a 24-bit BMP file has no palette"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.Rule);

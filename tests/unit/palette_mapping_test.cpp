@@ -115,5 +115,18 @@ TEST(PaletteMapping, DitheringSpreadsTheDifferenceAndLeavesExactColoursAlone) {
   EXPECT_EQ(std::count(plain.Indices.begin(), plain.Indices.end(), plain.Indices[1]), 56);
 }
 
+// Floyd-Steinberg's weights and directions, pixel by pixel: a grey of 100
+// onto black and white, checked against a separate run of the algorithm
+// (7/16 to the right, 3, 5 and 1/16 to the row below, in sRGB levels).
+TEST(PaletteMapping, DitheringGivesEachPixelTheIndexFloydSteinbergGives) {
+  const Picture picture =
+      InColour(5, std::vector<std::array<unsigned char, 4>>(20, {100, 100, 100, 255}));
+  const Mapping dithered = MapOntoPalette(picture, Palette, {}, {true, std::nullopt});
+  EXPECT_EQ(dithered.Indices, (Bytes{0, 2, 0, 2, 0,  //
+                                     0, 2, 0, 0, 2,  //
+                                     0, 2, 0, 2, 0,  //
+                                     0, 2, 0, 0, 2}));
+}
+
 }  // namespace
 }  // namespace formats

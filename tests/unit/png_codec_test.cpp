@@ -128,6 +128,31 @@ TEST(PngReader, EveryColourTypeAndDepthGivesItsColours) {
   }
 }
 
+// A tRNS chunk in an RGB or greyscale file names one colour that is
+// transparent: those pixels read with alpha 0, every other one opaque.
+TEST(PngReader, TheColourATransparencyChunkNamesReadsTransparent) {
+  spng_trns key{};
+  key.red = 40;
+  key.green = 50;
+  key.blue = 60;
+  key.gray = 7;
+  const Result<Picture> colour = Read(MakePng({.Width = 3,
+                                               .Height = 1,
+                                               .Bits = 8,
+                                               .Type = SPNG_COLOR_TYPE_TRUECOLOR,
+                                               .Samples = {40, 50, 60, 40, 50, 61, 1, 2, 3},
+                                               .Transparency = key}));
+  const Result<Picture> grey = Read(MakePng({.Width = 3,
+                                             .Height = 1,
+                                             .Bits = 8,
+                                             .Type = SPNG_COLOR_TYPE_GRAYSCALE,
+                                             .Samples = {7, 8, 7},
+                                             .Transparency = key}));
+  ASSERT_TRUE(colour.Ok() && grey.Ok());
+  EXPECT_EQ(colour->Colours, (Bytes{40, 50, 60, 0, 40, 50, 61, 255, 1, 2, 3, 255}));
+  EXPECT_EQ(grey->Colours, (Bytes{7, 7, 7, 0, 8, 8, 8, 255, 7, 7, 7, 0}));
+}
+
 // The writer's files: exactly the palette, the smallest depth, the MAT
 // file's rows back in their order.
 TEST(PngCodec, WhatTheWriterWritesReadsBackAsTheMatFileHoldsIt) {
