@@ -87,6 +87,20 @@ TEST(MatCodec, HighestIndexOfThePixels) {
   EXPECT_EQ(HighestIndex(bytes, all - 1, 1), 255);
 }
 
+// An index equal to the count of entries is the first beyond the palette:
+// the texts name it, and the pixel found is the one that holds it.
+TEST(MatCodec, AnIndexEqualToTheEntriesIsBeyondThePalette) {
+  EXPECT_EQ(IndexBeyondPalette(2, 3), std::nullopt);
+  const std::optional<Problem> beyond = IndexBeyondPalette(3, 3);
+  ASSERT_TRUE(beyond);
+  EXPECT_EQ(beyond->Text, "pixel index 3 is beyond the palette's 3 entries");
+  const Bytes indices = {0, 1, 3, 2};
+  EXPECT_EQ(PixelBeyondPalette(indices, 2, 2, 3), std::nullopt);
+  const std::optional<Problem> pixel = PixelBeyondPalette(indices, 2, 3, 3);
+  ASSERT_TRUE(pixel);
+  EXPECT_EQ(pixel->Text, "pixel 1 of row 2 is index 3, beyond the palette's 3 entries");
+}
+
 // One broken file per rule, and the code of the first problem it has.
 TEST(MatCodec, EachBrokenRuleHasItsCode) {
   const Bytes info = Chunk("INFO", matgen::LittleEndian32(2) + matgen::LittleEndian32(2));

@@ -9,6 +9,7 @@
 
 #include "matkit/jobs/problem_codes.h"
 #include "platform/posix/test_hooks.h"
+#include "support/errors.h"
 #include "support/temp_dir.h"
 
 namespace matkit {
@@ -125,6 +126,24 @@ TEST_P(WholeTargetTest, AFileThatAppearsMeanwhileIsKept) {
   EXPECT_EQ(result.Reason.Code, matkit::codes::TargetExists);
   EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"t.bmp"}));
   EXPECT_EQ(Dir.Read("t.bmp"), OldBytes);
+}
+
+// A write that fails part-way (the disk full, a source that cannot be
+// read) is a failure that leaves nothing: no target, no temporary file, and
+// an old file it was to replace as it was.
+TEST_P(WholeTargetTest, AWriteThatFailsPartWayLeavesNothingBehind) {
+  const auto failing = [](support::CheckedFile& file) {
+    file.Write(NewBytes.data(), static_cast<std::int32_t>(NewBytes.size()));
+    throw support::EInOutError(support::CodeReadBeyondEnd);
+  };
+  EXPECT_EQ(WholeTarget(Dir / "t.bmp", false).Write(failing).Result,
+            ConversionResult::Outcome::Failed);
+  EXPECT_EQ(Names(Dir.Path()), std::vector<std::string>{});
+  Dir.Write("old.bmp", OldBytes);
+  EXPECT_EQ(WholeTarget(Dir / "old.bmp", true).Write(failing).Result,
+            ConversionResult::Outcome::Failed);
+  EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"old.bmp"}));
+  EXPECT_EQ(Dir.Read("old.bmp"), OldBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(UnnamedFiles, WholeTargetTest, ::testing::Values(true, false),
