@@ -46,4 +46,27 @@ TEST(GalleryText, NaturalOrderComparesNumbersByValue) {
   }
 }
 
+// Tiles go in a section per folder, whatever the order of their paths: a
+// file beside a subfolder and one after it share their folder's section.
+TEST(GalleryText, EachFolderHasOneSection) {
+  std::vector<matkit::TileMarkup> tiles;
+  for (const char* path : {"a/c.mat", "a/b/c.mat", "a/b.mat"}) {
+    tiles.push_back(matkit::MakeTile({{path, {}, {}, {}}, "", "broken"}));
+  }
+  const std::string page = matkit::GalleryPage(tiles);
+  std::vector<std::string> headings;
+  for (std::size_t at = page.find("<h2>"); at != std::string::npos;
+       at = page.find("<h2>", at + 1)) {
+    headings.push_back(page.substr(at + 4, page.find("</h2>", at) - at - 4));
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"a", "a/b"}));
+  // a/b.mat stands in a's section, before a/c.mat, and a/b/c.mat after both.
+  const std::size_t b = page.find("a/b.mat");
+  const std::size_t c = page.find("a/c.mat");
+  const std::size_t deeper = page.find("a/b/c.mat");
+  EXPECT_LT(b, c);
+  EXPECT_LT(c, page.find("<h2>a/b</h2>"));
+  EXPECT_GT(deeper, page.find("<h2>a/b</h2>"));
+}
+
 }  // namespace
