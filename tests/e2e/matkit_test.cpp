@@ -332,6 +332,48 @@ TEST_F(Matkit, LargeTexturesGoOutAndBackInEveryLayout) {
   }
 }
 
+// Files large enough to be moved in pieces: a two-colour texture packed at
+// one bit a pixel over several pieces, and a plain 8-bit BMP file of more
+// than a piece imported on its own palette, rows reversed with --flip and
+// copied as they stand without.
+TEST_F(Matkit, LargeFilesMovedInPiecesComeOutWhole) {
+  const MatImage two = Write("two.mat", 4000, 2100, 2);  // 8,400,000 pixels, 1 bit each
+  for (const bool flip : {false, true}) {
+    SCOPED_TRACE(flip ? "flipped" : "as it is");
+    std::vector<std::string> exporting{"export", "-q", "-f", "two.mat"};
+    if (flip) exporting.push_back("--flip");
+    ASSERT_EQ(RunMatkit(Dir.Path(), exporting).ExitCode, 0);
+    EXPECT_EQ(Dir.Read("two.bmp"), matgen::ExpectedStandardBmp(two, two.Palette, flip));
+  }
+  const MatImage plain = Write("plain.mat", 1500, 800, 256);  // 1,200,000 bytes of rows
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "-q", "--flip", "plain.mat"}).ExitCode, 0);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"import", "-q", "--flip", "-o", "back", "plain.bmp"}).ExitCode,
+            0);
+  EXPECT_EQ(Dir.Read("back/plain.mat"), matgen::MakeMat(plain));
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"import", "-q", "-o", "as-is", "plain.bmp"}).ExitCode, 0);
+  MatImage reversed = plain;
+  for (std::size_t row = 0; row < 800; ++row) {
+    std::copy_n(plain.Pixels.begin() + static_cast<std::ptrdiff_t>((799 - row) * 1500), 1500,
+                reversed.Pixels.begin() + static_cast<std::ptrdiff_t>(row * 1500));
+  }
+  EXPECT_EQ(Dir.Read("as-is/plain.mat"), matgen::MakeMat(reversed));
+}
+
+// An image larger than the memory the program may take is imported all the
+// same: its plain rows are copied from the file, never read whole.
+TEST_F(Matkit, AnImageLargerThanTheMemoryAllowedIsNeverReadWhole) {
+  if (!Target().OwnAddressSpace) GTEST_SKIP() << "the limit would be on another program";
+  constexpr std::size_t limit = 48u << 20;
+  Write("huge.mat", 8000, 6000, 256);  // 48,000,000 pixels: more than the limit
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"-q", "-j", "1", "huge.mat"}, {.AddressSpaceLimit = limit}).ExitCode,
+      0);
+  const RunResult run = RunMatkit(Dir.Path(), {"import", "-q", "-j", "1", "-o", "in", "huge.bmp"},
+                                  {.AddressSpaceLimit = limit});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("in/huge.mat"), Dir.Read("huge.mat"));
+}
+
 // A file whose target name is its own (a MAT file named x.bmp exported, a
 // BMP file named x.mat imported) is never replaced by itself, even forced.
 TEST_F(Matkit, ASourceIsNeverItsOwnTarget) {
@@ -522,6 +564,15 @@ TEST_F(Matkit, DryRunWritesNothingAndVerboseNamesThePalette) {
   EXPECT_EQ(palettes.Errors, Joined({"2 would be converted"}));
   EXPECT_FALSE(Dir.Exists("a.gpl"));
   EXPECT_FALSE(Dir.Exists("wood.gpl"));
+  // What a conversion would warn of, a dry run warns of too.
+  Write("many.mat", 2, 2, 300);
+  const RunResult warned = RunMatkit(Dir.Path(), {"export", "-n", "many.mat"});
+  EXPECT_EQ(warned.ExitCode, 0);
+  EXPECT_EQ(warned.Errors,
+            Joined({Problem("many.mat",
+                            "warning: palette of 300 entries: the first 256 written, 44 dropped"),
+                    "1 would be converted"}));
+  EXPECT_FALSE(Dir.Exists("many.bmp"));
 }
 
 // A failure while writing leaves nothing behind: no target, no part of one.
