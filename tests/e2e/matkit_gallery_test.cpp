@@ -189,5 +189,31 @@ TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
   EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "none"));
 }
 
+// The images an earlier page lists are removed only where matkit wrote the
+// page, and only inside images/: a link that leads out of it, plainly or
+// percent-encoded, removes nothing, and a page of someone else's, replaced
+// with -f, takes none of the images it links with it.
+TEST_F(Gallery, AnEarlierPageRemovesNothingButItsOwnImages) {
+  Write("wall.mat", 4, 2, 8);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "."}).ExitCode, 0);
+  const std::string page = TextOf(Dir.Read("g/index.html"));
+  const std::string head = page.substr(0, page.find("</head>"));
+  Dir.Write("g/notes.txt", matgen::Text("mine"));
+  Dir.Write("keep.txt", matgen::Text("mine"));
+  Dir.Write("g/index.html",
+            matgen::Text(head + "</head><body><img src=\"images/../notes.txt\">"
+                                "<img src=\"images/..%2F..%2Fkeep.txt\"></body></html>"));
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "."}).ExitCode, 0);
+  EXPECT_TRUE(Dir.Exists("g/notes.txt"));
+  EXPECT_TRUE(Dir.Exists("keep.txt"));
+
+  Dir.Write("g/images/old.bmp", matgen::Text("mine"));
+  Dir.Write("g/index.html", matgen::Text("<html><img src=\"images/old.bmp\"></html>"));
+  const RunResult forced = RunMatkit(Dir.Path(), {"gallery", "-q", "-f", "-o", "g", "."});
+  EXPECT_EQ(forced.ExitCode, 0) << forced.Errors;
+  EXPECT_TRUE(Dir.Exists("g/images/old.bmp"));
+  EXPECT_TRUE(Dir.Exists("g/images/wall.bmp"));
+}
+
 }  // namespace
 }  // namespace testing_support
