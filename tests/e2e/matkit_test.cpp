@@ -623,6 +623,15 @@ TEST_F(Matkit, StandardOutputThatCannotBeWrittenFailsTheRun) {
   // Nothing to write, nothing lost.
   EXPECT_EQ(
       RunMatkit(Dir.Path(), {"-q", "-f", "a.mat"}, {.StandardOutputTo = "/dev/full"}).ExitCode, 0);
+  // Into a regular file the lines go in pieces, the last at the end of the
+  // run: a file that takes only part of a listing under a piece fails too.
+  Dir.Write("listing.txt", {});
+  const std::string listing = (Dir.Path() / "listing.txt").string();
+  const RunResult cut = RunMatkit(Dir.Path(), {"info", "a.mat"},
+                                  {.FileSizeLimit = 20, .StandardOutputTo = listing.c_str()});
+  EXPECT_EQ(cut.ExitCode, 1);
+  EXPECT_TRUE(cut.Errors.ends_with(Joined({"matkit: standard output: File too large"})))
+      << cut.Errors;
 }
 
 // Workers the system cannot start (its memory runs out first) end no run:
