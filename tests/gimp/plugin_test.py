@@ -144,6 +144,18 @@ def main():
                 shutil.copy(os.path.join(work, name), os.path.join(work, copy))
                 commands.append(with_image(copy, change + " " + save_mat(copy)))
                 overwritten.append((name, label, copy))
+        # Saved over another texture: that texture's palette, each pixel at
+        # the index of its colour there (the same colours in reverse order).
+        four = sample_palette(4)
+        reversed_four = b"".join(four[3 * i:3 * i + 3] for i in (3, 2, 1, 0))
+        with open(os.path.join(work, "source.mat"), "wb") as out:
+            out.write(mat(4, 2, four, pixels=bytes([0, 1, 2, 3, 3, 2, 1, 0])))
+        with open(os.path.join(work, "other.mat"), "wb") as out:
+            out.write(mat(4, 2, reversed_four, pixels=bytes(8)))
+        commands.append(with_image("source.mat", save_mat("other.mat")))
+        # An INDEXED image with an alpha channel saves as it would without.
+        commands.append(with_image("source.mat", "(gimp-layer-add-alpha drawable) " +
+                                   save_mat("source-alpha.mat")))
         # Faults: GIMP says why, exits normally, and nothing is written.
         with open(os.path.join(work, "broken.mat"), "wb") as out:
             out.write(form(b"BITM", chunk(b"INFO", struct.pack("<ii", 4, 4))))
@@ -175,6 +187,13 @@ def main():
                 assert len(written) == len(originals[name]) and len(different) == 1, (
                     f"{copy}: {len(different)} bytes changed")
             print(f"ok: {copy}")
+        other = open(os.path.join(work, "other.mat"), "rb").read()
+        assert other == mat(4, 2, reversed_four, pixels=bytes([3, 2, 1, 0, 0, 1, 2, 3])), (
+            "saved over another texture, not on its palette")
+        alpha = open(os.path.join(work, "source-alpha.mat"), "rb").read()
+        assert alpha == open(os.path.join(work, "source.mat"), "rb").read(), (
+            "an INDEXED image with alpha saved otherwise")
+        print("ok: saved over another texture, and with an alpha channel")
         assert "PXLS" in output and 'palette "nowhere" not found' in output, output
         for name in ("broken-again.mat", "lost-again.mat"):
             assert not os.path.exists(os.path.join(work, name)), f"{name} was written"
