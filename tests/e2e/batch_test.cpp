@@ -4,15 +4,13 @@
 #include <filesystem>
 
 #include "e2e/program_runner.h"
+#include "support/iff_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
 namespace {
 
-using matgen::Bytes;
-using matgen::MatImage;
-using matgen::Text;
-using matgen::operator+;
+using namespace testing_support::iff_fixtures;
 
 MatImage Image(std::uint32_t width, std::uint32_t height, const std::string& paletteName = "") {
   return matgen::SampleImage(width, height, 16, paletteName);

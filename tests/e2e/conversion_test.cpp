@@ -6,20 +6,13 @@
 #include <unistd.h>
 
 #include "e2e/program_runner.h"
+#include "support/iff_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
 namespace {
 
-using matgen::BigEndian32;
-using matgen::Bytes;
-using matgen::Chunk;
-using matgen::ChunkWithLength;
-using matgen::Form;
-using matgen::LittleEndian32;
-using matgen::MatImage;
-using matgen::Text;
-using matgen::operator+;
+using namespace testing_support::iff_fixtures;
 
 const std::string PaletteLine = "Writing PAL: internal pal...";
 const std::string PixelsLine = "Writing Pixels...";

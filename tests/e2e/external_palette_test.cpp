@@ -3,19 +3,13 @@
 #include <sys/stat.h>
 
 #include "e2e/program_runner.h"
+#include "support/iff_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
 namespace {
 
-using matgen::Bytes;
-using matgen::Chunk;
-using matgen::ChunkWithLength;
-using matgen::Form;
-using matgen::LittleEndian32;
-using matgen::MatImage;
-using matgen::Text;
-using matgen::operator+;
+using namespace testing_support::iff_fixtures;
 
 MatImage NamedPaletteImage(const std::string& paletteName) {
   return matgen::SampleImage(8, 4, 16, paletteName);

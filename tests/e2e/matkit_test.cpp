@@ -11,15 +11,13 @@
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
 #include "support/bmp_builder.h"
+#include "support/iff_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
 namespace {
 
-using matgen::Bytes;
-using matgen::MatImage;
-using matgen::Text;
-using matgen::operator+;
+using namespace testing_support::iff_fixtures;
 
 using Matkit = MatkitFolder;
 

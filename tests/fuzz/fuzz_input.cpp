@@ -1,18 +1,12 @@
 #include "fuzz/fuzz_input.h"
 
 #include "support/bmp_builder.h"
+#include "support/iff_fixtures.h"
 #include "support/png_builder.h"
 
 namespace fuzzing {
 
-using matgen::BigEndian32;
-using matgen::Bytes;
-using matgen::Chunk;
-using matgen::ChunkWithLength;
-using matgen::Form;
-using matgen::LittleEndian32;
-using matgen::Text;
-using matgen::operator+;
+using namespace testing_support::iff_fixtures;
 using testing_support::MakeBmp;
 using testing_support::MakePng;
 using testing_support::PackColours;

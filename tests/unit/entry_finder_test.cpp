@@ -5,17 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "support/errors.h"
+#include "support/iff_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace corvane {
 namespace {
 
-using matgen::Bytes;
-using matgen::Chunk;
-using matgen::ChunkWithLength;
-using matgen::Form;
-using matgen::Text;
-using matgen::operator+;
+using namespace testing_support::iff_fixtures;
 using testing_support::TempDir;
 
 const ChunkId Bitm = MakeChunkId("BITM");

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/errors.h"
+#include "support/iff_fixtures.h"
 #include "support/temp_dir.h"
 #include "unit/error_code.h"
 
@@ -14,13 +15,7 @@ namespace {
 
 using namespace support;
 
-using matgen::BigEndian32;
-using matgen::Bytes;
-using matgen::Chunk;
-using matgen::ChunkWithLength;
-using matgen::Form;
-using matgen::Text;
-using matgen::operator+;
+using namespace testing_support::iff_fixtures;
 using testing_support::TempDir;
 
 class IffReaderTest : public ::testing::Test {

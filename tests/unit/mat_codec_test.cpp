@@ -6,16 +6,12 @@
 #include "formats/pixels/highest_index.h"
 #include "support/bmp_builder.h"
 #include "support/byte_source.h"
+#include "support/iff_fixtures.h"
 
 namespace formats {
 namespace {
 
-using matgen::Bytes;
-using matgen::Chunk;
-using matgen::ChunkWithLength;
-using matgen::Form;
-using matgen::Text;
-using matgen::operator+;
+using namespace testing_support::iff_fixtures;
 using support::MemoryBytes;
 
 MatDescription Describe(const Bytes& file) {
