@@ -241,6 +241,19 @@ TEST_F(Matkit, ControlCharactersInNamesAreShownNotSent) {
   EXPECT_NE(info.Output.find("  palette  palette \"" + shown + "\" not found"), std::string::npos)
       << info.Output;
   EXPECT_EQ(info.Output.find('\x1b'), std::string::npos);
+  // The C1 controls too, the 8-bit CSI among them, as a stray byte or as
+  // UTF-8. (Windows reads a name's bytes in its code page, where 0x9B is a
+  // printable character.)
+  if (Target().Windows) return;
+  Write("y.mat", 4, 2, 4,
+        "a\x9b"
+        "1m\xc2\x9b"
+        "2J\xc2\xa0");
+  const RunResult c1 = RunMatkit(Dir.Path(), {"y.mat"});
+  EXPECT_EQ(c1.Errors, Joined({Problem("y.mat",
+                                       "palette \"a\\x9b1m\\xc2\\x9b2J\xc2\xa0\" not found "
+                                       "(looked in ., pal)"),
+                               "0 converted, 1 failed"}));
 }
 
 // Where CON names a device, CON.mat is no file to read (nor CON.bmp one to

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "matkit/cli/gallery_template.h"
+#include "matkit/cli/utf8.h"
 #include "platform/paths.h"
 #include "platform/search.h"
 #include "support/version.h"
@@ -25,36 +26,6 @@ std::string ShownPath(const std::string& path) {
 
 // A run of more folders than this shows the first ones and how many more.
 constexpr std::size_t FoldersShown = 20;
-
-// The length of the UTF-8 sequence at `at`, 0 when there is none.
-std::size_t Utf8Length(const std::string& text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned lowest = 0;  // the smallest second byte that is not an overlong or surrogate form
-  unsigned highest = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    lowest = lead == 0xE0 ? 0xA0 : 0x80;
-    highest = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    lowest = lead == 0xF0 ? 0x90 : 0x80;
-    highest = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  if (byte(at + 1) < lowest || byte(at + 1) > highest) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 std::string Dimensions(const FileReport& report) {
   const formats::MatDescription& mat = *report.Mat;

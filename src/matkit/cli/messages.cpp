@@ -1,7 +1,9 @@
 #include "matkit/cli/messages.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "matkit/cli/utf8.h"
 #include "matkit/jobs/error_text.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -13,20 +15,28 @@ namespace {
 constexpr std::size_t OutputPiece = 64 * 1024;
 
 // Text for a terminal: a control character (an escape sequence in a file's
-// name or a palette's, a line break) is shown as \xNN, never acted on.
+// name or a palette's, a line break; also the C1 controls, the 8-bit CSI
+// among them, as a stray byte or as UTF-8) is shown as \xNN, never acted on.
 std::string Shown(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      shown += c;
-      continue;
-    }
+  const auto escape = [&](unsigned char byte) {
     static constexpr char digits[] = "0123456789abcdef";
     shown += "\\x";
     shown += digits[byte >> 4];
     shown += digits[byte & 0x0F];
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const std::size_t length = byte < 0x80 ? 1 : Utf8Length(text, at);
+    const std::size_t taken = std::max<std::size_t>(length, 1);
+    const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+    if (byte < 0x20 || byte == 0x7F || (length == 0 && byte < 0xA0) || c1) {
+      for (std::size_t i = 0; i < taken; ++i) escape(static_cast<unsigned char>(text[at + i]));
+    } else {
+      shown.append(text, at, taken);
+    }
+    at += taken;
   }
   return shown;
 }
