@@ -42,6 +42,19 @@ TEST(PaletteFormats, EachFormatWrittenReadsBackToTheSameEntries) {
   }
 }
 
+// A name with a line break in it stays on GIMP's Name: line: the entries
+// read back are the entries written, none more.
+TEST(PaletteFormats, AGimpPaletteNameNeverBreaksItsLine) {
+  const Bytes triplets = matgen::SamplePalette(4);
+  const Result<Bytes> file = EncodePalette(PaletteFormat::Gimp, triplets, "x\n9 9 9\r\x1b[2J");
+  ASSERT_TRUE(file.Ok());
+  EXPECT_EQ(std::string(file->begin(), file->end()).substr(0, 29),
+            "GIMP Palette\nName: x9 9 9[2J\n");
+  const Result<DecodedPalette> read = Decode(*file);
+  ASSERT_TRUE(read.Ok()) << read.Error().Text;
+  EXPECT_EQ(read->Triplets, triplets);
+}
+
 Bytes Act(std::size_t count) {
   Bytes table = matgen::SamplePalette(256);
   table.insert(table.end(), {static_cast<unsigned char>(count >> 8),

@@ -103,11 +103,9 @@ TEST(PaletteSource, APaletteWrittenOutKeepsItsName) {
     const char* File;
     std::optional<std::string> Name;
     const char* Title;
-  } cases[] = {{"pal/metal.gpl", {}, "metal"},
-               {"tex/a.b.pal", {}, "a.b"},
-               {"tex/.hidden", {}, ".hidden"},
-               {"tex/plain", {}, "plain"},
-               {"tex/pal/stone.pal", "Stone", "Stone"}};
+  } cases[] = {{"pal/metal.gpl", {}, "metal"},          {"tex/a.b.pal", {}, "a.b"},
+               {"tex/.hidden", {}, ".hidden"},          {"tex/plain", {}, "plain"},
+               {"tex/pal/stone.pal", "Stone", "Stone"}, {"tex/pal/x.pal", "x\n9 9 9", "x9 9 9"}};
   for (const auto& test : cases) {
     PaletteSource palette;
     palette.File = test.File;

@@ -50,6 +50,15 @@ Result<std::vector<unsigned char>> ReadTextEntries(std::istringstream& lines,
   return triplets;
 }
 
+std::string WithoutControlCharacters(std::string_view name) {
+  std::string kept;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) kept += c;
+  }
+  return kept;
+}
+
 std::string TripletText(std::span<const unsigned char> triplets, std::size_t entry, int width) {
   char text[32];
   std::snprintf(text, sizeof text, "%*u %*u %*u", width, triplets[3 * entry], width,

@@ -7,6 +7,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/problem.h"
@@ -30,6 +31,10 @@ Result<std::istringstream> TextLines(support::ByteSource& bytes);
 // by its number in the file.
 Result<std::vector<unsigned char>> ReadTextEntries(std::istringstream& lines,
                                                    std::size_t linesRead);
+
+// `name` without its control characters (a line break, an escape): a name
+// on a line of its own, or in a file's name, stays one name.
+std::string WithoutControlCharacters(std::string_view name);
 
 // "R G B" of the entry, each number `width` wide.
 std::string TripletText(std::span<const unsigned char> triplets, std::size_t entry, int width);

@@ -1,5 +1,6 @@
 #include "matkit/jobs/palette_job.h"
 
+#include "formats/palettes/text_palette.h"
 #include "matkit/jobs/whole_target.h"
 #include "platform/paths.h"
 #include "support/checked_file.h"
@@ -7,7 +8,7 @@
 namespace matkit {
 
 std::string PaletteTitle(const PaletteSource& palette) {
-  if (palette.Name) return *palette.Name;
+  if (palette.Name) return formats::WithoutControlCharacters(*palette.Name);
   const std::string bare = platform::BareName(palette.File);
   const std::size_t dot = bare.rfind('.');
   return dot == std::string::npos || dot == 0 ? bare : bare.substr(0, dot);

@@ -10,8 +10,9 @@
 
 namespace matkit {
 
-// The name the palette is written under: a MAT file's NAME, else the base
-// name of the file it came from without its extension ("metal.gpl": "metal").
+// The name the palette is written under: a MAT file's NAME (without its
+// control characters), else the base name of the file it came from without
+// its extension ("metal.gpl": "metal").
 std::string PaletteTitle(const PaletteSource& palette);
 
 // Writes `palette` to `request.Target` in `format`.
