@@ -53,7 +53,7 @@ std::optional<std::string> CheckDescription(support::ByteSource& bytes) {
 
 std::optional<std::string> CheckPalette(support::ByteSource& bytes) {
   const formats::Result<formats::DecodedPalette> read =
-      formats::DecodePalette(bytes, "fuzz", MostPixels);
+      formats::DecodePalette(bytes, "fuzz.act", MostPixels);
   if (!read.Ok()) return std::nullopt;
   const std::size_t entries = read->Triplets.size() / 3;
   if (read->Triplets.size() % 3 != 0 || entries < 1 || entries > 256) {

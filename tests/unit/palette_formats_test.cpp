@@ -13,10 +13,11 @@ namespace {
 
 using matgen::Bytes;
 using matgen::Text;
+using matgen::operator+;
 
-Result<DecodedPalette> Decode(const Bytes& file) {
+Result<DecodedPalette> Decode(const Bytes& file, const std::string& name = "p.act") {
   support::MemoryBytes bytes(file);
-  return DecodePalette(bytes, "p");
+  return DecodePalette(bytes, name);
 }
 
 TEST(PaletteFormats, EachFormatWrittenReadsBackToTheSameEntries) {
@@ -68,14 +69,22 @@ TEST(PaletteFormats, WhatAFileHoldsIsReadAsItIs) {
     Bytes File;
     std::size_t Entries;  // 0: refused
     std::string Refusal;
+    std::string Name = "p.act";
   } cases[] = {
       {"GIMP with CR LF lines", Text("GIMP Palette\r\nName: x\r\n1 2 3\r\n4 5 6\r\n"), 2, ""},
       {"GIMP with CR lines alone", Text("GIMP Palette\rName: x\r1 2 3\r4 5 6\r"), 2, ""},
       {"JASC with LF lines", Text("JASC-PAL\n0100\n2\n1 2 3\n4 5 6\n"), 2, ""},
       {"JASC with CR lines alone", Text("JASC-PAL\r0100\r1\r1 2 3\r"), 1, ""},
       {"ACT of 772 bytes with a count of 3", Act(3), 3, ""},
-      {"ACT of 772 bytes with a count of 0 takes one entry", Act(0), 1, ""},
-      {"ACT of 772 bytes with a count of 300 takes 256", Act(300), 256, ""},
+      {"ACT of 768 bytes", matgen::SamplePalette(256), 256, "", "TABLE.ACT"},
+      {"ACT of 772 bytes with a count of 0", Act(0), 0,
+       "a colour table that says it uses 0 of its 256 entries"},
+      {"ACT of 772 bytes with a count of 300", Act(300), 0,
+       "a colour table that says it uses 300 of its 256 entries"},
+      {"768 bytes not named .act", matgen::SamplePalette(256), 0, "no palette file matkit reads",
+       "p.bin"},
+      {"a GIF image of 768 bytes named .act", Text("GIF89a") + Bytes(762, 0), 0,
+       "a GIF image, not a palette file matkit reads"},
       {"JASC whose count lies", Text("JASC-PAL\r\n0100\r\n3\r\n1 2 3\r\n"), 0,
        "it says 3 entries and holds 1"},
       {"a value of 256", Text("GIMP Palette\n1 256 3\n"), 0, "line 2 is no red, green, blue entry"},
@@ -100,7 +109,7 @@ TEST(PaletteFormats, WhatAFileHoldsIsReadAsItIs) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.Rule);
-    const Result<DecodedPalette> read = Decode(test.File);
+    const Result<DecodedPalette> read = Decode(test.File, test.Name);
     if (test.Entries == 0) {
       ASSERT_FALSE(read.Ok());
       EXPECT_EQ(read.Error().Text.substr(0, test.Refusal.size()), test.Refusal);

@@ -1,6 +1,6 @@
 #include "formats/palettes/act_palette.h"
 
-#include <algorithm>
+#include <cctype>
 
 namespace formats {
 
@@ -15,13 +15,25 @@ std::vector<unsigned char> EncodeActPalette(std::span<const unsigned char> tripl
   return table;
 }
 
-std::vector<unsigned char> ReadActPalette(support::ByteSource& bytes) {
+bool IsActPalette(const std::string& name, std::int64_t length) {
+  if (length != ActTableSize && length != ActWithCountSize) return false;
+  if (name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".act";
+}
+
+Result<std::vector<unsigned char>> ReadActPalette(support::ByteSource& bytes) {
   std::vector<unsigned char> table(static_cast<std::size_t>(bytes.Length()));
   bytes.ReadAt(0, table.data(), static_cast<std::int32_t>(table.size()));
   std::size_t entries = 256;
   if (table.size() == ActWithCountSize) {
     entries = std::size_t{table[ActTableSize]} << 8 | table[ActTableSize + 1];
-    entries = std::clamp<std::size_t>(entries, 1, 256);
+    if (entries == 0 || entries > 256) {
+      return Problem{ProblemCode::PaletteFileWithoutCmap,
+                     "a colour table that says it uses " + std::to_string(entries) +
+                         " of its 256 entries"};
+    }
   }
   table.resize(3 * entries);
   return table;

@@ -81,7 +81,10 @@ Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::stri
   } else if (StartsWith(bytes, JascHeading)) {
     read = ReadJascPalette(bytes);
     kind = "a JASC palette";
-  } else if (bytes.Length() == ActTableSize || bytes.Length() == ActWithCountSize) {
+  } else if (fileKind != FileKind::Unknown) {
+    return Problem{ProblemCode::PaletteMissing,
+                   KindText(fileKind) + ", not a palette file matkit reads"};
+  } else if (IsActPalette(name, bytes.Length())) {
     read = ReadActPalette(bytes);
     kind = "a Photoshop colour table";
   } else {

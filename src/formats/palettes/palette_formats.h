@@ -12,8 +12,8 @@
 //   Jasc        Paint Shop Pro's and Aseprite's (.pal): "JASC-PAL" on its first line
 //               "JASC-PAL", "0100", the count, then
 //               "R G B" a line
-//   Act         Photoshop's colour table (.act): 256    768 or 772 bytes, and no
-//               triplets, and, in 772 bytes, the        other kind
+//   Act         Photoshop's colour table (.act): 256    768 or 772 bytes, the name
+//               triplets, and, in 772 bytes, the        ".act", and no other kind
 //               entries used (2 bytes, big-endian) and
 //               the transparent index (FFFF: none)
 //   Swatches    an indexed PNG (.png), each entry a     a PNG file; a BMP file too
@@ -54,8 +54,9 @@ struct DecodedPalette {
 };
 
 // The palette of a palette file of any of the formats, or of an indexed
-// image, told by its content; `name` is the file's, for messages. A file of
-// no palette at all (neither of these, or an image in colour) is
+// image, told by its content (and for ACT, whose content tells nothing, by
+// `name`, the file's, which messages name too). A file of no palette at all
+// (neither of these, an image in colour, a file of another kind) is
 // PaletteMissing. An image of more than `maxPixels` pixels is refused, as
 // import refuses it.
 Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::string& name,
