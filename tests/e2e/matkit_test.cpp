@@ -343,6 +343,43 @@ TEST_F(Matkit, LargeTexturesGoOutAndBackInEveryLayout) {
   }
 }
 
+// A palette entry that claims 2 GB in a sparse file, inside the MAT file or
+// in the palette file its NAME finds: the first 256 entries read, in the
+// memory of a small file, and the claim told.
+TEST_F(Matkit, APaletteThatClaimsGigabytesIsReadInTheMemoryOfItsEntries) {
+  if (!Target().OwnAddressSpace) GTEST_SKIP() << "the limit would be on another program";
+  constexpr std::size_t limit = 48u << 20;
+  constexpr std::uint32_t claim = 0x7FFFFF00;  // bytes: 715,827,797 entries
+  const Bytes pixels = {0, 1, 2, 3};
+  // INFO, then PXLS, then the PAL form last, its CMAP running to the end.
+  const Bytes head = matgen::Chunk("INFO", matgen::LittleEndian32(2) + matgen::LittleEndian32(2)) +
+                     matgen::Chunk("PXLS", pixels);
+  const Bytes cmap = matgen::Text("CMAP") + matgen::BigEndian32(claim) + matgen::SamplePalette(4);
+  const Bytes own =
+      matgen::Text("FORM") +
+      matgen::BigEndian32(4 + static_cast<std::uint32_t>(head.size()) + 12 + 8 + claim) +
+      matgen::Text("BITM") + head + matgen::Text("FORM") + matgen::BigEndian32(4 + 8 + claim) +
+      matgen::Text("PAL ") + cmap;
+  Dir.Write("own.mat", own);
+  std::filesystem::resize_file(Dir.Path() / "own.mat", own.size() - 12 + claim);
+  Dir.MakeDirectory("pal");
+  const Bytes file =
+      matgen::Text("FORM") + matgen::BigEndian32(4 + 8 + claim) + matgen::Text("PAL ") + cmap;
+  Dir.Write("pal/huge.pal", file);
+  std::filesystem::resize_file(Dir.Path() / "pal/huge.pal", file.size() - 12 + claim);
+  Dir.Write("named.mat", matgen::MakeMat({2, 2, {}, "huge", pixels}));
+  const std::string warning =
+      "warning: palette of 715827797 entries: the first 256 written, "
+      "715827541 dropped";
+  for (const char* name : {"own.mat", "named.mat"}) {
+    SCOPED_TRACE(name);
+    const RunResult run =
+        RunMatkit(Dir.Path(), {"export", "-q", name}, {.AddressSpaceLimit = limit});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Errors, Joined({Problem(name, warning)}));
+  }
+}
+
 // Files large enough to be moved in pieces: a two-colour texture packed at
 // one bit a pixel over several pieces, and a plain 8-bit BMP file of more
 // than a piece imported on its own palette, rows reversed with --flip and

@@ -15,13 +15,16 @@ using support::CheckedAdd;
 PaletteTriplets ReadTriplets(ByteSource& file, const ChunkInfo& entry) {
   PaletteTriplets triplets;
   const std::int32_t wanted = std::max(entry.Size, 0) / 3 * 3;
+  triplets.Entries = static_cast<std::size_t>(wanted / 3);
   if (wanted == 0) return triplets;
-  // No more room than the file can fill: a length field may claim anything.
+  // No more than the entries a MAT file's indices reach, and no more room
+  // than the file can fill: a length field may claim anything.
   const std::int64_t inFile = file.Length() - (std::int64_t{entry.Offset} + 8);
-  triplets.Bytes.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(inFile, 0, wanted)));
+  const std::int64_t read = std::min<std::int64_t>(wanted, 3 * MostReadEntries);
+  triplets.Bytes.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(inFile, 0, read)));
   const std::int32_t got = file.ReadAt(CheckedAdd(entry.Offset, 8), triplets.Bytes.data(),
                                        static_cast<std::int32_t>(triplets.Bytes.size()));
-  triplets.CutShort = got < wanted;
+  triplets.CutShort = got < read || inFile < wanted;
   triplets.Bytes.resize(static_cast<std::size_t>(got / 3 * 3));
   return triplets;
 }

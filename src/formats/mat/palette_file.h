@@ -14,12 +14,17 @@
 
 namespace formats {
 
+// The entries read of a palette entry: a MAT file's indices reach 256.
+inline constexpr std::size_t MostReadEntries = 256;
+
 struct PaletteTriplets {
-  std::vector<unsigned char> Bytes;  // red, green, blue for each entry
-  bool CutShort = false;             // the file ended before Size div 3 triplets
+  std::vector<unsigned char> Bytes;  // red, green, blue for each entry read
+  std::size_t Entries = 0;           // the entries the entry holds: Size div 3
+  bool CutShort = false;             // the file ends before Size div 3 triplets
 };
 
-// The Size div 3 triplets of the entry's data.
+// The first MostReadEntries of the Size div 3 triplets of the entry's data:
+// the memory taken is the same whatever the entry claims.
 PaletteTriplets ReadTriplets(support::ByteSource& bytes, const iffreader::ChunkInfo& entry);
 
 // The triplets of a palette file's first CMAP entry (CutShort where the

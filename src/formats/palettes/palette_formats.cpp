@@ -57,6 +57,7 @@ Result<std::vector<unsigned char>> EncodePalette(PaletteFormat format,
 Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::string& name,
                                      std::size_t maxPixels) {
   Result<std::vector<unsigned char>> read = std::vector<unsigned char>{};
+  std::optional<std::size_t> held;  // the entries a palette file's CMAP holds, of which are read
   std::string kind;
   const FileKind fileKind = KindOf(bytes);
   if (fileKind == FileKind::PaletteFile) {
@@ -66,6 +67,7 @@ Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::stri
       return Problem{ProblemCode::PaletteCutShort, "cut short inside its CMAP entry"};
     }
     read = std::move(file->Bytes);
+    held = file->Entries;
     kind = "a MAT palette file";
   } else if (fileKind == FileKind::Bmp || fileKind == FileKind::Png) {
     Result<Picture> image = ReadImage(bytes, maxPixels);
@@ -93,7 +95,7 @@ Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::stri
                    "file)"};
   }
   if (!read.Ok()) return read.Error();
-  const std::size_t entries = read->size() / 3;
+  const std::size_t entries = held.value_or(read->size() / 3);
   if (entries == 0) return Problem{ProblemCode::PaletteEmpty, "a palette without entries"};
   if (entries > MostPaletteEntries) {
     return Problem{ProblemCode::PaletteTooLarge,

@@ -100,18 +100,19 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
 
 namespace {
 
-// At most 256 entries of `triplets` on `palette`, the others dropped with a
-// warning: a MAT file's indices reach no further.
-void TakeEntries(PaletteSource& palette, std::vector<unsigned char> triplets) {
+// At most 256 entries of `triplets`, of the `held` entries the file holds,
+// on `palette`; the others dropped with a warning: a MAT file's indices
+// reach no further.
+void TakeEntries(PaletteSource& palette, std::vector<unsigned char> triplets, std::size_t held) {
   constexpr std::size_t most = formats::MostPaletteEntries;
-  palette.HeldEntries = triplets.size() / 3;
-  if (palette.HeldEntries > most) {
+  palette.HeldEntries = held;
+  if (held > most) {
     palette.Warnings.push_back({ProblemCode::PaletteTruncated,
-                                "palette of " + std::to_string(palette.HeldEntries) +
-                                    " entries: the first " + std::to_string(most) + " written, " +
-                                    std::to_string(palette.HeldEntries - most) + " dropped"});
-    triplets.resize(3 * most);
+                                "palette of " + std::to_string(held) + " entries: the first " +
+                                    std::to_string(most) + " written, " +
+                                    std::to_string(held - most) + " dropped"});
   }
+  triplets.resize(std::min(triplets.size(), 3 * most));
   palette.Triplets = std::move(triplets);
 }
 
@@ -128,7 +129,7 @@ void ReadNamedFile(PaletteSource& palette) {
     palette.Fault =
         Problem{ProblemCode::PaletteCutShort, "palette file " + palette.File + " cut short"};
   }
-  TakeEntries(palette, std::move(read->Bytes));
+  TakeEntries(palette, std::move(read->Bytes), read->Entries);
 }
 
 // A palette found by NAME, read, with what stands in its way.
@@ -174,7 +175,7 @@ PaletteSource PaletteOfMat(support::CheckedFile& source, const formats::MatDescr
     palette.Fault =
         Problem{ProblemCode::PaletteCutShort, "palette cut short by the end of the file"};
   }
-  TakeEntries(palette, std::move(triplets.Bytes));
+  TakeEntries(palette, std::move(triplets.Bytes), triplets.Entries);
   RefuseEmpty(palette);
   return palette;
 }
@@ -184,7 +185,8 @@ PaletteSource PaletteOfPaletteFile(formats::DecodedPalette decoded, const std::s
   palette.Origin = PaletteSource::From::PaletteFile;
   palette.File = path;
   palette.Kind = std::move(decoded.Kind);
-  TakeEntries(palette, std::move(decoded.Triplets));
+  const std::size_t held = decoded.Triplets.size() / 3;
+  TakeEntries(palette, std::move(decoded.Triplets), held);
   return palette;
 }
 
