@@ -146,6 +146,21 @@ TEST_P(WholeTargetTest, AWriteThatFailsPartWayLeavesNothingBehind) {
   EXPECT_EQ(Dir.Read("old.bmp"), OldBytes);
 }
 
+// Forced, a file that appears meanwhile is replaced as one there from the
+// start would be: two forced runs into one new folder both succeed.
+TEST_P(WholeTargetTest, AFileThatAppearsMeanwhileIsReplacedWhenForced) {
+  Now.PutThere = Dir / "t.bmp";
+  if (Unnamed()) {
+    platform::test_hooks::BeforeNaming = PutAFileThere;
+  } else {
+    platform::test_hooks::BeforeRename = PutAFileThere;
+  }
+  const ConversionResult result = WholeTarget(Dir / "t.bmp", true).Write(NewBytes);
+  EXPECT_EQ(result.Result, ConversionResult::Outcome::Converted) << result.Reason.Text;
+  EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"t.bmp"}));
+  EXPECT_EQ(Dir.Read("t.bmp"), NewBytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(UnnamedFiles, WholeTargetTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& which) {
                            return which.param ? "Unnamed" : "Named";

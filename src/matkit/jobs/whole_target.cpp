@@ -122,12 +122,14 @@ ConversionResult WholeTarget::WriteWhole(const Fill& fill) const {
   if (!NameTaken_) {
     try {
       file.GiveName();
+      file.Close();
+      return Converted();
     } catch (const support::EInOutError& error) {
-      if (error.Code() == platform::ErrorFileExists) return Kept();
-      throw;
+      // A file that appeared meanwhile is kept, unless forced: then it is
+      // replaced as one there from the start would be.
+      if (error.Code() != platform::ErrorFileExists) throw;
+      if (!Force_) return Kept();
     }
-    file.Close();
-    return Converted();
   }
   const std::string temporary =
       TakeTemporaryName(Name_, [&](const std::string& name) { file.GiveName(name); });
@@ -152,9 +154,10 @@ ConversionResult WholeTarget::WriteUnderTemporaryName(const Fill& fill) const {
   return RenameIntoPlace(temporary);
 }
 
-// A new target is never put over a file that appeared in the meantime.
+// A new target is never put over a file that appeared in the meantime,
+// unless forced.
 ConversionResult WholeTarget::RenameIntoPlace(const std::string& temporary) const {
-  const int error = platform::RenameFile(temporary, Name_, Force_ && NameTaken_);
+  const int error = platform::RenameFile(temporary, Name_, Force_);
   if (error == 0) return Converted();
   platform::RemoveFile(temporary);
   if (error == platform::ErrorFileExists) return Kept();
