@@ -215,5 +215,23 @@ TEST_F(Gallery, AnEarlierPageRemovesNothingButItsOwnImages) {
   EXPECT_TRUE(Dir.Exists("g/images/wall.bmp"));
 }
 
+// A gallery whose images folder is a link (a pack that ships images ->
+// ../../home) writes and removes nothing through it: the run is refused.
+TEST_F(Gallery, AnImagesFolderThatIsALinkIsRefused) {
+  if (Target().Windows) GTEST_SKIP() << "links need privileges there";
+  Write("wall.mat", 4, 2, 8);
+  Dir.MakeDirectory("home");
+  Dir.Write("home/victim.txt", matgen::Text("mine"));
+  Dir.MakeDirectory("g");
+  std::filesystem::create_directory_symlink("../home", Dir.Path() / "g/images");
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "wall.mat"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(
+      run.Errors,
+      Joined({Problem("g/images", "is a link, not the gallery's own folder: nothing written")}));
+  EXPECT_EQ(FilesIn(Dir.Path() / "home"), std::vector<std::string>{"victim.txt"});
+  EXPECT_FALSE(Dir.Exists("g/index.html"));
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -128,6 +128,12 @@ void RemoveStaleImages(const EarlierPage& earlier, const TaskList& list,
 // written, 1 when anything failed or was kept, 2 when a path leads to nothing.
 int RunGallery(const ConversionOptions& options, Messages& messages) {
   const std::string images = platform::JoinPath(options.Output, "images");
+  // The images folder is the gallery's own: a link there (a pack that ships
+  // images -> ../../home) is never followed, to write or to remove.
+  if (platform::IsSymbolicLink(images)) {
+    messages.Problem(images, "is a link, not the gallery's own folder: nothing written");
+    return 1;
+  }
   TaskList list = CollectTasks(options.Paths, {{".mat"}, ".bmp", images, options.Recursive});
   PlaceImages(list, images);
   std::vector<TileMarkup> tiles(list.Tasks.size());
