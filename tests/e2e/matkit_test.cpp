@@ -380,6 +380,33 @@ TEST_F(Matkit, APaletteThatClaimsGigabytesIsReadInTheMemoryOfItsEntries) {
   }
 }
 
+// A pack that ships a link to a folder out of it (extra ->
+// ../mygame/textures): -r does not follow it, so nothing there is read or
+// written; -v says which link was passed over.
+TEST_F(Matkit, RecursionStaysInsideItsPath) {
+  if (Target().Windows) GTEST_SKIP() << "links need privileges there";
+  Dir.MakeDirectory("pack");
+  Dir.MakeDirectory("mygame/textures");
+  Write("pack/floor.mat", 4, 2, 8);
+  Write("mygame/textures/wall.mat", 4, 2, 8);
+  const Bytes mine = Dir.Read("mygame/textures/wall.mat");
+  std::filesystem::create_directory_symlink("../mygame/textures", Dir.Path() / "pack/extra");
+  const RunResult exported = RunMatkit(Dir.Path(), {"export", "-r", "-v", "pack"});
+  EXPECT_EQ(exported.ExitCode, 0) << exported.Errors;
+  EXPECT_EQ(exported.Errors,
+            Joined({Problem("pack/extra", "a link to a folder, not followed"), "1 converted"}));
+  EXPECT_FALSE(Dir.Exists("mygame/textures/wall.bmp"));
+  Dir.Write("mygame/textures/wall.bmp",
+            matgen::ExpectedStandardBmp(matgen::SampleImage(4, 2, 8), matgen::SamplePalette(8)));
+  const RunResult imported = RunMatkit(Dir.Path(), {"import", "-q", "-r", "-f", "pack"});
+  EXPECT_EQ(imported.ExitCode, 0) << imported.Errors;
+  EXPECT_EQ(Dir.Read("mygame/textures/wall.mat"), mine);
+  // Named on the command line, a link is followed.
+  std::filesystem::remove(Dir.Path() / "mygame/textures/wall.bmp");
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"export", "-q", "-r", "pack/extra"}).ExitCode, 0);
+  EXPECT_TRUE(Dir.Exists("mygame/textures/wall.bmp"));
+}
+
 // Files large enough to be moved in pieces: a two-colour texture packed at
 // one bit a pixel over several pieces, and a plain 8-bit BMP file of more
 // than a piece imported on its own palette, rows reversed with --flip and

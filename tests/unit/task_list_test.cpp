@@ -12,7 +12,7 @@ namespace {
 
 using testing_support::TempDir;
 
-class JobListTest : public ::testing::Test {
+class TaskListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"b.mat", "A.MAT", "c.bmp", ".mat", "sub/d.mat", "sub/deeper/e.mat"}) {
@@ -39,7 +39,7 @@ class JobListTest : public ::testing::Test {
   TempDir Dir;
 };
 
-TEST_F(JobListTest, AFolderStandsForItsFilesOfTheExtensionInNameOrder) {
+TEST_F(TaskListTest, AFolderStandsForItsFilesOfTheExtensionInNameOrder) {
   const TaskList list = CollectTasks({Dir.Path().string()}, {{".mat"}, ".bmp", "", false});
   // Any letter case; a name that is only the extension keeps it and gets
   // the target's; a folder of such a name is passed over.
@@ -48,13 +48,13 @@ TEST_F(JobListTest, AFolderStandsForItsFilesOfTheExtensionInNameOrder) {
   EXPECT_TRUE(list.Unusable.empty());
 }
 
-TEST_F(JobListTest, RecursiveRunsMirrorTheFoldersBelowTheOutput) {
+TEST_F(TaskListTest, RecursiveRunsMirrorTheFoldersBelowTheOutput) {
   const TaskList list = CollectTasks({Dir / "sub"}, {{".mat"}, ".bmp", Dir / "out", true});
   EXPECT_EQ(Listed(list), (std::vector<std::string>{"sub/d.mat > out/d.bmp",
                                                     "sub/deeper/e.mat > out/deeper/e.bmp"}));
 }
 
-TEST_F(JobListTest, ATargetTwoSourcesShareNamesTheFirstAndMissingPathsAreListed) {
+TEST_F(TaskListTest, ATargetTwoSourcesShareNamesTheFirstAndMissingPathsAreListed) {
   Dir.Write("b.MAT", {1});
   const TaskList list = CollectTasks({Dir / "b.mat", Dir / "none", Dir / "b.MAT"},
                                      {{".mat"}, ".bmp", Dir / "o", false});
@@ -65,9 +65,11 @@ TEST_F(JobListTest, ATargetTwoSourcesShareNamesTheFirstAndMissingPathsAreListed)
   EXPECT_EQ(list.Unusable[0].Reason, "no such file or folder");
 }
 
-// Links to folders above end instead of looping; a link to a folder
-// elsewhere is followed once, and a link that leads nowhere is no file.
-TEST_F(JobListTest, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
+// A link to a folder met on the way is not followed, whether it leads to a
+// folder above (no loop) or elsewhere (out of the PATH), and is noted; a
+// link named on the command line is followed, and a link that leads nowhere
+// is no file.
+TEST_F(TaskListTest, LinksToFoldersMetOnTheWayAreNotFollowed) {
   Dir.MakeDirectory("loop");
   Dir.MakeDirectory("elsewhere");
   Dir.Write("loop/a.mat", {1});
@@ -79,14 +81,18 @@ TEST_F(JobListTest, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
   std::filesystem::create_directory_symlink("../elsewhere", loop / "out2.mat");
   std::filesystem::create_symlink("nowhere.mat", loop / "gone.mat");
   const TaskList list = CollectTasks({Dir / "loop"}, {{".mat"}, ".bmp", "", true});
-  EXPECT_EQ(Listed(list), (std::vector<std::string>{"loop/a.mat > loop/a.bmp",
-                                                    "loop/out/x.mat > loop/out/x.bmp"}));
+  EXPECT_EQ(Listed(list), (std::vector<std::string>{"loop/a.mat > loop/a.bmp"}));
+  EXPECT_EQ(list.LinksPassedOver,
+            (std::vector<std::string>{Dir / "loop/l1", Dir / "loop/l2", Dir / "loop/out",
+                                      Dir / "loop/out2.mat"}));
+  EXPECT_EQ(Listed(CollectTasks({Dir / "loop/out"}, {{".mat"}, ".bmp", "", true})),
+            (std::vector<std::string>{"loop/out/x.mat > loop/out/x.bmp"}));
   // Named again, a folder is walked again: what it holds is its own.
   EXPECT_EQ(CollectTasks({Dir / "loop", Dir / "loop"}, {{".mat"}, ".bmp", "", true}).Tasks.size(),
-            4u);
+            2u);
 }
 
-TEST_F(JobListTest, WithoutATargetExtensionNoTargetIsNamed) {
+TEST_F(TaskListTest, WithoutATargetExtensionNoTargetIsNamed) {
   const TaskList list = CollectTasks({Dir / "b.mat"}, {{".mat"}, "", "", false});
   ASSERT_EQ(list.Tasks.size(), 1u);
   EXPECT_TRUE(list.Tasks[0].Target.empty());

@@ -48,7 +48,8 @@ void DeclareConversion(CLI::App& command, ConversionOptions& options, const std:
       "replace a " + to + " file only where its " + from + " file is newer; pass over the others");
   command.add_flag("-q,--quiet", options.Quiet, "no line for each converted file");
   command.add_flag("-n,--dry-run", options.DryRun, "say what would be written, and write nothing");
-  command.add_flag("-v,--verbose", options.Verbose, "also say which palette each file used");
+  command.add_flag("-v,--verbose", options.Verbose,
+                   "also say which palette each file used, and which links were not followed");
   DeclarePaletteFolders(command, options.PaletteDirs);
   command.add_option("-j,--jobs", options.Workers, "files converted at once")
       ->type_name("N")

@@ -34,6 +34,11 @@ int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
 int RunTasks(const TaskList& list, const ConversionOptions& options,
              const std::function<ConversionResult(std::size_t)>& convert, Messages& messages) {
   if (ReportUnusable(list, messages)) return UsageError;
+  if (options.Verbose) {
+    for (const std::string& link : list.LinksPassedOver) {
+      messages.Problem(link, "a link to a folder, not followed");
+    }
+  }
 
   const std::size_t total = list.Tasks.size();
   const bool progress =

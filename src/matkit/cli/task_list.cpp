@@ -95,17 +95,19 @@ class Collector {
     std::size_t count = 0;
     for (const platform::DirectoryEntry& entry :
          platform::FindFiles(platform::JoinPath(folder, "*"))) {
-      if (!entry.IsDirectory) continue;
       const std::string below = platform::JoinPath(folder, entry.Name);
+      if (!entry.IsDirectory || platform::IsSymbolicLink(below)) continue;
       count += FilesOf(below, Rules_.Extensions).size() + CountBelow(below);
     }
     return count;
   }
 
   // A folder of the paths: its files of the extension (the search passes
-  // over a link that leads nowhere), and with Recursive the folders below it, each one
-  // once however many links lead to it, so that a link to a folder above
-  // it ends instead of looping.
+  // over a link that leads nowhere), and with Recursive the folders below it,
+  // each one once. A link to a folder met on the way is not followed, as
+  // find, cp -r and grep -r do not follow one: a pack's `extra ->
+  // ../mygame/textures` leads no run out of its PATH (one named on the
+  // command line is followed).
   void AddFolder(const std::string& folder, const std::string& mirrored) {
     platform::FileIdentity identity;
     if (platform::IdentityOf(folder, identity) && !Visited_.insert(identity).second) return;
@@ -115,8 +117,13 @@ class Collector {
     if (!Rules_.Recursive) return;
     for (const platform::DirectoryEntry& entry :
          platform::FindFiles(platform::JoinPath(folder, "*"))) {
-      if (entry.IsDirectory)
-        AddFolder(platform::JoinPath(folder, entry.Name), platform::JoinPath(mirrored, entry.Name));
+      if (!entry.IsDirectory) continue;
+      const std::string below = platform::JoinPath(folder, entry.Name);
+      if (platform::IsSymbolicLink(below)) {
+        List.LinksPassedOver.push_back(below);
+        continue;
+      }
+      AddFolder(below, platform::JoinPath(mirrored, entry.Name));
     }
   }
 
