@@ -16,7 +16,7 @@ void Check(int error) {
 // The stop rule (checked_file.h) for a transfer that stopped after `done`
 // bytes with `error`, in pieces of `pieceSize`.
 void CheckStop(int error, std::int32_t done, std::int32_t pieceSize) {
-  if (done % pieceSize != 0 || error == 0) throw EInOutError(CodeDiskFull);
+  if (done % pieceSize != 0 || error == 0) throw EInOutError(CodeDiskFull, error);
   Check(error);
 }
 

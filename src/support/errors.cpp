@@ -23,7 +23,7 @@ std::string InOutErrorMessage(std::int32_t code) {
   }
 }
 
-EInOutError::EInOutError(std::int32_t code)
-    : Exception("EInOutError", InOutErrorMessage(code)), Code_(code) {}
+EInOutError::EInOutError(std::int32_t code, std::int32_t cause)
+    : Exception("EInOutError", InOutErrorMessage(code)), Code_(code), Cause_(cause) {}
 
 }  // namespace support

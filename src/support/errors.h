@@ -21,13 +21,18 @@ class Exception {
 };
 
 // A file operation failed; Code is the error number (see InOutErrorMessage).
+// A write that stopped short is CodeDiskFull whatever stopped it, as the
+// classic rule has it; Cause keeps the system's own error where it gave one
+// (a file-size limit, the disk full), 0 where the write just stopped.
 class EInOutError : public Exception {
  public:
-  explicit EInOutError(std::int32_t code);
+  explicit EInOutError(std::int32_t code, std::int32_t cause = 0);
   std::int32_t Code() const { return Code_; }
+  std::int32_t Cause() const { return Cause_; }
 
  private:
   std::int32_t Code_;
+  std::int32_t Cause_;
 };
 
 class EIntOverflow : public Exception {

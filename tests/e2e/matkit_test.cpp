@@ -661,6 +661,12 @@ TEST_F(Matkit, AFailureAtTheDiskLimitLeavesNothingBehind) {
   EXPECT_EQ(run.Output, "");
   EXPECT_EQ(FilesIn(Dir.Path()), (std::vector<std::string>{"big.mat", "kept.bmp", "kept.mat"}));
   EXPECT_EQ(Dir.Read("kept.bmp"), Text("old"));
+  // In the system's words for what stopped the write.
+  if (!Target().Windows) {
+    EXPECT_NE(run.Errors.find(Problem("big.mat", "cannot write big.bmp: File too large")),
+              std::string::npos)
+        << run.Errors;
+  }
 }
 
 // A target folder that cannot be made is a problem of that file, never a

@@ -10,13 +10,20 @@ std::string ErrorText(std::int32_t code) {
     case support::CodeReadBeyondEnd:
       return "the file ends before what its entries announce";
     case support::CodeDiskFull:
-      return "the disk took only part of a write (full)";
+      return platform::ErrorText(platform::ErrorDiskFull);
     case support::CodeFileNotAssigned:
     case support::CodeFileNotOpen:
       return support::InOutErrorMessage(code);
     default:
       return platform::ErrorText(code);
   }
+}
+
+std::string ErrorText(const support::EInOutError& error) {
+  if (error.Code() == support::CodeDiskFull && error.Cause() != 0) {
+    return platform::ErrorText(error.Cause());
+  }
+  return ErrorText(error.Code());
 }
 
 }  // namespace matkit

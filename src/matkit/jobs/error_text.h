@@ -6,8 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "support/errors.h"
+
 namespace matkit {
 
 std::string ErrorText(std::int32_t code);
+
+// The same for a failure raised: a write that stopped short in the system's
+// words for what stopped it (the disk full, a file-size limit).
+std::string ErrorText(const support::EInOutError& error);
 
 }  // namespace matkit

@@ -17,7 +17,7 @@ auto WithFaultsAsProblems(Work work) -> decltype(work()) {
   try {
     return work();
   } catch (const support::EInOutError& error) {
-    return formats::Problem{formats::ProblemCode::IoError, ErrorText(error.Code())};
+    return formats::Problem{formats::ProblemCode::IoError, ErrorText(error)};
   } catch (const support::Exception& error) {
     return formats::Problem{formats::ProblemCode::Damaged, "damaged: " + error.Message()};
   } catch (const std::bad_alloc&) {

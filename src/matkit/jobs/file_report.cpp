@@ -63,9 +63,8 @@ FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
     // A file the system would not read, or (rarely) one whose walk fails on
     // a checked limit.
     const auto* io = dynamic_cast<const support::EInOutError*>(&error);
-    report.Problems.push_back(
-        {io ? formats::ProblemCode::IoError : formats::ProblemCode::Damaged,
-         "cannot be read: " + (io ? ErrorText(io->Code()) : error.Message())});
+    report.Problems.push_back({io ? formats::ProblemCode::IoError : formats::ProblemCode::Damaged,
+                               "cannot be read: " + (io ? ErrorText(*io) : error.Message())});
   } catch (const std::bad_alloc&) {
     report.Problems.push_back({formats::ProblemCode::OutOfMemory, "out of memory"});
   }

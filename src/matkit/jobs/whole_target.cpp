@@ -105,8 +105,7 @@ ConversionResult WholeTarget::Write(const Fill& fill) const {
     return WriteWhole(fill);
   } catch (const support::EInOutError& error) {
     // The system's refusal, naming the file it refused.
-    return Failure(
-        {ProblemCode::IoError, "cannot write " + Name_ + ": " + ErrorText(error.Code())});
+    return Failure({ProblemCode::IoError, "cannot write " + Name_ + ": " + ErrorText(error)});
   }
 }
 
