@@ -1,6 +1,7 @@
 // matkit palette, the palette formats every palette option reads, and the
 // lookup of shared palette folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,38 @@ TEST_F(MatkitPalette, PaletteFilesAreFoundInSharedFoldersUpToThePathArgument) {
                             ", " + Native("game/pal") + ", ., pal)"),
             std::string::npos)
       << run.Errors;
+}
+
+// A palette file that cannot be read (a pipe, /proc/self/mem) is named as
+// the palette file in the message; a folder given as a palette is said to
+// be one.
+TEST_F(MatkitPalette, APaletteThatCannotBeReadIsNamed) {
+  Dir.MakeDirectory("pal");
+  Write("tex.mat", 2, 2, 4);
+  Dir.MakeDirectory("shades");
+  const RunResult shown = RunMatkit(Dir.Path(), {"palette", "--show", "shades"});
+  EXPECT_EQ(shown.ExitCode, 1);
+  EXPECT_EQ(shown.Errors, Joined({Problem("shades", "a folder, not a palette file")}));
+  matgen::WriteFile(
+      (Dir.Path() / "tex.bmp").string(),
+      matgen::ExpectedStandardBmp(matgen::SampleImage(2, 2, 4), matgen::SamplePalette(4)));
+  const RunResult imported =
+      RunMatkit(Dir.Path(), {"import", "--palette", "shades", "-o", "out", "tex.bmp"});
+  EXPECT_EQ(imported.ExitCode, 1);
+  EXPECT_EQ(imported.Errors, Joined({Problem("tex.bmp", "shades: a folder, not a palette file"),
+                                     "0 converted, 1 failed"}));
+  if (Target().Windows) return;  // neither pipes nor /proc there
+  ASSERT_EQ(::mkfifo((Dir.Path() / "pal/pipe.pal").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/proc/self/mem", Dir.Path() / "pal/mem.pal");
+  for (const char* name : {"pipe", "mem"}) {
+    SCOPED_TRACE(name);
+    Dir.Write(std::string(name) + ".mat", matgen::MakeMat({2, 1, {}, name, {0, 0}}));
+    const RunResult info = RunMatkit(Dir.Path(), {"info", "-s", std::string(name) + ".mat"});
+    EXPECT_EQ(info.ExitCode, 1);
+    const std::string start =
+        std::string(name) + ".mat: problem: palette file pal/" + name + ".pal: ";
+    EXPECT_EQ(info.Output.substr(0, start.size()), start) << info.Output;
+  }
 }
 
 }  // namespace

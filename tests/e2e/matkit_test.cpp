@@ -271,6 +271,15 @@ TEST_F(Matkit, AFileThatNamesADeviceIsRefused) {
       EXPECT_EQ(run.ExitCode, 0) << force << run.Errors;
     }
   }
+  // Every command says the same of it.
+  if (!Target().DeviceNames) return;
+  const RunResult palette = RunMatkit(Dir.Path(), {"palette", "CON.mat"});
+  EXPECT_EQ(palette.ExitCode, 1);
+  EXPECT_EQ(palette.Errors, Joined({Problem("CON.mat", "CON.mat names a device, not a file"),
+                                    "0 converted, 1 failed"}));
+  const RunResult info = RunMatkit(Dir.Path(), {"info", "-s", "CON.mat"});
+  EXPECT_EQ(info.ExitCode, 1);
+  EXPECT_EQ(info.Output, Joined({"CON.mat: problem: CON.mat names a device, not a file"}));
 }
 
 // The memory a file costs is what its image needs, whatever its size on

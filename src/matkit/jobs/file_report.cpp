@@ -5,6 +5,7 @@
 
 #include "formats/file_kind.h"
 #include "formats/pixels/highest_index.h"
+#include "matkit/jobs/device_names.h"
 #include "matkit/jobs/error_text.h"
 #include "support/checked_file.h"
 #include "support/errors.h"
@@ -29,6 +30,10 @@ std::optional<formats::Problem> IndexProblem(support::CheckedFile& source,
 
 FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
   FileReport report{path, {}, {}, {}};
+  if (auto device = NamesDevice(path)) {
+    report.Problems.push_back(std::move(*device));
+    return report;
+  }
   try {
     support::CheckedFile source(path);
     source.Open();

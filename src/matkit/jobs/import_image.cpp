@@ -69,8 +69,14 @@ formats::Result<TargetPalette> MatWithPixels(CheckedFile& file, const PalettePla
 // faults are told as that file's own.
 formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool withPixels,
                                                const PalettePlaces& places) {
-  if (platform::TypeOf(path) != platform::EntryType::File) {
-    return Problem{ProblemCode::PaletteNotFound, path + ": no such file"};
+  if (auto device = NamesDevice(path)) return *device;
+  switch (platform::TypeOf(path)) {
+    case platform::EntryType::Missing:
+      return Problem{ProblemCode::PaletteNotFound, path + ": no such file"};
+    case platform::EntryType::Directory:
+      return Problem{ProblemCode::PaletteMissing, path + ": a folder, not a palette file"};
+    case platform::EntryType::File:
+      break;
   }
   formats::Result<TargetPalette> palette =
       WithFaultsAsProblems([&]() -> formats::Result<TargetPalette> {

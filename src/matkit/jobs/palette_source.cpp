@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "formats/file_kind.h"
+#include "matkit/jobs/device_names.h"
 #include "matkit/jobs/faults_as_problems.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/search.h"
 #include "platform/text.h"
@@ -116,13 +118,21 @@ void TakeEntries(PaletteSource& palette, std::vector<unsigned char> triplets, st
   palette.Triplets = std::move(triplets);
 }
 
-// The palette file a NAME found (at palette.File), read onto `palette`.
+// The palette file a NAME found (at palette.File), read onto `palette`; a
+// file that cannot be read (a pipe, /proc/self/mem) is the palette's fault,
+// named as the palette file's.
 void ReadNamedFile(PaletteSource& palette) {
-  support::CheckedFile file(palette.File);
-  file.Open();
-  formats::Result<formats::PaletteTriplets> read = formats::ReadPaletteFile(file, palette.File);
+  formats::Result<formats::PaletteTriplets> read =
+      WithFaultsAsProblems([&]() -> formats::Result<formats::PaletteTriplets> {
+        support::CheckedFile file(palette.File);
+        file.Open();
+        return formats::ReadPaletteFile(file, palette.File);
+      });
   if (!read.Ok()) {
     palette.Fault = read.Error();
+    if (palette.Fault->Text.find(palette.File) == std::string::npos) {
+      palette.Fault->Text = "palette file " + palette.File + ": " + palette.Fault->Text;
+    }
     return;
   }
   if (read->CutShort) {
@@ -191,6 +201,10 @@ PaletteSource PaletteOfPaletteFile(formats::DecodedPalette decoded, const std::s
 }
 
 formats::Result<PaletteSource> PaletteOfFile(const std::string& path, const PalettePlaces& places) {
+  if (auto device = NamesDevice(path)) return *device;
+  if (platform::TypeOf(path) == platform::EntryType::Directory) {
+    return Problem{ProblemCode::PaletteMissing, "a folder, not a palette file"};
+  }
   return WithFaultsAsProblems([&]() -> formats::Result<PaletteSource> {
     support::CheckedFile file(path);
     file.Open();

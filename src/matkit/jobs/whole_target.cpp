@@ -42,13 +42,6 @@ std::string TakeTemporaryName(const std::string& target, Take take) {
 
 }  // namespace
 
-std::optional<Problem> NamesDevice(const std::string& path) {
-  if (!platform::IsWindows || !platform::NamesWindowsDevice(platform::BareName(path))) {
-    return std::nullopt;
-  }
-  return Problem{codes::NamesDevice, path + " names a device, not a file"};
-}
-
 std::optional<ConversionResult> CheckSourceAndTarget(
     const ConversionRequest& request, std::initializer_list<formats::FileKind> wanted,
     CheckedFile& source, const WholeTarget& target) {

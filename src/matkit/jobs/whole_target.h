@@ -11,14 +11,11 @@
 
 #include "formats/file_kind.h"
 #include "matkit/jobs/conversion_result.h"
+#include "matkit/jobs/device_names.h"
 #include "platform/files.h"
 #include "support/checked_file.h"
 
 namespace matkit {
-
-// Why a file of that name is no file to read or write: on Windows a name
-// such as CON or AUX.BMP names a device.
-std::optional<Problem> NamesDevice(const std::string& path);
 
 class WholeTarget;
 
