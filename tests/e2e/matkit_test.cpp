@@ -713,12 +713,16 @@ TEST_F(Matkit, StandardOutputThatCannotBeWrittenFailsTheRun) {
   // Nothing to write, nothing lost.
   EXPECT_EQ(
       RunMatkit(Dir.Path(), {"-q", "-f", "a.mat"}, {.StandardOutputTo = "/dev/full"}).ExitCode, 0);
-  // Into a regular file the lines go in pieces, the last at the end of the
-  // run: a file that takes only part of a listing under a piece fails too.
+  // Into a regular file the lines go in pieces of 64 KiB, the last at the
+  // end of the run: a file that takes only part of a listing under a piece
+  // (200 descriptions of 278 bytes, against a limit of 50,000 bytes) fails
+  // too.
   Dir.Write("listing.txt", {});
   const std::string listing = (Dir.Path() / "listing.txt").string();
-  const RunResult cut = RunMatkit(Dir.Path(), {"info", "a.mat"},
-                                  {.FileSizeLimit = 20, .StandardOutputTo = listing.c_str()});
+  std::vector<std::string> described{"info"};
+  described.insert(described.end(), 200, "a.mat");
+  const RunResult cut = RunMatkit(Dir.Path(), described,
+                                  {.FileSizeLimit = 50'000, .StandardOutputTo = listing.c_str()});
   EXPECT_EQ(cut.ExitCode, 1);
   EXPECT_TRUE(cut.Errors.ends_with(Joined({"matkit: standard output: File too large"})))
       << cut.Errors;
