@@ -32,7 +32,8 @@ std::string OutputText(std::string_view text);
 // The name without its last `count` characters; empty when it has no more.
 std::string WithoutLastCharacters(const std::string& name, std::size_t count);
 // A key equal for two names exactly when the file system takes them for one
-// name: the name itself, or on Windows the name in lower case.
+// name: the name itself, or on Windows the name in lower case without its
+// trailing dots and spaces.
 std::string FileNameKey(const std::string& name);
 
 }  // namespace platform

@@ -95,8 +95,9 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
   EXPECT_NE(page.find(Target().Windows ? "b&amp;&#39;.mat" : "&lt;b&gt;&amp;&#39;.mat"),
             std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
-  EXPECT_EQ(FilesIn(Dir.Path() / "gallery"),
-            (std::vector<std::string>{"images", "images/good.bmp", "index.html"}));
+  EXPECT_EQ(
+      FilesIn(Dir.Path() / "gallery"),
+      (std::vector<std::string>{"images", "images/good.bmp", "index.html", "matkit-gallery.json"}));
 }
 
 // The page and the images are kept without -f (and the run ends with 1),
@@ -123,7 +124,7 @@ TEST_F(Gallery, ARunBringsTheGalleryUpToDate) {
   EXPECT_EQ(run.Errors, Joined({"2 converted, 1 up to date"}));
   EXPECT_EQ(FilesIn(Dir.Path() / "g"),
             (std::vector<std::string>{"images", "images/changed.bmp", "images/new.bmp",
-                                      "images/same.bmp", "index.html"}));
+                                      "images/same.bmp", "index.html", "matkit-gallery.json"}));
   EXPECT_EQ(Dir.Read("g/images/same.bmp"), same);
   EXPECT_EQ(Dir.Read("g/images/changed.bmp"),
             matgen::ExpectedStandardBmp(changed, changed.Palette));
@@ -213,6 +214,62 @@ TEST_F(Gallery, AnEarlierPageRemovesNothingButItsOwnImages) {
   EXPECT_EQ(forced.ExitCode, 0) << forced.Errors;
   EXPECT_TRUE(Dir.Exists("g/images/old.bmp"));
   EXPECT_TRUE(Dir.Exists("g/images/wall.bmp"));
+}
+
+// The images a gallery removes are those its own record lists and that are
+// still as it wrote them: a BMP file of the recorded size, a plain name in
+// images/, no source of the run. A record that lists anything else removes
+// nothing of it.
+TEST_F(Gallery, OnlyImagesTheRecordProvesItWroteAreRemoved) {
+  Write("wall.mat", 4, 2, 8);
+  Dir.MakeDirectory("g/images");
+  Dir.Write("keep.bmp", matgen::Text("mine"));
+  Dir.Write("g/images/notes.txt", matgen::Text("mine"));
+  Dir.Write("g/images/edited.bmp", matgen::Text("mine, edited"));
+  Dir.Write("g/images/gone.bmp", matgen::Text("old image"));
+  // A texture kept in images/ under an image's name, given as a source.
+  Dir.Write("g/images/tex.bmp", matgen::MakeMat(matgen::SampleImage(2, 2, 4)));
+  const auto size = [&](const std::string& name) {
+    return std::to_string(std::filesystem::file_size(Dir.Path() / name));
+  };
+  Dir.Write("g/matkit-gallery.json",
+            matgen::Text("{\"generator\": \"matkit\", \"images\": ["
+                         "{\"name\": \"notes.txt\", \"source\": \"x.mat\", \"size\": 4},"
+                         "{\"name\": \"edited.bmp\", \"source\": \"x.mat\", \"size\": 3},"
+                         "{\"name\": \"../../keep.bmp\", \"source\": \"x.mat\", \"size\": 4},"
+                         "{\"name\": \"tex.bmp\", \"source\": \"x.mat\", \"size\": " +
+                         size("g/images/tex.bmp") +
+                         "},"
+                         "{\"name\": \"gone.bmp\", \"source\": \"gone.mat\", \"size\": " +
+                         size("g/images/gone.bmp") + "}]}"));
+  const RunResult run =
+      RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "wall.mat", Native("g/images/tex.bmp")});
+  EXPECT_EQ(run.ExitCode, 1) << run.Errors;  // tex.bmp is its own target: refused
+  EXPECT_EQ(
+      FilesIn(Dir.Path() / "g"),
+      (std::vector<std::string>{"images", "images/edited.bmp", "images/notes.txt", "images/tex.bmp",
+                                "images/wall.bmp", "index.html", "matkit-gallery.json"}));
+  EXPECT_TRUE(Dir.Exists("keep.bmp"));
+}
+
+// An image is up to date only where the record says it was made from the
+// same texture: a.mat gone, b.mat takes the name wall.bmp and gets its own
+// picture there, and b's earlier image is removed.
+TEST_F(Gallery, AnImageMadeFromAnotherTextureIsMadeAgain) {
+  Dir.MakeDirectory("a");
+  Dir.MakeDirectory("b");
+  Write("a/wall.mat", 4, 2, 8);
+  const matgen::MatImage b = Write("b/wall.mat", 8, 2, 16);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "a", "b"}).ExitCode, 0);
+  EXPECT_EQ(Dir.Read("g/images/wall-2.bmp"), matgen::ExpectedStandardBmp(b, b.Palette));
+  std::filesystem::remove(Dir.Path() / "a/wall.mat");
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "b"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Errors, Joined({"1 converted"}));
+  EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(b, b.Palette));
+  EXPECT_EQ(
+      FilesIn(Dir.Path() / "g"),
+      (std::vector<std::string>{"images", "images/wall.bmp", "index.html", "matkit-gallery.json"}));
 }
 
 // A gallery whose images folder is a link (a pack that ships images ->

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "matkit/cli/gallery_page.h"
+#include "matkit/cli/gallery_record.h"
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/export_mat.h"
 #include "matkit/jobs/problem_codes.h"
@@ -45,8 +46,13 @@ void PlaceImages(TaskList& list, const std::string& images) {
 
 // One file: exported, and its tile made from what the export read, or from
 // the file's report when the export stopped early.
-ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& options,
-                               TileMarkup& markup) {
+ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& given,
+                               const GalleryRecord& earlier, TileMarkup& markup) {
+  // An image an earlier run made from another texture (a.mat gone, b.mat
+  // taking its name) is no image of this one, however new it is.
+  ConversionOptions options = given;
+  const RecordedImage* recorded = earlier.Find(platform::BareName(task.Target));
+  if (recorded && recorded->Source != task.Source) options.Force = true;
   GalleryTile tile;
   std::optional<ConversionResult> result = PrepareTarget(task, options);
   ExportedMat exported;
@@ -87,40 +93,59 @@ std::optional<ConversionResult> PageIsASource(const std::string& page, const Tas
   return std::nullopt;
 }
 
-// The page of an earlier run: matkit's own (its generator line) and the
-// images its tiles show; nothing where there is no page, or another one.
-struct EarlierPage {
-  bool Ours = false;
-  std::set<std::string> Images;
-};
-
-EarlierPage ReadEarlierPage(const std::string& page) {
-  EarlierPage earlier;
-  if (platform::TypeOf(page) != platform::EntryType::File) return earlier;
+// Whether the page is one matkit wrote: its generator line, in its head.
+bool PageIsOurs(const std::string& page) {
+  if (platform::TypeOf(page) != platform::EntryType::File) return false;
   support::CheckedFile file(page);
   file.Open();
-  std::string text(static_cast<std::size_t>(std::min<std::int64_t>(file.Length(), 64 << 20)), '\0');
-  text.resize(static_cast<std::size_t>(
-      file.ReadAt(0, text.data(), static_cast<std::int32_t>(text.size()))));
-  earlier.Ours = text.find("<meta name=\"generator\" content=\"matkit ") != std::string::npos;
-  if (!earlier.Ours) return earlier;
-  static constexpr std::string_view link = "src=\"images/";
-  for (std::size_t at = text.find(link); at != std::string::npos; at = text.find(link, at + 1)) {
-    const std::size_t start = at + link.size();
-    earlier.Images.insert(FromUrlPath(text.substr(start, text.find('"', start) - start)));
-  }
-  return earlier;
+  std::string head(static_cast<std::size_t>(std::min<std::int64_t>(file.Length(), 4096)), '\0');
+  head.resize(static_cast<std::size_t>(
+      file.ReadAt(0, head.data(), static_cast<std::int32_t>(head.size()))));
+  return head.find("<meta name=\"generator\" content=\"matkit ") != std::string::npos;
 }
 
-// The images an earlier page showed whose textures are gone from this one.
-void RemoveStaleImages(const EarlierPage& earlier, const TaskList& list,
+// The record of the images this run shows: its tasks' and the sizes of
+// their files now in images/.
+GalleryRecord RecordOf(const TaskList& list, const std::vector<TileMarkup>& tiles) {
+  GalleryRecord record;
+  record.Ours = true;
+  for (std::size_t i = 0; i < list.Tasks.size(); ++i) {
+    if (tiles[i].Broken) continue;
+    const FileTask& task = list.Tasks[i];
+    support::CheckedFile image(task.Target);
+    image.Open();
+    record.Images.push_back({platform::BareName(task.Target), task.Source, image.Length()});
+  }
+  return record;
+}
+
+// The images the earlier record lists whose textures are gone from this
+// run: each removed only where it is still a file the gallery makes and
+// wrote (a plain name of a BMP file in images/, of the recorded size, not a
+// link, no source of this run).
+void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now, const TaskList& list,
                        const std::string& images) {
-  std::set<std::string> shown;
-  for (const FileTask& task : list.Tasks) shown.insert(platform::BareName(task.Target));
-  for (const std::string& image : earlier.Images) {
-    if (shown.count(image) == 0 && platform::IsPlainFileName(image)) {
-      platform::RemoveFile(platform::JoinPath(images, image));
+  for (const RecordedImage& image : earlier.Images) {
+    const std::string key = platform::FileNameKey(image.Name);
+    const bool bmp = key.size() > 4 && key.ends_with(".bmp");
+    if (now.Find(image.Name) || !bmp || !platform::IsPlainFileName(image.Name)) continue;
+    const std::string path = platform::JoinPath(images, image.Name);
+    if (platform::IsSymbolicLink(path) || platform::TypeOf(path) != platform::EntryType::File) {
+      continue;
     }
+    platform::FileIdentity identity;
+    if (!platform::IdentityOf(path, identity)) continue;
+    bool source = false;
+    for (const FileTask& task : list.Tasks) {
+      platform::FileIdentity other;
+      source = source || (platform::IdentityOf(task.Source, other) && other == identity);
+    }
+    if (source) continue;
+    support::CheckedFile file(path);
+    file.Open();
+    const bool unchanged = file.Length() == image.Size;
+    file.Close();
+    if (unchanged) platform::RemoveFile(path);
   }
 }
 
@@ -136,9 +161,12 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
   }
   TaskList list = CollectTasks(options.Paths, {{".mat"}, ".bmp", images, options.Recursive});
   PlaceImages(list, images);
+  const std::string recordPath = platform::JoinPath(options.Output, GalleryRecordName);
+  const GalleryRecord earlier = ReadGalleryRecord(recordPath);
   std::vector<TileMarkup> tiles(list.Tasks.size());
   const int code = RunTasks(
-      list, options, [&](std::size_t i) { return ExportForTile(list.Tasks[i], options, tiles[i]); },
+      list, options,
+      [&](std::size_t i) { return ExportForTile(list.Tasks[i], options, earlier, tiles[i]); },
       messages);
   if (code == 2 || options.DryRun) return code;
 
@@ -150,14 +178,18 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
                       "cannot make the folder " + options.Output + ": " + ErrorText(error)});
     }
     // A page of an earlier run is made anew; one matkit did not write is kept.
-    const EarlierPage earlier = ReadEarlierPage(page);
-    const WholeTarget target(page, options.Force || earlier.Ours);
+    const WholeTarget target(page, options.Force || PageIsOurs(page));
     if (auto refusal = target.Refusal()) return *refusal;
     if (auto source = PageIsASource(page, list)) return *source;
     ConversionResult result = target.Write(std::vector<unsigned char>(text.begin(), text.end()));
-    if (result.Result == ConversionResult::Outcome::Converted) {
-      RemoveStaleImages(earlier, list, images);
-    }
+    if (result.Result != ConversionResult::Outcome::Converted) return result;
+    const GalleryRecord now = RecordOf(list, tiles);
+    const WholeTarget record(recordPath, options.Force || earlier.Ours);
+    if (auto refusal = record.Refusal()) return *refusal;
+    if (auto source = PageIsASource(recordPath, list)) return *source;
+    const ConversionResult recorded = record.Write(EncodeGalleryRecord(now));
+    if (recorded.Result != ConversionResult::Outcome::Converted) return recorded;
+    RemoveStaleImages(earlier, now, list, images);
     return result;
   });
   if (written.Result == ConversionResult::Outcome::Kept) {

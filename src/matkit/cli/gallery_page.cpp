@@ -174,25 +174,6 @@ std::string UrlPath(const std::string& name) {
   return url;
 }
 
-std::string FromUrlPath(const std::string& url) {
-  auto digit = [](char c) {
-    const std::string_view digits = "0123456789ABCDEF";
-    const std::size_t at = digits.find(c >= 'a' && c <= 'f' ? static_cast<char>(c - 32) : c);
-    return at == std::string_view::npos ? -1 : static_cast<int>(at);
-  };
-  std::string name;
-  for (std::size_t at = 0; at < url.size(); ++at) {
-    if (url[at] == '%' && at + 2 < url.size() && digit(url[at + 1]) >= 0 &&
-        digit(url[at + 2]) >= 0) {
-      name += static_cast<char>(digit(url[at + 1]) * 16 + digit(url[at + 2]));
-      at += 2;
-    } else {
-      name += url[at];
-    }
-  }
-  return name;
-}
-
 TileMarkup MakeTile(const GalleryTile& tile) {
   const FileReport& report = tile.Report;
   // The path as its folder shows it, without a leading "./".

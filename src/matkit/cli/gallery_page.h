@@ -41,7 +41,5 @@ std::string HtmlText(const std::string& text);
 // A file name as a relative URL: every byte but letters, digits and -._~
 // percent-encoded.
 std::string UrlPath(const std::string& name);
-// The name a relative URL of UrlPath's stands for.
-std::string FromUrlPath(const std::string& url);
 
 }  // namespace matkit

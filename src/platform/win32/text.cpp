@@ -59,7 +59,11 @@ std::string OutputText(std::string_view text) {
 std::string TextForFile(std::string_view text) { return OutputText(text); }
 
 std::string FileNameKey(const std::string& name) {
-  const std::wstring wide = win32::Wide(name);
+  // The system drops a name's trailing dots and spaces: "wall.bmp. " is
+  // "wall.bmp".
+  const std::size_t kept = name.find_last_not_of(". ");
+  const std::wstring wide =
+      win32::Wide(kept == std::string::npos ? name : name.substr(0, kept + 1));
   if (wide.empty()) return {};
   std::wstring lower(wide.size(), L'\0');
   ::LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, wide.data(), static_cast<int>(wide.size()),

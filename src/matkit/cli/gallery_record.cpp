@@ -1,0 +1,75 @@
+#include "matkit/cli/gallery_record.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "support/checked_file.h"
+#include "support/errors.h"
+#include "support/version.h"
+
+namespace matkit {
+
+namespace {
+
+using nlohmann::json;
+
+// A record larger than this is none of matkit's: 20,000 images take 2 MiB.
+constexpr std::int64_t MostRecordBytes = 64 << 20;
+
+constexpr const char* Generator = "matkit";
+
+}  // namespace
+
+const RecordedImage* GalleryRecord::Find(const std::string& name) const {
+  const std::string key = platform::FileNameKey(name);
+  for (const RecordedImage& image : Images) {
+    if (platform::FileNameKey(image.Name) == key) return &image;
+  }
+  return nullptr;
+}
+
+GalleryRecord ReadGalleryRecord(const std::string& path) {
+  GalleryRecord record;
+  if (platform::TypeOf(path) != platform::EntryType::File || platform::IsSymbolicLink(path)) {
+    return record;
+  }
+  try {
+    support::CheckedFile file(path);
+    file.Open();
+    if (file.Length() > MostRecordBytes) return record;
+    std::string text(static_cast<std::size_t>(file.Length()), '\0');
+    text.resize(static_cast<std::size_t>(
+        file.ReadAt(0, text.data(), static_cast<std::int32_t>(text.size()))));
+    const json parsed = json::parse(text, nullptr, false);
+    if (!parsed.is_object() || parsed.value("generator", "") != Generator) return record;
+    record.Ours = true;
+    const json images = parsed.value("images", json::array());
+    if (!images.is_array()) return record;
+    for (const json& image : images) {
+      if (!image.is_object() || !image.value("name", json()).is_string() ||
+          !image.value("source", json()).is_string() ||
+          !image.value("size", json()).is_number_integer()) {
+        continue;
+      }
+      record.Images.push_back({image["name"].get<std::string>(), image["source"].get<std::string>(),
+                               image["size"].get<std::int64_t>()});
+    }
+  } catch (const support::Exception&) {
+    return {};
+  }
+  return record;
+}
+
+std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record) {
+  json images = json::array();
+  for (const RecordedImage& image : record.Images) {
+    images.push_back({{"name", image.Name}, {"source", image.Source}, {"size", image.Size}});
+  }
+  const json whole = {
+      {"generator", Generator}, {"version", support::VersionText}, {"images", images}};
+  const std::string text = whole.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
+  return {text.begin(), text.end()};
+}
+
+}  // namespace matkit

@@ -1,0 +1,38 @@
+// The gallery's own record of the images it wrote, beside its page
+// (OUTPUT/matkit-gallery.json): each image's name in images/, the texture
+// it was made from and its size. A later run removes only images the
+// record lists that are still as the gallery wrote them, and tells an image
+// made from another texture (a.mat gone, b.mat taking its name) from one up
+// to date. Names are never read back out of the page.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace matkit {
+
+inline constexpr const char* GalleryRecordName = "matkit-gallery.json";
+
+struct RecordedImage {
+  std::string Name;    // in images/
+  std::string Source;  // the MAT file's path, as the run named it
+  std::int64_t Size = 0;
+};
+
+struct GalleryRecord {
+  bool Ours = false;  // a record matkit wrote (none, or another file: false)
+  std::vector<RecordedImage> Images;
+
+  // The image of that name, compared as the file system compares names.
+  const RecordedImage* Find(const std::string& name) const;
+};
+
+// The record at `path`; an empty one where there is none or it is not one
+// of matkit's.
+GalleryRecord ReadGalleryRecord(const std::string& path);
+
+std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record);
+
+}  // namespace matkit
