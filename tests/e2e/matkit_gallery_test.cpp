@@ -3,6 +3,7 @@
 // shows in a browser is tests/e2e/gallery_browser_test.py's.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 
@@ -270,6 +271,24 @@ TEST_F(Gallery, AnImageMadeFromAnotherTextureIsMadeAgain) {
   EXPECT_EQ(
       FilesIn(Dir.Path() / "g"),
       (std::vector<std::string>{"images", "images/wall.bmp", "index.html", "matkit-gallery.json"}));
+}
+
+// A texture renamed in another letter case gets its image again, and the
+// image of the old name is removed only where it is another file: on
+// Windows, where Wall.bmp and wall.bmp are one file, the new image stays.
+TEST_F(Gallery, ATextureRenamedInAnotherCaseKeepsOneImage) {
+  const matgen::MatImage wall = Write("Wall.mat", 4, 2, 8);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "Wall.mat"}).ExitCode, 0);
+  std::filesystem::rename(Dir.Path() / "Wall.mat", Dir.Path() / "wall.tmp");
+  std::filesystem::rename(Dir.Path() / "wall.tmp", Dir.Path() / "wall.mat");
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "wall.mat"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  const std::vector<std::string> images = FilesIn(Dir.Path() / "g/images");
+  ASSERT_EQ(images.size(), 1u);
+  std::string lower = images[0];
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(lower, "wall.bmp");
+  EXPECT_EQ(Dir.Read("g/images/" + images[0]), matgen::ExpectedStandardBmp(wall, wall.Palette));
 }
 
 // A gallery whose images folder is a link (a pack that ships images ->
