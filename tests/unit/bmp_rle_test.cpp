@@ -71,6 +71,7 @@ TEST(BmpRle, CodesThatLeaveTheImageOrTheDataAreFaults) {
       {"a move past the last row", {0, 2, 0, 4, 0, 1}, ProblemCode::BmpDamaged},
       {"a move past the row's end", {0, 2, 5, 0, 0, 1}, ProblemCode::BmpDamaged},
       {"more rows than the height", {0, 0, 0, 0, 0, 0, 1, 1, 0, 1}, ProblemCode::BmpDamaged},
+      {"an end of row past the last row", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, ProblemCode::BmpDamaged},
   };
   for (const auto& c : cases) {
     const Decoded decoded = Decode(c.Data, false);
@@ -78,8 +79,20 @@ TEST(BmpRle, CodesThatLeaveTheImageOrTheDataAreFaults) {
     EXPECT_EQ(decoded.Fault->Code, c.Code) << c.Fault << ": " << decoded.Fault->Text;
   }
   // The move to the start of the row after the last one stays inside: a
-  // code after it is the fault.
+  // code after it is the fault. So does the end of the last row.
   EXPECT_FALSE(Decode({0, 2, 0, 3, 0, 1}, false).Fault);
+  EXPECT_FALSE(Decode({0, 0, 0, 0, 0, 0, 0, 1}, false).Fault);
+}
+
+// Data that runs on without end (moves that go nowhere, as a file padded
+// with them would hold) is stopped after what the image can take, not read
+// to its end.
+TEST(BmpRle, DataThatRunsOnIsStoppedByTheImage) {
+  Bytes moves;
+  for (int i = 0; i < 100'000; ++i) moves.insert(moves.end(), {0, 2, 0, 0});
+  const Decoded decoded = Decode(moves, false);
+  ASSERT_TRUE(decoded.Fault);
+  EXPECT_EQ(decoded.Fault->Text, "RLE data runs on past all that an image of its size can hold");
 }
 
 }  // namespace

@@ -32,7 +32,12 @@ class CodeWindow {
     return Held_.size() >= count;
   }
   unsigned char operator[](std::size_t i) const { return Held_[At_ + i]; }
-  void Skip(std::size_t count) { At_ += count; }
+  void Skip(std::size_t count) {
+    At_ += count;
+    Taken_ += count;
+  }
+  // The bytes of codes taken so far.
+  std::uint64_t Taken() const { return Taken_; }
 
  private:
   static constexpr std::size_t PieceSize = 65'536;
@@ -41,6 +46,7 @@ class CodeWindow {
   std::uint64_t Left_;  // of the data, not read yet
   std::vector<unsigned char> Held_;
   std::size_t At_ = 0;
+  std::uint64_t Taken_ = 0;
 };
 
 class RleDecoder {
@@ -55,7 +61,16 @@ class RleDecoder {
         Indices_(indices) {}
 
   std::optional<Problem> Decode() {
+    // No image needs more codes than four bytes for each pixel with its
+    // padding (a move of one pixel) and an end of each row: data that runs
+    // on (a sparse file of zeros, moves that go nowhere) is stopped there,
+    // in the time of the image, however long the file.
+    const std::uint64_t most = 4 * (std::uint64_t{RowRoom_} + 1) * (std::uint64_t{Rows_} + 1) + 16;
     while (true) {
+      if (Data_.Taken() > most) {
+        return Fault(ProblemCode::BmpDamaged,
+                     "RLE data runs on past all that an image of its size can hold");
+      }
       if (!Has(2))
         return Fault(ProblemCode::CutShort, "RLE data ends before its end-of-image code");
       const unsigned char count = Data_[0];
@@ -68,6 +83,12 @@ class RleDecoder {
       }
       switch (code) {
         case 0:
+          // The end of the last row may be coded; a row after it may not.
+          if (Y_ >= Rows_) {
+            return Fault(
+                ProblemCode::BmpDamaged,
+                "RLE data ends more rows than the image's height of " + std::to_string(Rows_));
+          }
           X_ = 0;
           ++Y_;
           break;
