@@ -352,6 +352,33 @@ TEST_F(Matkit, LargeTexturesGoOutAndBackInEveryLayout) {
   }
 }
 
+// A photograph of 2,250,000 distinct colours mapped onto a palette takes
+// the memory of its image: what the search remembers has a fixed size.
+TEST_F(Matkit, MillionsOfColoursMapInTheMemoryOfTheImage) {
+  if (!Target().OwnAddressSpace) GTEST_SKIP() << "the limit would be on another program";
+  constexpr std::size_t limit = 64u << 20;
+  constexpr std::int32_t side = 1500;
+  Bytes rgba;
+  rgba.reserve(4u * side * side);
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(side * side); ++i) {
+    rgba.insert(rgba.end(),
+                {static_cast<unsigned char>(i >> 16), static_cast<unsigned char>(i >> 8),
+                 static_cast<unsigned char>(i), 255});
+  }
+  Dir.Write("photo.bmp", testing_support::MakeBmp({.Width = side,
+                                                   .Height = side,
+                                                   .Bits = 24,
+                                                   .Data = testing_support::PackColours(
+                                                       rgba, static_cast<std::size_t>(side), 24)}));
+  Dir.MakeDirectory("pal");
+  Dir.Write("pal/few.pal", matgen::MakePaletteFile(matgen::SamplePalette(16)));
+  const RunResult run =
+      RunMatkit(Dir.Path(), {"import", "-q", "--palette-name", "few", "photo.bmp"},
+                {.AddressSpaceLimit = limit});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_TRUE(Dir.Exists("photo.mat"));
+}
+
 // A palette entry that claims 2 GB in a sparse file, inside the MAT file or
 // in the palette file its NAME finds: the first 256 entries read, in the
 // memory of a small file, and the claim told.

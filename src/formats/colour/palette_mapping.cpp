@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "formats/colour/colour_space.h"
 
@@ -52,9 +53,13 @@ class PaletteLookup {
     return found->second;
   }
 
+  // The entry nearest to `colour`, remembered in a cache of a fixed size:
+  // a photograph of millions of distinct colours takes no more memory than
+  // a flat edit, whatever its size.
   Nearest NearestTo(std::uint32_t colour) {
-    const auto known = Nearest_.find(colour);
-    if (known != Nearest_.end()) return known->second;
+    if (Nearest_.empty()) Nearest_.resize(CacheSlots);
+    Remembered& slot = Nearest_[(colour * 2654435761u) >> (32 - CacheBits)];
+    if (slot.Key == colour + 1) return slot.Value;
     const Lab lab =
         LabOf(static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
               static_cast<unsigned char>(colour));
@@ -63,16 +68,23 @@ class PaletteLookup {
       const double difference = Difference(lab, Labs_[i]);
       if (difference < best.Difference) best = {static_cast<unsigned char>(i), difference};
     }
-    Nearest_.emplace(colour, best);
+    slot = {colour + 1, best};
     return best;
   }
 
  private:
+  static constexpr unsigned CacheBits = 15;
+  static constexpr std::size_t CacheSlots = std::size_t{1} << CacheBits;
+  struct Remembered {
+    std::uint32_t Key = 0;  // the colour + 1; 0: nothing remembered
+    Nearest Value;
+  };
+
   std::span<const unsigned char> Palette_;
   std::size_t Entries_;
   std::unordered_map<std::uint32_t, unsigned char> Lowest_;
   std::array<Lab, 256> Labs_{};
-  std::unordered_map<std::uint32_t, Nearest> Nearest_;
+  std::vector<Remembered> Nearest_;  // made on the first colour the palette lacks
 };
 
 // A pixel as the mapping sees it: its colour, its opacity and the index the
