@@ -38,4 +38,9 @@ bool NamesWindowsDevice(const std::string& name);
 // Windows one holding ':' or naming a device (CON, AUX, COM1, ...).
 bool IsPlainFileName(const std::string& name);
 
+// False for a path the system would not make as spelled: on Windows one
+// whose parts end in a dot or a space ("a ", "b..."; the system drops them)
+// or name a device ("c\\NUL"). Everywhere else, true.
+bool IsPathKeptAsSpelled(const std::string& path);
+
 }  // namespace platform

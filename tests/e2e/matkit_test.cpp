@@ -443,6 +443,29 @@ TEST_F(Matkit, RecursionStaysInsideItsPath) {
   EXPECT_TRUE(Dir.Exists("mygame/textures/wall.bmp"));
 }
 
+// Windows drops a folder name's trailing dots and spaces and takes NUL for a
+// device: such an output folder is refused before anything is made, instead
+// of made under another name and then not found.
+TEST_F(Matkit, AnOutputFolderTheSystemWouldRenameIsRefused) {
+  Write("wall.mat", 4, 2, 8);
+  for (const std::string output : {"a ", "b...", "c/NUL"}) {
+    SCOPED_TRACE(output);
+    const RunResult run = RunMatkit(Dir.Path(), {"export", "-o", Native(output), "wall.mat"});
+    if (!Target().Windows) {
+      EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+      continue;
+    }
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Errors,
+              Joined({Problem(output,
+                              "no folder this system makes as spelled (a part ends in a "
+                              "dot or a space, or names a device)")}));
+  }
+  if (Target().Windows) {
+    EXPECT_EQ(FilesIn(Dir.Path()), std::vector<std::string>{"wall.mat"});
+  }
+}
+
 // Files large enough to be moved in pieces: a two-colour texture packed at
 // one bit a pixel over several pieces, and a plain 8-bit BMP file of more
 // than a piece imported on its own palette, rows reversed with --flip and

@@ -140,6 +140,14 @@ class Collector {
 
 TaskList CollectTasks(const std::vector<std::string>& paths, const TaskRules& rules) {
   Collector collector(rules);
+  // An output folder the system would make under another name is refused
+  // before anything is made.
+  if (!rules.Output.empty() && !platform::IsPathKeptAsSpelled(rules.Output)) {
+    collector.List.Unusable.push_back(
+        {rules.Output,
+         "no folder this system makes as spelled (a part ends in a dot or a "
+         "space, or names a device)"});
+  }
   for (const std::string& path : paths) {
     switch (platform::TypeOf(path)) {
       case platform::EntryType::Missing:

@@ -111,4 +111,6 @@ bool IsPlainFileName(const std::string& name) {
   return name.find_first_of("/\\") == std::string::npos;
 }
 
+bool IsPathKeptAsSpelled(const std::string&) { return true; }
+
 }  // namespace platform

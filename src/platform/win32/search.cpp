@@ -51,4 +51,19 @@ bool IsPlainFileName(const std::string& name) {
   return name.find_first_of("/\\:") == std::string::npos && !NamesWindowsDevice(name);
 }
 
+bool IsPathKeptAsSpelled(const std::string& path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find_first_of("/\\", start), path.size());
+    const std::string part = path.substr(start, end - start);
+    const bool drive = start == 0 && part.size() == 2 && part[1] == ':';
+    if (!part.empty() && part != "." && part != ".." && !drive &&
+        (part.back() == '.' || part.back() == ' ' || NamesWindowsDevice(part))) {
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace platform
