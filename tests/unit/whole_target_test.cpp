@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "matkit/jobs/problem_codes.h"
+#include "platform/interrupts.h"
 #include "platform/posix/test_hooks.h"
 #include "support/errors.h"
 #include "support/temp_dir.h"
@@ -159,6 +161,33 @@ TEST_P(WholeTargetTest, AFileThatAppearsMeanwhileIsReplacedWhenForced) {
   EXPECT_EQ(result.Result, ConversionResult::Outcome::Converted) << result.Reason.Text;
   EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"t.bmp"}));
   EXPECT_EQ(Dir.Read("t.bmp"), NewBytes);
+}
+
+void Interrupt() { ::raise(SIGTERM); }
+
+// An interrupt (SIGTERM here, Ctrl+C alike) while a temporary file stands,
+// as it does while the bytes are written without unnamed files, or just
+// before the rename that replaces a file: the program ends by the signal,
+// and the temporary is gone with it.
+TEST_P(WholeTargetTest, AnInterruptLeavesNoTemporaryBehind) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Dir.Write("old.bmp", OldBytes);
+  const std::string target = Dir / "old.bmp";
+  const bool unnamed = Unnamed();
+  for (void (**hook)() :
+       {&platform::test_hooks::BeforeWrite, &platform::test_hooks::BeforeRename}) {
+    EXPECT_EXIT(
+        {
+          platform::RemoveTemporariesOnInterrupt();
+          platform::test_hooks::UnnamedFilesUnsupported = !unnamed;
+          platform::test_hooks::BeforeWrite = nullptr;
+          *hook = Interrupt;
+          WholeTarget(target, true).Write(NewBytes);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"old.bmp"}));
+    EXPECT_EQ(Dir.Read("old.bmp"), OldBytes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(UnnamedFiles, WholeTargetTest, ::testing::Values(true, false),

@@ -15,6 +15,7 @@
 #include "matkit/cli/info_command.h"
 #include "matkit/cli/messages.h"
 #include "matkit/cli/palette_command.h"
+#include "platform/interrupts.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "support/version.h"
@@ -116,6 +117,7 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
 
 int main(int argc, char** argv) {
   platform::PrepareProcess();
+  platform::RemoveTemporariesOnInterrupt();
   int exitCode = 0;
   {
     matkit::Messages messages;

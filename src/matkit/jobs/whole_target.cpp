@@ -5,6 +5,7 @@
 
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/problem_codes.h"
+#include "platform/interrupts.h"
 #include "platform/paths.h"
 #include "platform/search.h"
 #include "support/errors.h"
@@ -39,6 +40,22 @@ std::string TakeTemporaryName(const std::string& target, Take take) {
     }
   }
 }
+
+// A temporary file of a target while it stands: an interrupt (Ctrl+C,
+// SIGTERM) removes it before the program ends.
+class Temporary {
+ public:
+  explicit Temporary(std::string name)
+      : Name(std::move(name)), Mark_(platform::MarkTemporary(Name)) {}
+  ~Temporary() { platform::UnmarkTemporary(Mark_); }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+
+  const std::string Name;
+
+ private:
+  int Mark_;
+};
 
 }  // namespace
 
@@ -123,27 +140,27 @@ ConversionResult WholeTarget::WriteWhole(const Fill& fill) const {
       if (!Force_) return Kept();
     }
   }
-  const std::string temporary =
-      TakeTemporaryName(Name_, [&](const std::string& name) { file.GiveName(name); });
+  const Temporary temporary(
+      TakeTemporaryName(Name_, [&](const std::string& name) { file.GiveName(name); }));
   file.Close();
-  return RenameIntoPlace(temporary);
+  return RenameIntoPlace(temporary.Name);
 }
 
 ConversionResult WholeTarget::WriteUnderTemporaryName(const Fill& fill) const {
   CheckedFile file;
-  const std::string temporary = TakeTemporaryName(Name_, [&](const std::string& name) {
+  const Temporary temporary(TakeTemporaryName(Name_, [&](const std::string& name) {
     file.Bind(name);
     file.CreateNew();
-  });
+  }));
   try {
     fill(file);
     file.Close();
   } catch (const support::Exception&) {
     if (file.IsOpen()) file.Close();
-    platform::RemoveFile(temporary);
+    platform::RemoveFile(temporary.Name);
     throw;
   }
-  return RenameIntoPlace(temporary);
+  return RenameIntoPlace(temporary.Name);
 }
 
 // A new target is never put over a file that appeared in the meantime,

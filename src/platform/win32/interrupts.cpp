@@ -1,0 +1,53 @@
+#include "platform/interrupts.h"
+
+#include <windows.h>
+
+#include <mutex>
+#include <vector>
+
+#include "platform/win32/text.h"
+
+namespace platform {
+
+namespace {
+
+// Windows calls the handler on a thread of its own: it may take the lock
+// and remove the files as any thread would.
+std::mutex Lock;
+std::vector<std::wstring> Marked;  // an empty one: a free mark
+
+BOOL WINAPI OnInterrupt(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    const std::lock_guard<std::mutex> held(Lock);
+    for (const std::wstring& path : Marked) {
+      if (!path.empty()) ::DeleteFileW(path.c_str());
+    }
+  }
+  return FALSE;  // then the system's own handler ends the program
+}
+
+}  // namespace
+
+void RemoveTemporariesOnInterrupt() { ::SetConsoleCtrlHandler(OnInterrupt, TRUE); }
+
+int MarkTemporary(const std::string& path) {
+  const std::lock_guard<std::mutex> held(Lock);
+  std::wstring wide = win32::Wide(path);
+  for (std::size_t i = 0; i < Marked.size(); ++i) {
+    if (Marked[i].empty()) {
+      Marked[i] = std::move(wide);
+      return static_cast<int>(i);
+    }
+  }
+  Marked.push_back(std::move(wide));
+  return static_cast<int>(Marked.size() - 1);
+}
+
+void UnmarkTemporary(int mark) {
+  const std::lock_guard<std::mutex> held(Lock);
+  if (mark >= 0 && static_cast<std::size_t>(mark) < Marked.size()) {
+    Marked[static_cast<std::size_t>(mark)].clear();
+  }
+}
+
+}  // namespace platform
