@@ -170,7 +170,6 @@ void Interrupt() { ::raise(SIGTERM); }
 // before the rename that replaces a file: the program ends by the signal,
 // and the temporary is gone with it.
 TEST_P(WholeTargetTest, AnInterruptLeavesNoTemporaryBehind) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   Dir.Write("old.bmp", OldBytes);
   const std::string target = Dir / "old.bmp";
   const bool unnamed = Unnamed();
