@@ -30,9 +30,9 @@ Result<std::vector<unsigned char>> ReadActPalette(support::ByteSource& bytes) {
   if (table.size() == ActWithCountSize) {
     entries = std::size_t{table[ActTableSize]} << 8 | table[ActTableSize + 1];
     if (entries == 0 || entries > 256) {
-      return Problem{ProblemCode::PaletteFileWithoutCmap,
-                     "a colour table that says it uses " + std::to_string(entries) +
-                         " of its 256 entries"};
+      return Problem{
+          ProblemCode::PaletteFileWithoutCmap,
+          "a colour table that says it uses " + std::to_string(entries) + " of its 256 entries"};
     }
   }
   table.resize(3 * entries);

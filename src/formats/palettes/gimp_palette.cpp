@@ -6,8 +6,8 @@ namespace formats {
 
 std::vector<unsigned char> EncodeGimpPalette(std::span<const unsigned char> triplets,
                                              const std::string& name) {
-  std::string text = std::string(GimpHeading) + "\nName: " + WithoutControlCharacters(name) +
-                     "\nColumns: 16\n#\n";
+  std::string text =
+      std::string(GimpHeading) + "\nName: " + WithoutControlCharacters(name) + "\nColumns: 16\n#\n";
   for (std::size_t i = 0; i < triplets.size() / 3; ++i) {
     text += TripletText(triplets, i, 3) + "\tIndex " + std::to_string(i) + "\n";
   }

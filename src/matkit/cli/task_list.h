@@ -23,7 +23,7 @@ struct UnusablePath {
 
 struct TaskList {
   std::vector<FileTask> Tasks;
-  std::vector<UnusablePath> Unusable;  // a usage error: the run does nothing
+  std::vector<UnusablePath> Unusable;        // a usage error: the run does nothing
   std::vector<std::string> LinksPassedOver;  // links to folders met on the way, not followed
 };
 
