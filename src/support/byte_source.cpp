@@ -15,4 +15,22 @@ std::int32_t MemoryBytes::ReadAt(std::int64_t position, void* buffer, std::int32
   return static_cast<std::int32_t>(got);
 }
 
+std::int32_t ReadAheadBytes::ReadAt(std::int64_t position, void* buffer, std::int32_t count) {
+  if (count <= 0) return 0;
+  if (count >= PieceSize) return Source_.ReadAt(position, buffer, count);
+  const std::int64_t end = PieceAt_ + static_cast<std::int64_t>(Piece_.size());
+  if (position < PieceAt_ || position + count > end) {
+    // A piece that the source fills only in part is its end.
+    Piece_.resize(static_cast<std::size_t>(PieceSize));
+    const std::int32_t got = Source_.ReadAt(position, Piece_.data(), PieceSize);
+    Piece_.resize(static_cast<std::size_t>(std::max(got, 0)));
+    PieceAt_ = position;
+  }
+  const auto from = static_cast<std::size_t>(position - PieceAt_);
+  const std::size_t got =
+      from >= Piece_.size() ? 0 : std::min(Piece_.size() - from, static_cast<std::size_t>(count));
+  if (got > 0) std::memcpy(buffer, Piece_.data() + from, got);
+  return static_cast<std::int32_t>(got);
+}
+
 }  // namespace support

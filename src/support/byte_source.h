@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace support {
 
@@ -28,6 +29,23 @@ class MemoryBytes final : public ByteSource {
 
  private:
   std::span<const unsigned char> Bytes_;
+};
+
+// Another source read ahead in pieces: many small reads one after another
+// (a PNG file's chunk headers) cost one read of the source a piece, which
+// matters where each read of a file is a slow call of its own (Windows, and
+// more so under Wine). Reads larger than a piece go straight through.
+class ReadAheadBytes final : public ByteSource {
+ public:
+  explicit ReadAheadBytes(ByteSource& source) : Source_(source) {}
+  std::int64_t Length() override { return Source_.Length(); }
+  std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) override;
+
+ private:
+  static constexpr std::int32_t PieceSize = 65'536;
+  ByteSource& Source_;
+  std::vector<unsigned char> Piece_;
+  std::int64_t PieceAt_ = 0;  // where the piece's bytes begin in the source
 };
 
 }  // namespace support

@@ -90,7 +90,7 @@ bool StoredBottomUp(spng_ctx* context) {
 class PngParser {
  public:
   PngParser(support::ByteSource& file, std::size_t maxPixels)
-      : Stream_{file, 0}, Length_(file.Length()), MaxPixels_(maxPixels) {}
+      : Ahead_(file), Stream_{Ahead_, 0}, Length_(file.Length()), MaxPixels_(maxPixels) {}
 
   Result<Picture> Parse() {
     Context context(spng_ctx_new(0));
@@ -174,6 +174,7 @@ class PngParser {
     return PixelBeyondPalette(Image_.Indices, columns, Image_.Highest, Image_.Entries());
   }
 
+  support::ReadAheadBytes Ahead_;  // libspng asks for a few bytes at a time
   Stream Stream_;
   std::int64_t Length_;
   std::size_t MaxPixels_;
