@@ -291,6 +291,25 @@ TEST_F(Gallery, ATextureRenamedInAnotherCaseKeepsOneImage) {
   EXPECT_EQ(Dir.Read("g/images/" + images[0]), matgen::ExpectedStandardBmp(wall, wall.Palette));
 }
 
+// A record that lists the image just written under another spelling of its
+// name (another letter case, a trailing dot or space, which Windows takes
+// for the same file) never removes it.
+TEST_F(Gallery, AnImageListedUnderAnotherSpellingIsKept) {
+  const matgen::MatImage wall = Write("wall.mat", 4, 2, 8);
+  const std::string size = std::to_string(matgen::ExpectedStandardBmp(wall, wall.Palette).size());
+  Dir.MakeDirectory("g");
+  std::string images;
+  for (const char* name : {"WALL.BMP", "wall.bmp.", "wall.bmp "}) {
+    images += std::string(images.empty() ? "" : ",") + "{\"name\": \"" + name +
+              "\", \"source\": \"x.mat\", \"size\": " + size + "}";
+  }
+  Dir.Write("g/matkit-gallery.json",
+            matgen::Text("{\"generator\": \"matkit\", \"images\": [" + images + "]}"));
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "wall.mat"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(wall, wall.Palette));
+}
+
 // A gallery whose images folder is a link (a pack that ships images ->
 // ../../home) writes and removes nothing through it: the run is refused.
 TEST_F(Gallery, AnImagesFolderThatIsALinkIsRefused) {
