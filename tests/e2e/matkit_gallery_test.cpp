@@ -299,7 +299,7 @@ TEST_F(Gallery, AnImageListedUnderAnotherSpellingIsKept) {
   const std::string size = std::to_string(matgen::ExpectedStandardBmp(wall, wall.Palette).size());
   Dir.MakeDirectory("g");
   std::string images;
-  for (const char* name : {"WALL.BMP", "wall.bmp.", "wall.bmp "}) {
+  for (const char* name : {"Wall.bmp", "WALL.BMP", "wall.bmp.", "wall.bmp "}) {
     images += std::string(images.empty() ? "" : ",") + "{\"name\": \"" + name +
               "\", \"source\": \"x.mat\", \"size\": " + size + "}";
   }
