@@ -886,6 +886,11 @@ TEST_F(Matkit, UsageErrorsSayWhatIsWrongAndWhichHelpToRead) {
        "matkit import"},
       {{"gallery", "a.mat", "-o"}, "--output needs a value (DIR)", "matkit gallery"},
       {{"info", "--bogus", "a.mat"}, "unknown option --bogus", "matkit info"},
+      {{"export", "--format", "jpg", "a.mat"}, "--format: jpg is not bmp or png", "matkit export"},
+      {{"palette"}, "no PATH given", "matkit palette"},
+      {{"imprt", "a.png"},
+       "imprt is no command, nor a file or folder: did you mean import?",
+       "matkit"},
   };
   for (const auto& c : cases) {
     const RunResult run = RunMatkit(Dir.Path(), c.Arguments);

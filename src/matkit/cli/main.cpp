@@ -4,6 +4,7 @@
 // commands; each command declares its own options in its file.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "matkit/cli/info_command.h"
 #include "matkit/cli/messages.h"
 #include "matkit/cli/palette_command.h"
+#include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -22,12 +24,48 @@
 
 namespace {
 
+const std::vector<std::string> Commands{"export", "import", "info", "gallery", "palette"};
+
+// How many letters to change, add or drop to make `a` into `b`.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// A first argument that is no path but a command mistyped ("imprt"): the
+// command meant, said before it is taken for a file to export.
+std::optional<std::string> MistypedCommand(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return std::nullopt;
+  const std::string& first = arguments.front();
+  if (first.empty() || first[0] == '-' || first.find_first_of("./\\") != std::string::npos ||
+      std::find(Commands.begin(), Commands.end(), first) != Commands.end() || first == "help" ||
+      platform::TypeOf(first) != platform::EntryType::Missing) {
+    return std::nullopt;
+  }
+  for (const std::string& command : Commands) {
+    if (EditDistance(first, command) <= 2) {
+      return first + " is no command, nor a file or folder: did you mean " + command + "?";
+    }
+  }
+  return std::nullopt;
+}
+
 // `matkit PATH...` is `matkit export PATH...`, with -r where the paths were
 // dropped onto the program (folders are taken whole); `matkit help
 // [COMMAND]` is `matkit [COMMAND] --help`.
 std::vector<std::string> WithCommand(std::vector<std::string> arguments, bool dropped) {
-  static const std::vector<std::string> ownWords{
-      "export", "import", "info", "gallery", "palette", "-h", "--help", "--version", "-V", "help"};
+  std::vector<std::string> ownWords = Commands;
+  ownWords.insert(ownWords.end(), {"-h", "--help", "--version", "-V", "help"});
   if (arguments.empty()) return arguments;
   if (arguments.front() == "help") {
     arguments.erase(arguments.begin());
@@ -61,6 +99,27 @@ std::string InOwnWords(const CLI::ParseError& error) {
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
     const std::string extras = text.substr(text.find(": ") + 2);
     return (extras.starts_with("-") ? "unknown option " : "unexpected argument ") + extras;
+  }
+  if (const auto choices = text.find(" value in {");
+      dynamic_cast<const CLI::ValidationError*>(&error) != nullptr &&
+      choices != std::string::npos && text.find(": Check ") != std::string::npos) {
+    // "--format: Check jpg value in {bmp->0,png->1} OR {0,1} FAILED": the
+    // value, and the names the option takes.
+    const std::size_t check = text.find(": Check ");
+    const std::string value = text.substr(check + 8, choices - check - 8);
+    std::vector<std::string> names;
+    const std::size_t end = text.find('}', choices);
+    for (std::size_t at = choices + 11; at < end;) {
+      const std::size_t arrow = text.find("->", at);
+      if (arrow == std::string::npos || arrow > end) break;
+      names.push_back(text.substr(at, arrow - at));
+      at = std::min(text.find(',', arrow), end) + 1;
+    }
+    std::string listed;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      listed += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return text.substr(0, check) + ": " + value + " is not " + listed;
   }
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
     const std::string option = text.substr(0, text.find(':'));
@@ -121,8 +180,14 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   {
     matkit::Messages messages;
-    exitCode = messages.Finish(Run(
-        WithCommand(platform::ProgramArguments(argc, argv), platform::AloneOnConsole()), messages));
+    const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+    if (const auto mistyped = MistypedCommand(arguments)) {
+      messages.Note(*mistyped);
+      messages.Note("try 'matkit --help'");
+      exitCode = messages.Finish(matkit::UsageError);
+    } else {
+      exitCode = messages.Finish(Run(WithCommand(arguments, platform::AloneOnConsole()), messages));
+    }
   }
   // Started by a double-click or a drop: the window would close at once.
   if (platform::AloneOnConsole()) {

@@ -101,12 +101,14 @@ int RunPalette(const PaletteOptions& options, Messages& messages) {
   if (!options.Show.empty()) {
     if (!options.Conversion.Paths.empty()) {
       messages.Note("--show lists one palette: no PATH beside it");
+      messages.Note("try 'matkit palette --help'");
       return UsageError;
     }
     return ShowPalette(options, messages);
   }
   if (options.Conversion.Paths.empty()) {
     messages.Note("no PATH given");
+    messages.Note("try 'matkit palette --help'");
     return UsageError;
   }
   const PaletteTasks tasks = CollectPalettes(options);
