@@ -888,6 +888,7 @@ TEST_F(Matkit, UsageErrorsSayWhatIsWrongAndWhichHelpToRead) {
       {{"info", "--bogus", "a.mat"}, "unknown option --bogus", "matkit info"},
       {{"export", "--format", "jpg", "a.mat"}, "--format: jpg is not bmp or png", "matkit export"},
       {{"palette"}, "no PATH given", "matkit palette"},
+      {{"info", "--json", "-s", "a.mat"}, "--json and --short: one of them at most", "matkit info"},
       {{"imprt", "a.png"},
        "imprt is no command, nor a file or folder: did you mean import?",
        "matkit"},
@@ -905,6 +906,11 @@ TEST_F(Matkit, UsageErrorsSayWhatIsWrongAndWhichHelpToRead) {
   EXPECT_EQ(help.Output.find("REQUIRED"), std::string::npos);
   EXPECT_NE(RunMatkit(Dir.Path(), {"export", "--help"}).Output.find("Examples:"),
             std::string::npos);
+  // The help speaks matkit's words, never the library's ("Excludes: ...").
+  for (const char* command : {"export", "import", "info", "gallery", "palette"}) {
+    EXPECT_EQ(RunMatkit(Dir.Path(), {command, "--help"}).Output.find("Excludes"), std::string::npos)
+        << command;
+  }
 }
 
 TEST_F(Matkit, InfoDescribesFilesForPeopleAndScripts) {

@@ -179,17 +179,25 @@ void AddInfoCommand(CLI::App& app, CommandRun& run) {
       ->required()
       ->type_name("");
   command->add_flag("-r,--recursive", options->Recursive, "descend into subfolders");
-  command->add_flag("--json", options->Json, "one JSON array of objects, for scripts");
+  command->add_flag("--json", options->Json,
+                    "one JSON array of objects, for scripts (not with --short)");
   DeclarePaletteFolders(*command, options->PaletteDirs);
-  command
-      ->add_flag("-s,--short", options->Short,
-                 "one line a file: its size and palette, or its first problem")
-      ->excludes("--json");
+  command->add_flag("-s,--short", options->Short,
+                    "one line a file: its size and palette, or its first problem");
   command->footer(
       "Examples:\n"
       "  matkit info wall.mat             what the file holds\n"
       "  matkit info --json -r pack       every file of a pack, for a script");
-  command->callback([options, &run] { run.ExitCode = RunInfo(*options, run.Out); });
+  command->callback([options, &run] {
+    // Said here, in matkit's words: the library's own rule shows in the help.
+    if (options->Json && options->Short) {
+      run.Out.Note("--json and --short: one of them at most");
+      run.Out.Note("try 'matkit info --help'");
+      run.ExitCode = UsageError;
+      return;
+    }
+    run.ExitCode = RunInfo(*options, run.Out);
+  });
 }
 
 }  // namespace matkit

@@ -131,15 +131,17 @@ std::string InOwnWords(const CLI::ParseError& error) {
 }
 
 int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
-  CLI::App app{"MAT textures to standard BMP files and back, reports on MAT files, and galleries.",
-               "matkit"};
+  CLI::App app{
+      "MAT textures to standard BMP or PNG files and back, reports on MAT files, palettes for "
+      "editors, and galleries.",
+      "matkit"};
   app.set_version_flag("-V,--version", std::string("matkit ") + support::VersionText);
   // "/textures/x.mat" is a path on every system, never an option.
   app.allow_windows_style_options(false);
   app.get_formatter()->label("REQUIRED", "");
   app.require_subcommand(1);
   app.footer(
-      "A PATH is a file, or a folder that stands for its *.mat (import: *.bmp) files.\n"
+      "A PATH is a file, or a folder that stands for its *.mat (import: *.bmp and *.png) files.\n"
       "`matkit PATH...` is `matkit export PATH...`.");
 
   matkit::CommandRun run{messages};
