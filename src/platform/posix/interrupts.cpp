@@ -10,7 +10,8 @@ namespace platform {
 
 namespace {
 
-// The marks live in memory set aside before any interrupt: the handler
+// The marks live in memory set aside before any interrupt, made with the
+// first mark (a run that makes no temporary takes none of it): the handler
 // reads them and calls unlink, and nothing that is unsafe in a handler.
 constexpr int Marks = 512;
 constexpr std::size_t MostPath = 4096;
@@ -22,13 +23,25 @@ struct Mark {
   char Path[MostPath];
 };
 
-Mark TheMarks[Marks];
+std::atomic<Mark*> TheMarks{nullptr};  // kept until the process ends
 
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<Mark*>::is_always_lock_free);
+
+Mark* MarksMade() {
+  if (Mark* marks = TheMarks.load()) return marks;
+  Mark* made = new Mark[Marks];
+  Mark* earlier = nullptr;
+  if (TheMarks.compare_exchange_strong(earlier, made)) return made;
+  delete[] made;
+  return earlier;
+}
 
 void OnInterrupt(int signal) {
-  for (Mark& mark : TheMarks) {
-    if (mark.Now.load() == Marked) ::unlink(mark.Path);
+  if (Mark* marks = TheMarks.load()) {
+    for (int i = 0; i < Marks; ++i) {
+      if (marks[i].Now.load() == Marked) ::unlink(marks[i].Path);
+    }
   }
   ::signal(signal, SIG_DFL);
   ::raise(signal);
@@ -45,18 +58,20 @@ void RemoveTemporariesOnInterrupt() {
 
 int MarkTemporary(const std::string& path) {
   if (path.size() >= MostPath) return -1;
+  Mark* marks = MarksMade();
   for (int i = 0; i < Marks; ++i) {
     int free = Free;
-    if (!TheMarks[i].Now.compare_exchange_strong(free, Taking)) continue;
-    std::memcpy(TheMarks[i].Path, path.c_str(), path.size() + 1);
-    TheMarks[i].Now.store(Marked);
+    if (!marks[i].Now.compare_exchange_strong(free, Taking)) continue;
+    std::memcpy(marks[i].Path, path.c_str(), path.size() + 1);
+    marks[i].Now.store(Marked);
     return i;
   }
   return -1;
 }
 
 void UnmarkTemporary(int mark) {
-  if (mark >= 0 && mark < Marks) TheMarks[mark].Now.store(Free);
+  Mark* marks = TheMarks.load();
+  if (marks != nullptr && mark >= 0 && mark < Marks) marks[mark].Now.store(Free);
 }
 
 }  // namespace platform
