@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "matkit/cli/gallery_page.h"
@@ -44,10 +45,22 @@ void PlaceImages(TaskList& list, const std::string& images) {
   }
 }
 
+// The size of an image written, for the record; -1 where it cannot be had.
+std::int64_t SizeOf(const std::string& image) {
+  try {
+    support::CheckedFile file(image);
+    file.Open();
+    return file.Length();
+  } catch (const support::Exception&) {
+    return -1;
+  }
+}
+
 // One file: exported, and its tile made from what the export read, or from
 // the file's report when the export stopped early.
 ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& given,
-                               const GalleryRecord& earlier, TileMarkup& markup) {
+                               const GalleryRecord& earlier, TileMarkup& markup,
+                               std::int64_t& size) {
   // An image an earlier run made from another texture (a.mat gone, b.mat
   // taking its name) is no image of this one, however new it is.
   ConversionOptions options = given;
@@ -63,6 +76,7 @@ ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& gi
     tile.Image = platform::BareName(task.Target);
     tile.Report = {task.Source, std::move(exported.Mat), std::move(exported.Palette), {}};
     markup = MakeTile(tile);
+    if (!options.DryRun) size = SizeOf(task.Target);
     return *result;
   }
   tile.Report = DescribeFile(task.Source, {options.PaletteDirs, task.Root});
@@ -71,6 +85,7 @@ ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& gi
   const bool shown = kept && tile.Report.Problems.empty() && task.Conflict.empty();
   if (shown) {
     tile.Image = platform::BareName(task.Target);  // the image a run before wrote
+    size = SizeOf(task.Target);
   } else {
     tile.Problem =
         tile.Report.Problems.empty() ? result->Reason.Text : tile.Report.Problems.front().Text;
@@ -106,15 +121,14 @@ bool PageIsOurs(const std::string& page) {
 
 // The record of the images this run shows: its tasks' and the sizes of
 // their files now in images/.
-GalleryRecord RecordOf(const TaskList& list, const std::vector<TileMarkup>& tiles) {
+GalleryRecord RecordOf(const TaskList& list, const std::vector<TileMarkup>& tiles,
+                       const std::vector<std::int64_t>& sizes) {
   GalleryRecord record;
   record.Ours = true;
   for (std::size_t i = 0; i < list.Tasks.size(); ++i) {
     if (tiles[i].Broken) continue;
     const FileTask& task = list.Tasks[i];
-    support::CheckedFile image(task.Target);
-    image.Open();
-    record.Images.push_back({platform::BareName(task.Target), task.Source, image.Length()});
+    record.Add({platform::BareName(task.Target), task.Source, sizes[i]});
   }
   return record;
 }
@@ -125,7 +139,9 @@ GalleryRecord RecordOf(const TaskList& list, const std::vector<TileMarkup>& tile
 // link, no source of this run).
 void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now, const TaskList& list,
                        const std::string& images) {
-  for (const RecordedImage& image : earlier.Images) {
+  // The sources' identities, taken once where an image is to go.
+  std::optional<std::set<platform::FileIdentity>> sources;
+  for (const RecordedImage& image : earlier.Images()) {
     const std::string key = platform::FileNameKey(image.Name);
     const bool bmp = key.size() > 4 && key.ends_with(".bmp");
     if (now.Find(image.Name) || !bmp || !platform::IsPlainFileName(image.Name)) continue;
@@ -135,12 +151,14 @@ void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now, c
     }
     platform::FileIdentity identity;
     if (!platform::IdentityOf(path, identity)) continue;
-    bool source = false;
-    for (const FileTask& task : list.Tasks) {
-      platform::FileIdentity other;
-      source = source || (platform::IdentityOf(task.Source, other) && other == identity);
+    if (!sources) {
+      sources.emplace();
+      for (const FileTask& task : list.Tasks) {
+        platform::FileIdentity source;
+        if (platform::IdentityOf(task.Source, source)) sources->insert(source);
+      }
     }
-    if (source) continue;
+    if (sources->count(identity) != 0) continue;
     support::CheckedFile file(path);
     file.Open();
     const bool unchanged = file.Length() == image.Size;
@@ -164,9 +182,12 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
   const std::string recordPath = platform::JoinPath(options.Output, GalleryRecordName);
   const GalleryRecord earlier = ReadGalleryRecord(recordPath);
   std::vector<TileMarkup> tiles(list.Tasks.size());
+  std::vector<std::int64_t> sizes(list.Tasks.size(), -1);
   const int code = RunTasks(
       list, options,
-      [&](std::size_t i) { return ExportForTile(list.Tasks[i], options, earlier, tiles[i]); },
+      [&](std::size_t i) {
+        return ExportForTile(list.Tasks[i], options, earlier, tiles[i], sizes[i]);
+      },
       messages);
   if (code == 2 || options.DryRun) return code;
 
@@ -183,7 +204,7 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
     if (auto source = PageIsASource(page, list)) return *source;
     ConversionResult result = target.Write(std::vector<unsigned char>(text.begin(), text.end()));
     if (result.Result != ConversionResult::Outcome::Converted) return result;
-    const GalleryRecord now = RecordOf(list, tiles);
+    const GalleryRecord now = RecordOf(list, tiles, sizes);
     const WholeTarget record(recordPath, options.Force || earlier.Ours);
     if (auto refusal = record.Refusal()) return *refusal;
     if (auto source = PageIsASource(recordPath, list)) return *source;

@@ -21,12 +21,14 @@ constexpr const char* Generator = "matkit";
 
 }  // namespace
 
+void GalleryRecord::Add(RecordedImage image) {
+  ByKey_.emplace(platform::FileNameKey(image.Name), Images_.size());
+  Images_.push_back(std::move(image));
+}
+
 const RecordedImage* GalleryRecord::Find(const std::string& name) const {
-  const std::string key = platform::FileNameKey(name);
-  for (const RecordedImage& image : Images) {
-    if (platform::FileNameKey(image.Name) == key) return &image;
-  }
-  return nullptr;
+  const auto found = ByKey_.find(platform::FileNameKey(name));
+  return found == ByKey_.end() ? nullptr : &Images_[found->second];
 }
 
 GalleryRecord ReadGalleryRecord(const std::string& path) {
@@ -52,8 +54,8 @@ GalleryRecord ReadGalleryRecord(const std::string& path) {
           !image.value("size", json()).is_number_integer()) {
         continue;
       }
-      record.Images.push_back({image["name"].get<std::string>(), image["source"].get<std::string>(),
-                               image["size"].get<std::int64_t>()});
+      record.Add({image["name"].get<std::string>(), image["source"].get<std::string>(),
+                  image["size"].get<std::int64_t>()});
     }
   } catch (const support::Exception&) {
     return {};
@@ -63,7 +65,7 @@ GalleryRecord ReadGalleryRecord(const std::string& path) {
 
 std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record) {
   json images = json::array();
-  for (const RecordedImage& image : record.Images) {
+  for (const RecordedImage& image : record.Images()) {
     images.push_back({{"name", image.Name}, {"source", image.Source}, {"size", image.Size}});
   }
   const json whole = {

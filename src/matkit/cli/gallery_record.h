@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace matkit {
@@ -21,12 +22,18 @@ struct RecordedImage {
   std::int64_t Size = 0;
 };
 
-struct GalleryRecord {
+class GalleryRecord {
+ public:
   bool Ours = false;  // a record matkit wrote (none, or another file: false)
-  std::vector<RecordedImage> Images;
 
+  void Add(RecordedImage image);
+  const std::vector<RecordedImage>& Images() const { return Images_; }
   // The image of that name, compared as the file system compares names.
   const RecordedImage* Find(const std::string& name) const;
+
+ private:
+  std::vector<RecordedImage> Images_;
+  std::unordered_map<std::string, std::size_t> ByKey_;  // FileNameKey of each name
 };
 
 // The record at `path`; an empty one where there is none or it is not one
