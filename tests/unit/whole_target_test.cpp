@@ -67,6 +67,17 @@ class WholeTargetTest : public ::testing::TestWithParam<bool> {
 
   bool Unnamed() const { return GetParam(); }
 
+  // A file appears at `path` while the target is written: before the file
+  // is named, or before the rename that puts it in place.
+  void PutAFileThereWhileWriting(const std::string& path) const {
+    Now.PutThere = path;
+    if (Unnamed()) {
+      platform::test_hooks::BeforeNaming = PutAFileThere;
+    } else {
+      platform::test_hooks::BeforeRename = PutAFileThere;
+    }
+  }
+
   // The names in the folder while the bytes were written, a temporary one
   // shown as "temporary" (short, whatever the target's name).
   std::vector<std::string> WhileWriting() const {
@@ -117,12 +128,7 @@ TEST_P(WholeTargetTest, AReplacementLeavesTheOldFileWholeUntilTheRename) {
 // A file that appears under the target's name while it is written stays as
 // it is, whether it comes before the file is named or before the rename.
 TEST_P(WholeTargetTest, AFileThatAppearsMeanwhileIsKept) {
-  Now.PutThere = Dir / "t.bmp";
-  if (Unnamed()) {
-    platform::test_hooks::BeforeNaming = PutAFileThere;
-  } else {
-    platform::test_hooks::BeforeRename = PutAFileThere;
-  }
+  PutAFileThereWhileWriting(Dir / "t.bmp");
   const ConversionResult result = WholeTarget(Dir / "t.bmp", false).Write(NewBytes);
   EXPECT_EQ(result.Result, ConversionResult::Outcome::Kept);
   EXPECT_EQ(result.Reason.Code, matkit::codes::TargetExists);
@@ -151,12 +157,7 @@ TEST_P(WholeTargetTest, AWriteThatFailsPartWayLeavesNothingBehind) {
 // Forced, a file that appears meanwhile is replaced as one there from the
 // start would be: two forced runs into one new folder both succeed.
 TEST_P(WholeTargetTest, AFileThatAppearsMeanwhileIsReplacedWhenForced) {
-  Now.PutThere = Dir / "t.bmp";
-  if (Unnamed()) {
-    platform::test_hooks::BeforeNaming = PutAFileThere;
-  } else {
-    platform::test_hooks::BeforeRename = PutAFileThere;
-  }
+  PutAFileThereWhileWriting(Dir / "t.bmp");
   const ConversionResult result = WholeTarget(Dir / "t.bmp", true).Write(NewBytes);
   EXPECT_EQ(result.Result, ConversionResult::Outcome::Converted) << result.Reason.Text;
   EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"t.bmp"}));

@@ -94,18 +94,38 @@ ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& gi
   return *result;
 }
 
-// The page is never written over one of the textures it shows.
-std::optional<ConversionResult> PageIsASource(const std::string& page, const TaskList& list) {
-  platform::FileIdentity written;
-  if (!platform::IdentityOf(page, written)) return std::nullopt;
-  for (const FileTask& task : list.Tasks) {
-    platform::FileIdentity source;
-    if (platform::IdentityOf(task.Source, source) && source == written) {
-      return Failure({codes::TargetIsSource,
-                      "the target " + page + " is the source " + task.Source + " itself"});
+// The run's sources by their identity, looked up once where first asked
+// for: the page, its record and an image to remove are never one of them.
+class Sources {
+ public:
+  explicit Sources(const TaskList& list) : List_(list) {}
+
+  // The source that the file at `path` is, if it is one.
+  const std::string* Of(const std::string& path) {
+    platform::FileIdentity identity;
+    if (!platform::IdentityOf(path, identity)) return nullptr;
+    if (!Known_) {
+      Known_.emplace();
+      for (const FileTask& task : List_.Tasks) {
+        platform::FileIdentity source;
+        if (platform::IdentityOf(task.Source, source)) Known_->emplace(source, task.Source);
+      }
     }
+    const auto found = Known_->find(identity);
+    return found == Known_->end() ? nullptr : &found->second;
   }
-  return std::nullopt;
+
+ private:
+  const TaskList& List_;
+  std::optional<std::map<platform::FileIdentity, std::string>> Known_;
+};
+
+// The page (or its record) is never written over one of the textures it shows.
+std::optional<ConversionResult> TargetIsASource(const std::string& target, Sources& sources) {
+  const std::string* source = sources.Of(target);
+  if (!source) return std::nullopt;
+  return Failure(
+      {codes::TargetIsSource, "the target " + target + " is the source " + *source + " itself"});
 }
 
 // Whether the page is one matkit wrote: its generator line, in its head.
@@ -137,28 +157,17 @@ GalleryRecord RecordOf(const TaskList& list, const std::vector<TileMarkup>& tile
 // run: each removed only where it is still a file the gallery makes and
 // wrote (a plain name of a BMP file in images/, of the recorded size, not a
 // link, no source of this run).
-void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now, const TaskList& list,
+void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now, Sources& sources,
                        const std::string& images) {
-  // The sources' identities, taken once where an image is to go.
-  std::optional<std::set<platform::FileIdentity>> sources;
   for (const RecordedImage& image : earlier.Images()) {
     const std::string key = platform::FileNameKey(image.Name);
     const bool bmp = key.size() > 4 && key.ends_with(".bmp");
     if (now.Find(image.Name) || !bmp || !platform::IsPlainFileName(image.Name)) continue;
     const std::string path = platform::JoinPath(images, image.Name);
-    if (platform::IsSymbolicLink(path) || platform::TypeOf(path) != platform::EntryType::File) {
+    if (platform::IsSymbolicLink(path) || platform::TypeOf(path) != platform::EntryType::File ||
+        sources.Of(path) != nullptr) {
       continue;
     }
-    platform::FileIdentity identity;
-    if (!platform::IdentityOf(path, identity)) continue;
-    if (!sources) {
-      sources.emplace();
-      for (const FileTask& task : list.Tasks) {
-        platform::FileIdentity source;
-        if (platform::IdentityOf(task.Source, source)) sources->insert(source);
-      }
-    }
-    if (sources->count(identity) != 0) continue;
     support::CheckedFile file(path);
     file.Open();
     const bool unchanged = file.Length() == image.Size;
@@ -199,18 +208,19 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
                       "cannot make the folder " + options.Output + ": " + ErrorText(error)});
     }
     // A page of an earlier run is made anew; one matkit did not write is kept.
+    Sources sources(list);
     const WholeTarget target(page, options.Force || PageIsOurs(page));
     if (auto refusal = target.Refusal()) return *refusal;
-    if (auto source = PageIsASource(page, list)) return *source;
+    if (auto source = TargetIsASource(page, sources)) return *source;
     ConversionResult result = target.Write(std::vector<unsigned char>(text.begin(), text.end()));
     if (result.Result != ConversionResult::Outcome::Converted) return result;
     const GalleryRecord now = RecordOf(list, tiles, sizes);
     const WholeTarget record(recordPath, options.Force || earlier.Ours);
     if (auto refusal = record.Refusal()) return *refusal;
-    if (auto source = PageIsASource(recordPath, list)) return *source;
+    if (auto source = TargetIsASource(recordPath, sources)) return *source;
     const ConversionResult recorded = record.Write(EncodeGalleryRecord(now));
     if (recorded.Result != ConversionResult::Outcome::Converted) return recorded;
-    RemoveStaleImages(earlier, now, list, images);
+    RemoveStaleImages(earlier, now, sources, images);
     return result;
   });
   if (written.Result == ConversionResult::Outcome::Kept) {

@@ -69,14 +69,8 @@ formats::Result<TargetPalette> MatWithPixels(CheckedFile& file, const PalettePla
 // faults are told as that file's own.
 formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool withPixels,
                                                const PalettePlaces& places) {
-  if (auto device = NamesDevice(path)) return *device;
-  switch (platform::TypeOf(path)) {
-    case platform::EntryType::Missing:
-      return Problem{ProblemCode::PaletteNotFound, path + ": no such file"};
-    case platform::EntryType::Directory:
-      return Problem{ProblemCode::PaletteMissing, path + ": a folder, not a palette file"};
-    case platform::EntryType::File:
-      break;
+  if (!NamesDevice(path) && platform::TypeOf(path) == platform::EntryType::Missing) {
+    return Problem{ProblemCode::PaletteNotFound, path + ": no such file"};
   }
   formats::Result<TargetPalette> palette =
       WithFaultsAsProblems([&]() -> formats::Result<TargetPalette> {
@@ -85,6 +79,7 @@ formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool wit
           if (!source.Ok()) return source.Error();
           return TargetFrom(std::move(*source), true);
         }
+        if (auto nothing = NoPaletteFileThere(path)) return *nothing;
         CheckedFile file(path);
         file.Open();
         return MatWithPixels(file, places);

@@ -50,6 +50,72 @@ std::vector<std::string> FoldersAbove(const std::string& folder, const std::stri
   return above;
 }
 
+// At most 256 entries of `triplets`, of the `held` entries the file holds,
+// on `palette`; the others dropped with a warning: a MAT file's indices
+// reach no further.
+void TakeEntries(PaletteSource& palette, std::vector<unsigned char> triplets, std::size_t held) {
+  constexpr std::size_t most = formats::MostPaletteEntries;
+  palette.HeldEntries = held;
+  if (held > most) {
+    palette.Warnings.push_back({ProblemCode::PaletteTruncated,
+                                "palette of " + std::to_string(held) + " entries: the first " +
+                                    std::to_string(most) + " written, " +
+                                    std::to_string(held - most) + " dropped"});
+  }
+  triplets.resize(std::min(triplets.size(), 3 * most));
+  palette.Triplets = std::move(triplets);
+}
+
+// The palette file a NAME found (at palette.File), read onto `palette`; a
+// file that cannot be read (a pipe, /proc/self/mem) is the palette's fault,
+// named as the palette file's.
+void ReadNamedFile(PaletteSource& palette) {
+  formats::Result<formats::PaletteTriplets> read =
+      WithFaultsAsProblems([&]() -> formats::Result<formats::PaletteTriplets> {
+        support::CheckedFile file(palette.File);
+        file.Open();
+        return formats::ReadPaletteFile(file, palette.File);
+      });
+  if (!read.Ok()) {
+    palette.Fault = read.Error();
+    if (palette.Fault->Text.find(palette.File) == std::string::npos) {
+      palette.Fault->Text = "palette file " + palette.File + ": " + palette.Fault->Text;
+    }
+    return;
+  }
+  if (read->CutShort) {
+    palette.Fault =
+        Problem{ProblemCode::PaletteCutShort, "palette file " + palette.File + " cut short"};
+  }
+  TakeEntries(palette, std::move(read->Bytes), read->Entries);
+}
+
+void RefuseEmpty(PaletteSource& palette) {
+  if (!palette.Fault && palette.Triplets.empty()) {
+    palette.Fault = Problem{ProblemCode::PaletteEmpty, "the palette has no entries"};
+  }
+}
+
+// A palette found by NAME, read, with what stands in its way.
+PaletteSource NamedSource(const std::string& matPath, const std::string& name,
+                          const PalettePlaces& places) {
+  PaletteSource palette;
+  palette.Origin = PaletteSource::From::MatName;
+  palette.Name = name;
+  palette.Search = FindPaletteFile(matPath, name, places);
+  if (!palette.Search.Found.Ok()) {
+    palette.Fault = palette.Search.Found.Error();
+    return palette;
+  }
+  palette.File = *palette.Search.Found;
+  palette.Kind = "the palette file " + palette.File + " of a MAT file";
+  ReadNamedFile(palette);
+  RefuseEmpty(palette);
+  return palette;
+}
+
+std::string Colours(std::size_t entries) { return std::to_string(entries) + " colours"; }
+
 }  // namespace
 
 bool IsBareFileName(const std::string& name) {
@@ -100,82 +166,10 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
   return search;
 }
 
-namespace {
-
-// At most 256 entries of `triplets`, of the `held` entries the file holds,
-// on `palette`; the others dropped with a warning: a MAT file's indices
-// reach no further.
-void TakeEntries(PaletteSource& palette, std::vector<unsigned char> triplets, std::size_t held) {
-  constexpr std::size_t most = formats::MostPaletteEntries;
-  palette.HeldEntries = held;
-  if (held > most) {
-    palette.Warnings.push_back({ProblemCode::PaletteTruncated,
-                                "palette of " + std::to_string(held) + " entries: the first " +
-                                    std::to_string(most) + " written, " +
-                                    std::to_string(held - most) + " dropped"});
-  }
-  triplets.resize(std::min(triplets.size(), 3 * most));
-  palette.Triplets = std::move(triplets);
-}
-
-// The palette file a NAME found (at palette.File), read onto `palette`; a
-// file that cannot be read (a pipe, /proc/self/mem) is the palette's fault,
-// named as the palette file's.
-void ReadNamedFile(PaletteSource& palette) {
-  formats::Result<formats::PaletteTriplets> read =
-      WithFaultsAsProblems([&]() -> formats::Result<formats::PaletteTriplets> {
-        support::CheckedFile file(palette.File);
-        file.Open();
-        return formats::ReadPaletteFile(file, palette.File);
-      });
-  if (!read.Ok()) {
-    palette.Fault = read.Error();
-    if (palette.Fault->Text.find(palette.File) == std::string::npos) {
-      palette.Fault->Text = "palette file " + palette.File + ": " + palette.Fault->Text;
-    }
-    return;
-  }
-  if (read->CutShort) {
-    palette.Fault =
-        Problem{ProblemCode::PaletteCutShort, "palette file " + palette.File + " cut short"};
-  }
-  TakeEntries(palette, std::move(read->Bytes), read->Entries);
-}
-
-// A palette found by NAME, read, with what stands in its way.
-PaletteSource NamedSource(const std::string& matPath, const std::string& name,
-                          const PalettePlaces& places) {
-  PaletteSource palette;
-  palette.Origin = PaletteSource::From::MatName;
-  palette.Name = name;
-  palette.Search = FindPaletteFile(matPath, name, places);
-  if (!palette.Search.Found.Ok()) {
-    palette.Fault = palette.Search.Found.Error();
-    return palette;
-  }
-  palette.File = *palette.Search.Found;
-  palette.Kind = "the palette file " + palette.File + " of a MAT file";
-  ReadNamedFile(palette);
-  return palette;
-}
-
-void RefuseEmpty(PaletteSource& palette) {
-  if (!palette.Fault && palette.Triplets.empty()) {
-    palette.Fault = Problem{ProblemCode::PaletteEmpty, "the palette has no entries"};
-  }
-}
-
-std::string Colours(std::size_t entries) { return std::to_string(entries) + " colours"; }
-
-}  // namespace
-
 PaletteSource PaletteOfMat(support::CheckedFile& source, const formats::MatDescription& mat,
                            const PalettePlaces& places) {
   if (mat.PaletteName) {
-    PaletteSource palette =
-        NamedSource(source.Name(), platform::TextFromFile(*mat.PaletteName), places);
-    RefuseEmpty(palette);
-    return palette;
+    return NamedSource(source.Name(), platform::TextFromFile(*mat.PaletteName), places);
   }
   PaletteSource palette;
   palette.File = source.Name();
@@ -200,11 +194,16 @@ PaletteSource PaletteOfPaletteFile(formats::DecodedPalette decoded, const std::s
   return palette;
 }
 
-formats::Result<PaletteSource> PaletteOfFile(const std::string& path, const PalettePlaces& places) {
-  if (auto device = NamesDevice(path)) return *device;
+std::optional<Problem> NoPaletteFileThere(const std::string& path) {
+  if (auto device = NamesDevice(path)) return device;
   if (platform::TypeOf(path) == platform::EntryType::Directory) {
     return Problem{ProblemCode::PaletteMissing, "a folder, not a palette file"};
   }
+  return std::nullopt;
+}
+
+formats::Result<PaletteSource> PaletteOfFile(const std::string& path, const PalettePlaces& places) {
+  if (auto nothing = NoPaletteFileThere(path)) return *nothing;
   return WithFaultsAsProblems([&]() -> formats::Result<PaletteSource> {
     support::CheckedFile file(path);
     file.Open();
@@ -228,7 +227,6 @@ formats::Result<PaletteSource> PaletteNamed(const std::string& matPath, const st
                                             const PalettePlaces& places) {
   return WithFaultsAsProblems([&]() -> formats::Result<PaletteSource> {
     PaletteSource palette = NamedSource(matPath, name, places);
-    RefuseEmpty(palette);
     if (palette.Fault) return *palette.Fault;
     return palette;
   });

@@ -67,6 +67,10 @@ struct PaletteSource {
 PaletteSource PaletteOfMat(support::CheckedFile& source, const formats::MatDescription& mat,
                            const PalettePlaces& places);
 
+// Why `path` is no file to take a palette from (a device's name, a folder),
+// if it is none.
+std::optional<formats::Problem> NoPaletteFileThere(const std::string& path);
+
 // The palette of a file of any kind that holds one: a MAT file (as above, a
 // Fault is its problem), a palette file of any format palette_formats.h
 // reads, an indexed image. Never raises for a fault of the files.
