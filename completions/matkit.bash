@@ -77,7 +77,7 @@ _matkit() {
       gallery) COMPREPLY=($(compgen -W "$conversion" -- "$cur")) ;;
       import)
         COMPREPLY=($(compgen -W "$conversion -u --update --own-palette --palette-name --palette
-          --onto --dither --exact --transparent-index" -- "$cur"))
+          --onto --dither --exact --same-size --transparent-index" -- "$cur"))
         ;;
       info)
         COMPREPLY=($(compgen -W "-h --help -r --recursive --json -s --short --palette-dir" \

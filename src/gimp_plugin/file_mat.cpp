@@ -29,7 +29,7 @@ constexpr const char* PaletteParasite = "mat-palette";
 constexpr const char* RowsParasite = "mat-rows";
 
 // Palette files are looked for in every folder above the texture's.
-const matkit::PalettePlaces Everywhere{{}, ""};
+const matkit::PalettePlaces Everywhere{{}};
 
 GimpParam Values[2];
 std::string Message;  // the error GIMP shows, kept until GIMP has read it

@@ -66,6 +66,10 @@ int MakeDirectory(const std::string& name);
 // Removes an empty directory.
 int RemoveFolder(const std::string& name);
 
+// How many folders lie between the working folder and the root of its file
+// system (0 at the root, or where it cannot be told).
+std::size_t WorkingFolderDepth();
+
 enum class EntryType { Missing, File, Directory };
 // What the name leads to, links followed.
 EntryType TypeOf(const std::string& name);

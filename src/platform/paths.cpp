@@ -12,7 +12,64 @@ bool EndsInSeparator(const std::string& path) {
   return !path.empty() && (path.back() == '/' || path.back() == PathSeparator);
 }
 
+bool IsSeparator(char c) { return c == '/' || c == PathSeparator; }
+
+// The length of the root an absolute path starts with ("/", "C:\\",
+// "\\\\server\\share\\"); 0 for a relative one.
+std::size_t RootLength(const std::string& path) {
+  if constexpr (IsWindows) {
+    if (path.size() >= 3 && path[1] == ':' && IsSeparator(path[2])) return 3;
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+      std::size_t end = path.find_first_of("/\\", 2);
+      if (end != std::string::npos) end = path.find_first_of("/\\", end + 1);
+      return end == std::string::npos ? path.size() : end + 1;
+    }
+  }
+  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+}
+
 }  // namespace
+
+std::vector<std::string> FoldersAbove(const std::string& folder) {
+  const std::size_t root = RootLength(folder);
+  // The parts below the root, read: "a/./b/../" is "a/"; ".." left at the
+  // start of a relative path climbs above the working folder.
+  std::vector<std::string> parts;
+  std::size_t climbs = 0;
+  for (std::size_t start = root; start < folder.size();) {
+    std::size_t end = start;
+    while (end < folder.size() && !IsSeparator(folder[end])) ++end;
+    const std::string part = folder.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) {
+        parts.pop_back();
+      } else if (root == 0) {
+        ++climbs;
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  const std::string up = std::string("..") + PathSeparator;
+  const auto spelled = [&] {
+    std::string path = folder.substr(0, root);
+    for (std::size_t i = 0; i < climbs; ++i) path += up;
+    for (const std::string& part : parts) path += part + PathSeparator;
+    return path;
+  };
+  std::vector<std::string> above;
+  const std::size_t highest = root == 0 ? WorkingFolderDepth() : 0;
+  while (!parts.empty() || climbs < highest) {
+    if (!parts.empty()) {
+      parts.pop_back();
+    } else {
+      ++climbs;
+    }
+    above.push_back(spelled());
+  }
+  return above;
+}
 
 std::string BareName(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
 

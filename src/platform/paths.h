@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -20,6 +21,13 @@ std::string BareName(const std::string& path);
 std::string JoinPath(const std::string& folder, const std::string& name);
 // The folder without leading "./" parts: "./tex/" is "tex/", "./" is "".
 std::string WithoutCurrentFolder(std::string folder);
+
+// The folders above `folder` ("" for the working one, else ending in a
+// separator), nearest first, up to the root of its file system, each ending
+// in a separator and spelled as `folder` is: "a/b/" gives "a/", "", "../",
+// "../../" ... up to the root; "/x/y/" gives "/x/", "/". "." and ".." parts
+// of `folder` are taken as they read.
+std::vector<std::string> FoldersAbove(const std::string& folder);
 
 // Makes the path's folder and the folders above it where they are missing;
 // the error number, 0 when it is there.

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/system_search.h"
 #include "platform/text.h"
 #include "platform/wildcard_match.h"
@@ -51,6 +53,19 @@ std::string LocateFile(const std::vector<std::string>& names, std::size_t& which
     if (!found.empty()) return found;
   }
   return {};
+}
+
+std::vector<std::string> SpellingsOf(const std::string& path) {
+  const std::string native = system::NativePath(path);
+  const std::string folder = DirectoryPart(native);
+  const std::string name = native.substr(folder.size());
+  std::vector<std::string> files;
+  if (name.empty() || HoldsWildcard(name)) return files;
+  for (const std::string& alike : system::NamesAlike(folder, name)) {
+    if (TypeOf(folder + alike) == EntryType::File) files.push_back(folder + alike);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 bool NamesWindowsDevice(const std::string& name) {

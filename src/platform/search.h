@@ -29,6 +29,13 @@ bool FileExists(const std::string& name);
 // path to open and sets `which` to the name's index; empty when none exists.
 std::string LocateFile(const std::vector<std::string>& names, std::size_t& which);
 
+// The files beside `path` whose names equal its last part when ASCII letter
+// case is ignored, each as the folder's part of `path` joined to the name on
+// disk, in byte order: "TEX/WALL01.MAT" and "TEX/wall01.mat" for
+// "TEX/Wall01.mat". Where the system takes names alike whatever their case
+// (Windows), the one file there; empty when there is none.
+std::vector<std::string> SpellingsOf(const std::string& path);
+
 // True for a name that Windows takes for a device (CON, PRN, AUX, NUL,
 // COM1 to COM9, LPT1 to LPT9), with or without an extension, in any case.
 bool NamesWindowsDevice(const std::string& name);

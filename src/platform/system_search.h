@@ -26,4 +26,9 @@ std::string NativePath(std::string name);
 // found missing.
 std::string LocateIgnoringCase(const std::string& path);
 
+// The names in `directory` ("" for the working one, else ending in a
+// separator) that equal `name` when ASCII case is ignored, or that the
+// system takes for it, in any order; directories among them.
+std::vector<std::string> NamesAlike(const std::string& directory, const std::string& name);
+
 }  // namespace platform::system

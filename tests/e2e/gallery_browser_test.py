@@ -40,7 +40,7 @@ TEXTURES = {
     "tex/<b>&.mat": None,  # not a MAT file
 }
 REASONS = {
-    "tex/lost.mat": 'palette "lost" not found (looked in tex, tex/pal, ., pal)',
+    "tex/lost.mat": 'palette "lost" not found (looked in tex, tex/pal, pal, each pal folder further up, to the root, .): --palette-dir DIR looks in DIR first',
     "tex/<b>&.mat": "not a MAT file (no BITM entry)",
 }
 

@@ -46,24 +46,24 @@ TEST_F(Gallery, ImagesAreExportsFilesUnderDistinctNames) {
     const RunResult run = RunMatkit(Dir.Path(), arguments);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(run.Errors, Joined({"5 converted"}));
-    EXPECT_EQ(run.Output,
-              Joined({Converted("a/floor.mat", "gallery/images/floor.bmp"),
-                      Converted("a/wall.mat", "gallery/images/wall.bmp"),
-                      Converted("b/wall-2.mat", "gallery/images/wall-2.bmp"),
-                      Converted("b/wall.mat", "gallery/images/wall-3.bmp"),
-                      Converted("b/deep/WALL.mat", Target().Windows ? "gallery/images/WALL-4.bmp"
-                                                                    : "gallery/images/WALL.bmp"),
-                      Native("gallery/index.html")}));
+    EXPECT_EQ(run.Output, Joined({Converted("a/floor.mat", "gallery/images/floor.bmp"),
+                                  Converted("a/wall.mat", "gallery/images/wall.bmp"),
+                                  Converted("b/wall-2.mat", "gallery/images/wall-2.bmp"),
+                                  Converted("b/wall.mat", "gallery/images/wall-3.bmp"),
+                                  // Apart from wall.bmp in any letter case: a page copied
+                                  // to a stick or served from Windows shows each.
+                                  Converted("b/deep/WALL.mat", "gallery/images/WALL-4.bmp"),
+                                  Native("gallery/index.html")}));
 
     std::vector<std::string> exportArguments{"export", "-f", "-r", "a", "b"};
     if (flip) exportArguments.push_back("--flip");
     ASSERT_EQ(RunMatkit(Dir.Path(), exportArguments).ExitCode, 0);
-    for (const auto& [image, exported] : std::vector<std::pair<std::string, std::string>>{
-             {"floor.bmp", "a/floor.bmp"},
-             {"wall.bmp", "a/wall.bmp"},
-             {"wall-2.bmp", "b/wall-2.bmp"},
-             {"wall-3.bmp", "b/wall.bmp"},
-             {Target().Windows ? "WALL-4.bmp" : "WALL.bmp", "b/deep/WALL.bmp"}}) {
+    for (const auto& [image, exported] :
+         std::vector<std::pair<std::string, std::string>>{{"floor.bmp", "a/floor.bmp"},
+                                                          {"wall.bmp", "a/wall.bmp"},
+                                                          {"wall-2.bmp", "b/wall-2.bmp"},
+                                                          {"wall-3.bmp", "b/wall.bmp"},
+                                                          {"WALL-4.bmp", "b/deep/WALL.bmp"}}) {
       EXPECT_EQ(Dir.Read("gallery/images/" + image), Dir.Read(exported)) << image;
     }
   }
@@ -89,9 +89,11 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
   EXPECT_NE(page.find("<h1>3 textures, 2 broken</h1>"), std::string::npos);
   EXPECT_NE(page.find("not a MAT file (no BITM entry)"), std::string::npos);
   EXPECT_NE(page.find(Target().Windows ? "palette &quot;lost&quot; not found (looked in tex, "
-                                         "tex\\pal, ., pal)"
+                                         "tex\\pal, pal, each pal folder further up, to the root, "
+                                         ".): --palette-dir DIR looks in DIR first"
                                        : "palette &quot;lost&quot; not found (looked in tex, "
-                                         "tex/pal, ., pal)"),
+                                         "tex/pal, pal, each pal folder further up, to the root, "
+                                         ".): --palette-dir DIR looks in DIR first"),
             std::string::npos);
   EXPECT_NE(page.find(Target().Windows ? "b&amp;&#39;.mat" : "&lt;b&gt;&amp;&#39;.mat"),
             std::string::npos);

@@ -387,7 +387,7 @@ TEST_F(MatkitImport, ConvertsFoldersAndKeepsExistingTargets) {
   run = RunMatkit(Dir.Path(), {"import", "-f", "-q", "-o", "mats", Native("edit/a.bmp")});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_TRUE(run.Errors.starts_with(
-      Problem("edit/a.bmp", "the MAT file it replaces cannot give its palette (")))
+      Problem("edit/a.bmp", "the MAT file it replaces cannot give its palette: ")))
       << run.Errors;
   EXPECT_EQ(Dir.Read("mats/a.mat"), Text("hand-made"));
   run = RunMatkit(Dir.Path(), {"import", "-f", "-q", "--own-palette", "-o", "mats", "edit"});
@@ -413,7 +413,9 @@ TEST_F(MatkitImport, APaletteNameMapsOntoThatPaletteFile) {
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(result.Errors,
             Joined({Problem("tex/a.bmp", "palette \"wood\" not found (looked in " + Native("tex") +
-                                             ", " + Native("tex/pal") + ", ., pal)"),
+                                             ", " + Native("tex/pal") +
+                                             ", pal, each pal folder further up, to the root, .): "
+                                             "--palette-dir DIR looks in DIR first"),
                     "0 converted, 1 failed"}));
 
   // The same colours at the same places, and more after them: as they are.
@@ -536,7 +538,8 @@ TEST_F(MatkitImport, WhatEditorsSaveComesBackOntoTheTexturesPalette) {
       Dir.Write("tex6.bmp", MakeBmp(variant.Bmp));
       const RunResult run = RunMatkit(Dir.Path(), {"import", "-f", "tex6.bmp"});
       EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-      EXPECT_EQ(run.Output, Joined({Converted("tex6.bmp", "tex6.mat")}));
+      EXPECT_EQ(run.Output, Joined({Converted("tex6.bmp", "tex6.mat") + " (unchanged)"}));
+      EXPECT_EQ(run.Errors, Joined({"1 converted (0 changed)"}));
       EXPECT_EQ(Dir.Read("tex6.mat"), *original);
     }
     // And matkit's own PNG file.
@@ -563,6 +566,8 @@ TEST_F(MatkitImport, APaintedPixelChangesThatByteAlone) {
   Dir.Write("tex6.bmp", painted(9, {66, 66, 255}));  // index 1 painted blue (4)
   RunResult run = RunMatkit(Dir.Path(), {"import", "-f", "tex6.bmp"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output, Joined({Converted("tex6.bmp", "tex6.mat") + " (1 pixel changed)"}));
+  EXPECT_EQ(run.Errors, Joined({"1 converted (1 changed)"}));
   Bytes expected = EditPixels;
   expected[9] = 4;
   EXPECT_EQ(Dir.Read("tex6.mat"), matgen::MakeMat({8, Negative(4), EditPalette, "", expected}));
@@ -582,8 +587,9 @@ TEST_F(MatkitImport, APaintedPixelChangesThatByteAlone) {
   EXPECT_EQ(Dir.Read("tex6.mat"), original);
   run = RunMatkit(Dir.Path(), {"import", "-f", "tex6.bmp"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output, Joined({Converted("tex6.bmp", "tex6.mat") +
-                                " (1 pixel moved to the nearest colour, largest difference 2.7)"}));
+  EXPECT_EQ(run.Output,
+            Joined({Converted("tex6.bmp", "tex6.mat") +
+                    " (unchanged; 1 pixel moved to the nearest colour, largest difference 2.7)"}));
   EXPECT_EQ(Dir.Read("tex6.mat"), original);
 }
 

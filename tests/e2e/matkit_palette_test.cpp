@@ -188,10 +188,10 @@ TEST_F(MatkitPalette, APaletteIsWrittenOnceUnderItsName) {
                     "1 entry repeats the colour of an earlier one"}));
 }
 
-// Where a palette file is looked for: --palette-dir first, beside the MAT
-// file, its pal, the pal of each folder above it up to the PATH argument,
-// then the working folder and its pal.
-TEST_F(MatkitPalette, PaletteFilesAreFoundInSharedFoldersUpToThePathArgument) {
+// Where a palette file is looked for, whatever the command and however the
+// texture is named: --palette-dir first, beside the MAT file, its pal, the
+// pal of each folder above it up to the root, then the working folder.
+TEST_F(MatkitPalette, PaletteFilesAreFoundInSharedFoldersUpToTheRoot) {
   Dir.MakeDirectory("game/walls/brick/pal");
   Dir.MakeDirectory("game/walls/pal");
   Dir.MakeDirectory("game/pal");
@@ -201,37 +201,44 @@ TEST_F(MatkitPalette, PaletteFilesAreFoundInSharedFoldersUpToThePathArgument) {
   const Bytes palette = matgen::MakePaletteFile(matgen::SamplePalette(4));
   const struct {
     const char* Place;  // where granite.pal is; "" for nowhere
+    const char* From;   // the working folder, below the test's
     std::vector<std::string> Arguments;
     std::string Found;  // the palette file found, "" for none
   } cases[] = {
-      {"game/walls/brick", {"game/walls"}, "game/walls/brick/granite.pal"},
-      {"game/walls/brick/pal", {"game/walls"}, "game/walls/brick/pal/granite.pal"},
-      {"game/walls/pal", {"game/walls"}, "game/walls/pal/granite.pal"},
-      {"game/pal", {"-r", "game"}, "game/pal/granite.pal"},
-      // Above the PATH argument: not searched (the working folder's pal is, as ever).
-      {"game/pal", {"game/walls"}, ""},
-      {"pal", {"game/walls"}, "pal/granite.pal"},
-      {"mine", {"--palette-dir", "mine", "game/walls"}, "mine/granite.pal"},
+      {"game/walls/brick", "", {"game/walls"}, "game/walls/brick/granite.pal"},
+      {"game/walls/brick/pal", "", {"game/walls"}, "game/walls/brick/pal/granite.pal"},
+      {"game/walls/pal", "", {"game/walls"}, "game/walls/pal/granite.pal"},
+      {"game/pal", "", {"-r", "game"}, "game/pal/granite.pal"},
+      // However the texture is named: above the PATH argument, one file, from inside.
+      {"game/pal", "", {"game/walls"}, "game/pal/granite.pal"},
+      {"game/pal", "", {"game/walls/brick/x.mat"}, "game/pal/granite.pal"},
+      {"game/pal", "game/walls/brick", {"x.mat"}, "../../pal/granite.pal"},
+      {"pal", "", {"game/walls"}, "pal/granite.pal"},
+      {"pal", "game", {"walls"}, "../pal/granite.pal"},
+      {"mine", "", {"--palette-dir", "mine", "game/walls"}, "mine/granite.pal"},
+      {"", "", {"game/walls"}, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Place);
+    SCOPED_TRACE(std::string(c.Place) + " from " + c.From);
     for (const char* place : {"game/walls/brick", "game/walls/brick/pal", "game/walls/pal",
                               "game/pal", "pal", "mine"}) {
       std::filesystem::remove(Dir / (std::string(place) + "/granite.pal"));
     }
-    Dir.Write(std::string(c.Place) + "/granite.pal", palette);
+    if (*c.Place != 0) Dir.Write(std::string(c.Place) + "/granite.pal", palette);
     std::vector<std::string> arguments{"info", "-s", "-r"};
     for (const std::string& argument : c.Arguments) {
       if (argument != "-r")
         arguments.push_back(argument == "mine" || argument.starts_with("-") ? argument
                                                                             : Native(argument));
     }
-    const RunResult run = RunMatkit(Dir.Path(), arguments);
+    const RunResult run = RunMatkit((Dir.Path() / c.From).string(), arguments);
     if (c.Found.empty()) {
       EXPECT_EQ(run.ExitCode, 1);
       EXPECT_NE(run.Output.find("not found (looked in " + Native("game/walls/brick") + ", " +
                                 Native("game/walls/brick/pal") + ", " + Native("game/walls/pal") +
-                                ", ., pal)"),
+                                ", " + Native("game/pal") +
+                                ", pal, each pal folder further up, to the root, .): "
+                                "--palette-dir DIR looks in DIR first"),
                 std::string::npos)
           << run.Output;
     } else {
@@ -244,10 +251,11 @@ TEST_F(MatkitPalette, PaletteFilesAreFoundInSharedFoldersUpToThePathArgument) {
   std::filesystem::remove(Dir / "mine/granite.pal");
   const RunResult run =
       RunMatkit(Dir.Path(), {"export", "-n", "--palette-dir", "mine", "-r", "game"});
-  EXPECT_NE(run.Errors.find("(looked in mine, " + Native("game/walls/brick") + ", " +
-                            Native("game/walls/brick/pal") + ", " + Native("game/walls/pal") +
-                            ", " + Native("game/pal") + ", ., pal)"),
-            std::string::npos)
+  EXPECT_NE(
+      run.Errors.find("(looked in mine, " + Native("game/walls/brick") + ", " +
+                      Native("game/walls/brick/pal") + ", " + Native("game/walls/pal") + ", " +
+                      Native("game/pal") + ", pal, each pal folder further up, to the root, .)"),
+      std::string::npos)
       << run.Errors;
 }
 

@@ -88,12 +88,13 @@ TEST_F(Matkit, FindsPaletteFilesBesideTheMatFileFirst) {
   const RunResult run = RunMatkit(Dir.Path(), {Native("tex/f.mat"), Native("tex/g.mat")});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Output, "");
-  EXPECT_EQ(
-      run.Errors,
-      Joined({Problem("tex/f.mat", "palette \"missing\" not found (looked in " + Native("tex") +
-                                       ", " + Native("tex/pal") + ", ., pal)"),
-              Problem("tex/g.mat", "palette name \"../a\" is not a file name"),
-              "0 converted, 2 failed"}));
+  EXPECT_EQ(run.Errors,
+            Joined({Problem("tex/f.mat", "palette \"missing\" not found (looked in " +
+                                             Native("tex") + ", " + Native("tex/pal") +
+                                             ", pal, each pal folder further up, to the root, .): "
+                                             "--palette-dir DIR looks in DIR first"),
+                    Problem("tex/g.mat", "palette name \"../a\" is not a file name"),
+                    "0 converted, 2 failed"}));
   EXPECT_FALSE(Dir.Exists("tex/f.bmp"));
 }
 
@@ -235,7 +236,9 @@ TEST_F(Matkit, ControlCharactersInNamesAreShownNotSent) {
   const std::string shown = "\\x1b]0;PWN\\x07\\x1b[2J";
   const RunResult run = RunMatkit(Dir.Path(), {"x.mat"});
   EXPECT_EQ(run.Errors,
-            Joined({Problem("x.mat", "palette \"" + shown + "\" not found (looked in ., pal)"),
+            Joined({Problem("x.mat", "palette \"" + shown +
+                                         "\" not found (looked in ., pal, each pal folder further "
+                                         "up, to the root): --palette-dir DIR looks in DIR first"),
                     "0 converted, 1 failed"}));
   const RunResult info = RunMatkit(Dir.Path(), {"info", "x.mat"});
   EXPECT_NE(info.Output.find("  palette  palette \"" + shown + "\" not found"), std::string::npos)
@@ -252,7 +255,8 @@ TEST_F(Matkit, ControlCharactersInNamesAreShownNotSent) {
   const RunResult c1 = RunMatkit(Dir.Path(), {"y.mat"});
   EXPECT_EQ(c1.Errors, Joined({Problem("y.mat",
                                        "palette \"a\\x9b1m\\xc2\\x9b2J\xc2\xa0\" not found "
-                                       "(looked in ., pal)"),
+                                       "(looked in ., pal, each pal folder further up, to the "
+                                       "root): --palette-dir DIR looks in DIR first"),
                                "0 converted, 1 failed"}));
 }
 
@@ -570,9 +574,12 @@ TEST_F(Matkit, InfoTellsAMissingPaletteFileAndMarksForms) {
   EXPECT_EQ(info.ExitCode, 1);
   const std::string text = info.Output;
   for (const std::string line :
-       {"  palette  palette \"gone\" not found (looked in ., pal)", "  entry    BITM (FORM) at 0,",
-        "  entry    INFO at 12, length 8", "  entry    PAL  (FORM) at 28,",
-        "  entry    NAME at 40,", "  problem  palette \"gone\" not found (looked in ., pal)"}) {
+       {"  palette  palette \"gone\" not found (looked in ., pal, each pal folder further up, to "
+        "the root): --palette-dir DIR looks in DIR first",
+        "  entry    BITM (FORM) at 0,", "  entry    INFO at 12, length 8",
+        "  entry    PAL  (FORM) at 28,", "  entry    NAME at 40,",
+        "  problem  palette \"gone\" not found (looked in ., pal, each pal folder further up, to "
+        "the root): --palette-dir DIR looks in DIR first"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
   EXPECT_EQ(text.find("NAME (FORM)"), std::string::npos);
@@ -949,20 +956,26 @@ TEST_F(Matkit, InfoDescribesFilesForPeopleAndScripts) {
   EXPECT_EQ(inside["warning_codes"], nlohmann::json::array());
   EXPECT_EQ(files[2]["palette"]["name"], "gone");
   EXPECT_TRUE(files[2]["palette"]["file"].is_null());
-  EXPECT_EQ(files[2]["palette"]["looked_in"], (nlohmann::json{".", "pal"}));
+  // Every folder, up to the root's pal.
+  const nlohmann::json& lookedIn = files[2]["palette"]["looked_in"];
+  ASSERT_GE(lookedIn.size(), 3u);
+  EXPECT_EQ(lookedIn[0], ".");
+  EXPECT_EQ(lookedIn[1], "pal");
+  EXPECT_EQ(lookedIn[2], Native("../pal"));
   EXPECT_EQ(files[3]["palette"]["file"], Native("pal/wood.pal"));
   EXPECT_EQ(files[3]["palette"]["colours"], 8);
   EXPECT_EQ(files[3]["problems"].size(), 0u);
 
   const RunResult brief = RunMatkit(Dir.Path(), {"info", "--short", "."});
   EXPECT_EQ(brief.ExitCode, 1);
-  EXPECT_EQ(
-      brief.Output,
-      Joined({Native("./inside.mat") + ": 4 x 2, internal, 16 colours",
-              Native("./junk.mat") + ": problem: not a MAT file (no BITM entry)",
-              Native("./lost.mat") + ": problem: palette \"gone\" not found (looked in ., pal)",
-              Native("./named.mat") + ": 4 x 2, \"wood\" in " + Native("pal/wood.pal") +
-                  ", 8 colours"}));
+  EXPECT_EQ(brief.Output,
+            Joined({Native("./inside.mat") + ": 4 x 2, internal, 16 colours",
+                    Native("./junk.mat") + ": problem: not a MAT file (no BITM entry)",
+                    Native("./lost.mat") +
+                        ": problem: palette \"gone\" not found (looked in ., pal, each pal folder "
+                        "further up, to the root): --palette-dir DIR looks in DIR first",
+                    Native("./named.mat") + ": 4 x 2, \"wood\" in " + Native("pal/wood.pal") +
+                        ", 8 colours"}));
 
   const RunResult text = RunMatkit(Dir.Path(), {"info", "inside.mat"});
   EXPECT_EQ(text.ExitCode, 0);

@@ -16,8 +16,7 @@ TEST(MatPicture, IndicesBeyondThePaletteGetBlackEntriesAndAWarning) {
   testing_support::TempDir dir;
   const Bytes palette = {10, 20, 30, 40, 50, 60};
   dir.Write("beyond.mat", matgen::MakeMat({3, 1, palette, "", {0, 4, 1}}));
-  const formats::Result<matkit::MatPicture> read =
-      matkit::ReadMatPicture(dir / "beyond.mat", {{}, ""});
+  const formats::Result<matkit::MatPicture> read = matkit::ReadMatPicture(dir / "beyond.mat", {{}});
   ASSERT_TRUE(read.Ok()) << read.Error().Text;
   const formats::Picture& picture = read->Picture;
   EXPECT_EQ(picture.Indices, (Bytes{0, 4, 1}));
@@ -29,7 +28,7 @@ TEST(MatPicture, IndicesBeyondThePaletteGetBlackEntriesAndAWarning) {
 
   dir.Write("within.mat", matgen::MakeMat({3, 1, palette, "", {0, 1, 1}}));
   const formats::Result<matkit::MatPicture> within =
-      matkit::ReadMatPicture(dir / "within.mat", {{}, ""});
+      matkit::ReadMatPicture(dir / "within.mat", {{}});
   ASSERT_TRUE(within.Ok());
   EXPECT_EQ(within->Picture.Palette, palette);
   EXPECT_TRUE(within->Picture.Warnings.empty());

@@ -61,8 +61,7 @@ TEST(PaletteSource, EachKindOfFileGivesItsPaletteOrSaysWhyNot) {
   for (const FileCase& test : cases) {
     SCOPED_TRACE(test.Rule);
     dir.Write(test.Name, test.Content);
-    const formats::Result<PaletteSource> read =
-        matkit::PaletteOfFile(dir / test.Name, {{}, dir.Path().string()});
+    const formats::Result<PaletteSource> read = matkit::PaletteOfFile(dir / test.Name, {{}});
     if (test.Entries == 0) {
       ASSERT_FALSE(read.Ok());
       EXPECT_EQ(read.Error().Text.substr(0, test.Text.size()), test.Text);
@@ -81,7 +80,7 @@ TEST(PaletteSource, VerboseTextsSayWhereThePaletteCameFrom) {
   dir.Write("own.mat", Mat(Triplets(3)));
   dir.Write("named.mat", Mat({}, "base"));
   dir.Write("p.gpl", matgen::Text("GIMP Palette\n1 2 3\n"));
-  const matkit::PalettePlaces places{{}, dir.Path().string()};
+  const matkit::PalettePlaces places{{}};
   const auto of = [&](const std::string& name) {
     return *matkit::PaletteOfFile(dir / name, places);
   };

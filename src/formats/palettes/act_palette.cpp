@@ -1,6 +1,6 @@
 #include "formats/palettes/act_palette.h"
 
-#include <cctype>
+#include "platform/wildcard_match.h"
 
 namespace formats {
 
@@ -18,9 +18,7 @@ std::vector<unsigned char> EncodeActPalette(std::span<const unsigned char> tripl
 bool IsActPalette(const std::string& name, std::int64_t length) {
   if (length != ActTableSize && length != ActWithCountSize) return false;
   if (name.size() < 4) return false;
-  std::string extension = name.substr(name.size() - 4);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".act";
+  return platform::FoldedCase(name.substr(name.size() - 4)) == ".act";
 }
 
 Result<std::vector<unsigned char>> ReadActPalette(support::ByteSource& bytes) {

@@ -19,8 +19,9 @@ constexpr std::size_t ProgressFrom = 100;
 
 int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
                    Messages& messages) {
-  const TaskList list = CollectTasks(options.Paths, {kind.SourceExtensions, kind.TargetExtension,
-                                                     options.Output, options.Recursive});
+  const TaskList list =
+      CollectTasks(options.Paths, {kind.SourceExtensions, kind.TargetExtension, options.Output,
+                                   options.Recursive, kind.NewestWins});
   return RunTasks(
       list, options,
       [&](std::size_t i) {
@@ -44,6 +45,8 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
   const bool progress =
       !options.Quiet && total > ProgressFrom && platform::StandardErrorIsTerminal();
   std::size_t converted = 0;
+  std::size_t changed = 0;  // of those converted, where any replaced file was compared
+  bool compared = false;
   std::size_t failed = 0;
   std::size_t kept = 0;
   std::size_t upToDate = 0;
@@ -52,14 +55,26 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
         const FileTask& task = list.Tasks[i];
         for (const Problem& warning : result.Warnings) messages.Warning(task.Source, warning.Text);
         switch (result.Result) {
-          case ConversionResult::Outcome::Converted:
+          case ConversionResult::Outcome::Converted: {
             ++converted;
+            compared = compared || result.Against != ConversionResult::Change::NotTold;
+            if (result.Against != ConversionResult::Change::Unchanged) ++changed;
+            std::string note = result.Note;
+            if (!task.PassedOver.empty()) {
+              note = "the newest of " + std::to_string(task.PassedOver.size() + 1) + " edits" +
+                     (note.empty() ? "" : "; " + note);
+            }
             if (!options.Quiet)
               messages.Result(task.Source + " -> " + task.Target +
-                              (result.Note.empty() ? "" : " (" + result.Note + ")"));
+                              (note.empty() ? "" : " (" + note + ")"));
             if (options.Verbose && !result.Palette.empty())
               messages.Result("  palette: " + result.Palette);
+            if (options.Verbose) {
+              for (const std::string& older : task.PassedOver)
+                messages.Result("  passed over: " + older + ", written before it");
+            }
             break;
+          }
           case ConversionResult::Outcome::Failed:
             ++failed;
             messages.Problem(task.Source, result.Reason.Text);
@@ -79,6 +94,7 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
   if (!options.Quiet) {
     std::string summary =
         std::to_string(converted) + (options.DryRun ? " would be converted" : " converted");
+    if (compared) summary += " (" + std::to_string(changed) + " changed)";
     if (failed > 0) summary += ", " + std::to_string(failed) + " failed";
     if (kept > 0) summary += ", " + std::to_string(kept) + " kept";
     if (upToDate > 0) summary += ", " + std::to_string(upToDate) + " up to date";
@@ -93,9 +109,8 @@ bool ReportUnusable(const TaskList& list, Messages& messages) {
 }
 
 ConversionRequest RequestFor(const FileTask& task, const ConversionOptions& options) {
-  return {task.Source,    task.Target,
-          options.Flip,   options.Force || options.Update,
-          options.DryRun, {options.PaletteDirs, task.Root}};
+  return {task.Source,    task.Target,          options.Flip, options.Force || options.Update,
+          options.DryRun, {options.PaletteDirs}};
 }
 
 std::optional<ConversionResult> PrepareTarget(const FileTask& task,
@@ -103,6 +118,19 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
   if (!task.Conflict.empty()) {
     return Failure({codes::TargetTaken, "its target " + task.Target + " is written from " +
                                             task.Conflict + " already"});
+  }
+  if (!task.Alike.empty()) {
+    std::string names;
+    for (std::size_t i = 0; i < task.Alike.size(); ++i) {
+      names += (i == 0 ? "" : i + 1 == task.Alike.size() ? " and " : ", ") + task.Alike[i];
+    }
+    return Failure({codes::TargetTaken, "its target could be " + names +
+                                            ", which differ only in letter case: keep one"});
+  }
+  if (!task.EquallyNew.empty()) {
+    return Failure({codes::TargetTaken, "it and " + task.EquallyNew + " are edits of " +
+                                            task.Target +
+                                            " written at the same time: keep one, or touch it"});
   }
   if (const int error = options.DryRun ? 0 : platform::MakeFolderFor(task.Target)) {
     return Failure({codes::FolderNotMade,
@@ -112,7 +140,7 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
   std::int64_t changed = 0;
   if (options.Update && !options.Force && platform::ModificationTime(task.Target, written) &&
       platform::ModificationTime(task.Source, changed) && written >= changed) {
-    return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}, {}, {}};
+    return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}, {}, {}, {}};
   }
   return std::nullopt;
 }

@@ -40,6 +40,7 @@ struct ConversionKind {
   std::vector<std::string> SourceExtensions;  // of the files a folder stands for: ".mat"
   std::string TargetExtension;                // ".bmp"
   ConvertOne Convert;
+  bool NewestWins = false;  // several sources of one target: the one written last
 };
 
 // The exit code: 0 when every file was converted, 1 when any failed or was
@@ -65,7 +66,7 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
 
 // The request of a task with the options: a target replaced where forced or
 // updating (PrepareTarget has passed over the others), palette files looked
-// for in --palette-dir, and above the source up to its PATH argument.
+// for in --palette-dir first.
 ConversionRequest RequestFor(const FileTask& task, const ConversionOptions& options);
 
 }  // namespace matkit

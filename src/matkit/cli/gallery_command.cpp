@@ -15,16 +15,18 @@
 #include "platform/paths.h"
 #include "platform/search.h"
 #include "platform/text.h"
+#include "platform/wildcard_match.h"
 
 namespace matkit {
 
 namespace {
 
 // All images go into one folder: a name that an earlier file has taken
-// already (wall.bmp from two folders) gets a number, wall-2.bmp. The same
+// already, in any letter case (wall.bmp from two folders, WALL.bmp), gets a
+// number, wall-2.bmp, so that the page holds on any file system. The same
 // source named twice keeps export's conflict.
 void PlaceImages(TaskList& list, const std::string& images) {
-  std::set<std::string> taken;                 // FileNameKey of each image's name
+  std::set<std::string> taken;                 // each image's name in lower case
   std::map<std::string, std::string> imageOf;  // by source
   for (FileTask& task : list.Tasks) {
     if (const auto earlier = imageOf.find(task.Source); earlier != imageOf.end()) {
@@ -35,12 +37,13 @@ void PlaceImages(TaskList& list, const std::string& images) {
     const std::string bare = platform::BareName(task.Target);
     const std::size_t dot = bare.rfind('.');
     std::string name = bare;
-    for (int number = 2; taken.count(platform::FileNameKey(name)) != 0; ++number) {
+    for (int number = 2; taken.count(platform::FoldedCase(name)) != 0; ++number) {
       name = bare.substr(0, dot) + "-" + std::to_string(number) + bare.substr(dot);
     }
-    taken.insert(platform::FileNameKey(name));
+    taken.insert(platform::FoldedCase(name));
     task.Target = platform::JoinPath(images, name);
     task.Conflict.clear();
+    task.Alike.clear();  // the folder is the gallery's: its names are as it made them
     imageOf.emplace(task.Source, task.Target);
   }
 }
@@ -79,7 +82,7 @@ ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& gi
     if (!options.DryRun) size = SizeOf(task.Target);
     return *result;
   }
-  tile.Report = DescribeFile(task.Source, {options.PaletteDirs, task.Root});
+  tile.Report = DescribeFile(task.Source, {options.PaletteDirs});
   const bool kept = result->Result == ConversionResult::Outcome::Kept ||
                     result->Result == ConversionResult::Outcome::UpToDate;
   const bool shown = kept && tile.Report.Problems.empty() && task.Conflict.empty();

@@ -17,6 +17,7 @@ struct ImportOptions {
   bool OwnPalette = false;
   bool Dither = false;
   bool Exact = false;
+  bool SameSize = false;
   unsigned TransparentIndex = 0;
   // Which options were given (an empty name is a usage error).
   CLI::Option* Named = nullptr;
@@ -51,17 +52,16 @@ int RunImport(const ImportOptions& options, Messages& messages) {
   if (options.Transparent->count() > 0) {
     mapping.TransparentIndex = static_cast<unsigned char>(options.TransparentIndex);
   }
-  return RunConversions(
-      conversion,
-      {{".bmp", ".png"},
-       ".mat",
-       [&](const FileTask& task) {
-         ImportRequest request{RequestFor(task, conversion), palette, mapping, options.Exact};
-         // Palette files are looked for from the target, below -o DIR where given.
-         if (!conversion.Output.empty()) request.Palettes.Root = conversion.Output;
-         return ImportImage(request);
-       }},
-      messages);
+  return RunConversions(conversion,
+                        {{".bmp", ".png"},
+                         ".mat",
+                         [&](const FileTask& task) {
+                           const ImportRequest request{RequestFor(task, conversion), palette,
+                                                       mapping, options.Exact, options.SameSize};
+                           return ImportImage(request);
+                         },
+                         true},
+                        messages);
 }
 
 }  // namespace
@@ -73,7 +73,10 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
   command->footer(
       "The palette: that of the MAT file replaced (-f), else the image's own;\n"
       "or the one an option names. Colours the palette lacks go to the nearest\n"
-      "entry (CIELAB), and the file's line says how many.\n"
+      "entry (CIELAB), and the file's line says how many, and how many pixels\n"
+      "differ from the MAT file replaced (one that would not change is left as\n"
+      "it is). Of several images of one texture (wall.bmp, wall.png) the one\n"
+      "written last is taken.\n"
       "\n"
       "Examples:\n"
       "  matkit import -f -o textures edited      edits back onto their textures' palettes\n"
@@ -104,6 +107,8 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
                     "spread the difference of colours the palette lacks (Floyd-Steinberg)");
   command->add_flag("--exact", options->Exact,
                     "refuse an image with colours the palette lacks, writing nothing");
+  command->add_flag("--same-size", options->SameSize,
+                    "refuse an image whose size is not that of the MAT file it replaces");
   options->Transparent = command
                              ->add_option("--transparent-index", options->TransparentIndex,
                                           "pixels of alpha below half become index N")

@@ -156,7 +156,7 @@ int RunInfo(const InfoOptions& options, Messages& messages) {
   bool anyProblem = false;
   JsonArrayWriter array(messages);
   for (const FileTask& task : list.Tasks) {
-    const FileReport report = DescribeFile(task.Source, {options.PaletteDirs, task.Root});
+    const FileReport report = DescribeFile(task.Source, {options.PaletteDirs});
     anyProblem = anyProblem || !report.Problems.empty();
     if (options.Json) {
       array.Add(ToJson(report));

@@ -37,8 +37,7 @@ PaletteTasks CollectPalettes(const PaletteOptions& options) {
   // The target's key, and the palette file and source that write it.
   std::map<std::string, std::pair<std::string, std::string>> targets;
   for (FileTask& task : found.Tasks) {
-    formats::Result<PaletteSource> palette =
-        PaletteOfFile(task.Source, {conversion.PaletteDirs, task.Root});
+    formats::Result<PaletteSource> palette = PaletteOfFile(task.Source, {conversion.PaletteDirs});
     task.Conflict.clear();
     if (palette.Ok()) {
       task.Target = platform::JoinPath(platform::DirectoryPart(task.Target),
@@ -63,7 +62,7 @@ std::string Hex(const unsigned char* entry) {
 int ShowPalette(const PaletteOptions& options, Messages& messages) {
   const std::string& path = options.Show;
   const formats::Result<PaletteSource> palette =
-      PaletteOfFile(path, {options.Conversion.PaletteDirs, platform::DirectoryPart(path)});
+      PaletteOfFile(path, {options.Conversion.PaletteDirs});
   if (!palette.Ok()) {
     messages.Problem(path, palette.Error().Text);
     return 1;

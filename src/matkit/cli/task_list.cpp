@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/search.h"
 #include "platform/text.h"
+#include "platform/wildcard_match.h"
 
 namespace matkit {
 
@@ -53,20 +54,75 @@ class Collector {
  public:
   explicit Collector(const TaskRules& rules) : Rules_(rules) {}
 
-  // A source, the folder below the output folder its target goes to, and
-  // the PATH argument it was found under.
-  void Add(const std::string& source, const std::string& mirrored, const std::string& root) {
-    FileTask task{source, {}, {}, root};
-    if (!Rules_.TargetExtension.empty()) {
-      const std::string bare = platform::BareName(source);
-      const std::string folder = Rules_.Output.empty()
-                                     ? platform::DirectoryPart(source)
-                                     : platform::JoinPath(Rules_.Output, mirrored);
-      task.Target = platform::JoinPath(folder, WithExtension(bare, Rules_.TargetExtension));
-      const auto [earlier, fresh] = Targets_.emplace(platform::FileNameKey(task.Target), source);
-      if (!fresh) task.Conflict = earlier->second;
+  // A source, and the folder below the output folder its target goes to.
+  void Add(const std::string& source, const std::string& mirrored) {
+    FileTask task{source, {}, {}, {}, {}, {}};
+    if (Rules_.TargetExtension.empty()) {
+      List.Tasks.push_back(std::move(task));
+      return;
     }
-    List.Tasks.push_back(std::move(task));
+    const std::string folder = Rules_.Output.empty() ? platform::DirectoryPart(source)
+                                                     : platform::JoinPath(Rules_.Output, mirrored);
+    NameTarget(task, folder);
+    const std::string key =
+        platform::FileNameKey(folder) + platform::FoldedCase(platform::BareName(task.Target));
+    const auto [earlier, fresh] = Targets_.emplace(key, List.Tasks.size());
+    if (fresh) {
+      List.Tasks.push_back(std::move(task));
+    } else if (Rules_.NewestWins) {
+      TakeNewest(List.Tasks[earlier->second], std::move(task));
+    } else {
+      task.Conflict = List.Tasks[earlier->second].Source;
+      List.Tasks.push_back(std::move(task));
+    }
+  }
+
+  // The target of `task` in `folder`: the file there of its name in any
+  // letter case, else a new name.
+  void NameTarget(FileTask& task, const std::string& folder) {
+    const std::string bare = platform::BareName(task.Source);
+    const std::string named =
+        platform::JoinPath(folder, WithExtension(bare, Rules_.TargetExtension));
+    std::vector<std::string> there = platform::SpellingsOf(named);
+    if (there.size() == 1) {
+      task.Target = std::move(there.front());
+      return;
+    }
+    if (there.size() > 1) task.Alike = std::move(there);
+    task.Target = platform::JoinPath(folder, WithExtension(bare, ExtensionIn(folder)));
+  }
+
+  // The target extension as the files of its kind in `folder` spell it,
+  // where they all spell it alike; else as the rules do.
+  const std::string& ExtensionIn(const std::string& folder) {
+    const auto known = Extensions_.find(folder);
+    if (known != Extensions_.end()) return known->second;
+    const std::string& wanted = Rules_.TargetExtension;
+    std::set<std::string> spellings;
+    for (const platform::DirectoryEntry& entry :
+         platform::FindFiles(platform::JoinPath(folder, "*" + wanted))) {
+      if (!entry.IsDirectory)
+        spellings.insert(entry.Name.substr(entry.Name.size() - wanted.size()));
+    }
+    return Extensions_.emplace(folder, spellings.size() == 1 ? *spellings.begin() : wanted)
+        .first->second;
+  }
+
+  // Of two sources of one target, the one written last is converted; one as
+  // new as the other is refused with it.
+  static void TakeNewest(FileTask& kept, FileTask other) {
+    std::int64_t keptTime = 0;
+    std::int64_t otherTime = 0;
+    platform::ModificationTime(kept.Source, keptTime);
+    platform::ModificationTime(other.Source, otherTime);
+    if (otherTime > keptTime) {
+      other.PassedOver = std::move(kept.PassedOver);
+      other.PassedOver.push_back(kept.Source);
+      kept = std::move(other);
+    } else {
+      kept.PassedOver.push_back(other.Source);
+      if (otherTime == keptTime && kept.EquallyNew.empty()) kept.EquallyNew = other.Source;
+    }
   }
 
   // A folder named on the command line, and below it what AddFolder takes;
@@ -75,7 +131,6 @@ class Collector {
   void AddTree(const std::string& folder) {
     Visited_.clear();
     const std::size_t before = List.Tasks.size();
-    Root_ = folder;
     AddFolder(folder, "");
     if (List.Tasks.size() > before) return;
     std::string reason = "holds no " + KindsOf(Rules_.Extensions) + " files";
@@ -112,7 +167,7 @@ class Collector {
     platform::FileIdentity identity;
     if (platform::IdentityOf(folder, identity) && !Visited_.insert(identity).second) return;
     for (const platform::DirectoryEntry& entry : FilesOf(folder, Rules_.Extensions)) {
-      Add(platform::JoinPath(folder, entry.Name), mirrored, Root_);
+      Add(platform::JoinPath(folder, entry.Name), mirrored);
     }
     if (!Rules_.Recursive) return;
     for (const platform::DirectoryEntry& entry :
@@ -131,9 +186,9 @@ class Collector {
 
  private:
   const TaskRules& Rules_;
-  std::map<std::string, std::string> Targets_;
+  std::map<std::string, std::size_t> Targets_;     // each target's task, by its key
+  std::map<std::string, std::string> Extensions_;  // the target extension, by folder
   std::set<platform::FileIdentity> Visited_;
-  std::string Root_;  // the folder of the command line being walked
 };
 
 }  // namespace
@@ -154,7 +209,7 @@ TaskList CollectTasks(const std::vector<std::string>& paths, const TaskRules& ru
         collector.List.Unusable.push_back({path, "no such file or folder"});
         break;
       case platform::EntryType::File:
-        collector.Add(path, "", platform::DirectoryPart(path));
+        collector.Add(path, "");
         break;
       case platform::EntryType::Directory:
         collector.AddTree(path);

@@ -30,14 +30,17 @@ struct ConversionResult {
   std::vector<Problem> Warnings;  // noted on a conversion that went on
   std::string Palette;            // the palette used, for --verbose
   std::string Note;               // what happened to the pixels, on the file's line
+  // Against the file it replaced: whether anything changed, where told.
+  enum class Change { NotTold, Unchanged, Changed };
+  Change Against = Change::NotTold;
 };
 
 inline ConversionResult Failure(Problem problem) {
-  return {ConversionResult::Outcome::Failed, std::move(problem), {}, {}, {}};
+  return {ConversionResult::Outcome::Failed, std::move(problem), {}, {}, {}, {}};
 }
 
 inline ConversionResult Converted() {
-  return {ConversionResult::Outcome::Converted, {}, {}, {}, {}};
+  return {ConversionResult::Outcome::Converted, {}, {}, {}, {}, {}};
 }
 
 // Runs one conversion: a fault of the files that raises is a result too.

@@ -33,10 +33,33 @@ struct TargetPalette {
   std::optional<std::int32_t> Height;
   std::int32_t Width = 0;
   std::vector<unsigned char> Pixels;
+  std::vector<unsigned char> FileBytes;  // the MAT file's, where small
   std::vector<Problem> Warnings;
 };
 
 std::string Colours(std::size_t entries) { return std::to_string(entries) + " colours"; }
+
+// The MAT file a conversion replaces, as far as it is compared with the new one.
+struct Replaced {
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::vector<unsigned char> Pixels;  // in its own row order
+  std::vector<unsigned char> Bytes;   // the whole file, where small
+};
+
+// The size, pixels (in its row order) and, where small, bytes of the
+// described MAT file `file`.
+Replaced TextureOf(CheckedFile& file, const formats::MatDescription& mat) {
+  Replaced texture{*mat.Width, *mat.Height, {}, {}};
+  texture.Pixels.resize(static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
+  file.Seek(mat.Pixels->Offset + 8);
+  file.ReadExact(texture.Pixels.data(), static_cast<std::int32_t>(texture.Pixels.size()));
+  if (file.Length() <= static_cast<std::int64_t>(PieceSize)) {
+    texture.Bytes.resize(static_cast<std::size_t>(file.Length()));
+    file.ReadAt(0, texture.Bytes.data(), static_cast<std::int32_t>(texture.Bytes.size()));
+  }
+  return texture;
+}
 
 // The palette a file gave, as the target takes it; one taken from another
 // file than the MAT file written says which (`fromAnotherFile`).
@@ -57,11 +80,11 @@ formats::Result<TargetPalette> MatWithPixels(CheckedFile& file, const PalettePla
   PaletteSource source = PaletteOfMat(file, mat, places);
   if (source.Fault) return *source.Fault;
   TargetPalette target = TargetFrom(std::move(source), true);
-  target.Width = *mat.Width;
-  target.Height = *mat.Height;
-  target.Pixels.resize(static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
-  file.Seek(mat.Pixels->Offset + 8);
-  file.ReadExact(target.Pixels.data(), static_cast<std::int32_t>(target.Pixels.size()));
+  Replaced texture = TextureOf(file, mat);
+  target.Width = texture.Width;
+  target.Height = texture.Height;
+  target.Pixels = std::move(texture.Pixels);
+  target.FileBytes = std::move(texture.Bytes);
   return target;
 }
 
@@ -99,18 +122,15 @@ formats::Result<TargetPalette> NamedPalette(const ImportRequest& request) {
 
 formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
   using From = PaletteChoice::From;
-  // A file named on the command line finds its palette files from its own folder.
-  const PalettePlaces given{request.Palettes.Folders,
-                            platform::DirectoryPart(request.Palette.Argument)};
   switch (request.Palette.Source) {
     case From::Own:
-      return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}};
+      return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}};
     case From::Named:
       return NamedPalette(request);
     case From::FromFile:
-      return PaletteOfFileAt(request.Palette.Argument, false, given);
+      return PaletteOfFileAt(request.Palette.Argument, false, request.Palettes);
     case From::Onto:
-      return PaletteOfFileAt(request.Palette.Argument, true, given);
+      return PaletteOfFileAt(request.Palette.Argument, true, request.Palettes);
     case From::Colours: {
       TargetPalette colours;
       colours.Triplets = request.Palette.Triplets;
@@ -122,14 +142,83 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
       break;
   }
   if (platform::TypeOf(request.Target) != platform::EntryType::File) {
-    return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}};
+    return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}};
   }
   formats::Result<TargetPalette> replaced = PaletteOfFileAt(request.Target, true, request.Palettes);
   if (replaced.Ok()) return replaced;
   Problem problem = replaced.Error();
-  problem.Text = "the MAT file it replaces cannot give its palette (" + problem.Text +
-                 "): --own-palette takes the image's own";
+  problem.Text = "the MAT file it replaces cannot give its palette: " + problem.Text +
+                 "; --own-palette takes the image's own, dropping any name";
   return problem;
+}
+
+// The MAT file at the target, where one is there to be replaced and can be
+// read: the one the palette came from, else read here. Nothing to compare
+// with otherwise.
+std::optional<Replaced> ReplacedTexture(const ImportRequest& request, TargetPalette& palette) {
+  if (request.Palette.Source == PaletteChoice::From::Automatic) {
+    if (!palette.Height) return {};
+    return Replaced{palette.Width, *palette.Height, std::move(palette.Pixels),
+                    std::move(palette.FileBytes)};
+  }
+  if (!request.Force || platform::TypeOf(request.Target) != platform::EntryType::File) return {};
+  formats::Result<Replaced> read = WithFaultsAsProblems([&]() -> formats::Result<Replaced> {
+    CheckedFile file(request.Target);
+    file.Open();
+    if (formats::WrongKind(file, {formats::FileKind::Mat})) return Problem{};
+    const formats::MatDescription mat = formats::DescribeMat(file);
+    if (!mat.Readable) return Problem{};
+    return TextureOf(file, mat);
+  });
+  if (!read.Ok()) return {};
+  return std::move(*read);
+}
+
+// The note put before those on the result already.
+void NoteFirst(ConversionResult& result, const std::string& note) {
+  result.Note = note + (result.Note.empty() ? "" : "; " + result.Note);
+}
+
+std::string SizeText(std::int32_t width, std::int32_t height) {
+  return std::to_string(width) + " x " + std::to_string(std::abs(std::int64_t{height}));
+}
+
+// How the picture differs from the MAT file it replaces, shown as the
+// picture is (a row order of its own reversed); on `result`. The refusal
+// of a new size where the request forbids one.
+std::optional<Problem> Compare(const Picture& picture, const Replaced& replaced,
+                               const ImportRequest& request, ConversionResult& result) {
+  const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{picture.Height}));
+  const auto columns = static_cast<std::size_t>(picture.Width);
+  if (picture.Width != replaced.Width ||
+      rows != static_cast<std::size_t>(std::abs(std::int64_t{replaced.Height}))) {
+    const std::string sizes = SizeText(replaced.Width, replaced.Height) + " -> " +
+                              SizeText(picture.Width, picture.Height);
+    if (request.SameSize) {
+      return Problem{ProblemCode::PaletteMismatch,
+                     "its size is not the texture's (" + sizes + "): --same-size refuses it"};
+    }
+    result.Against = ConversionResult::Change::Changed;
+    NoteFirst(result, sizes);
+    return std::nullopt;
+  }
+  if (picture.Indices.empty()) return std::nullopt;  // rows copied as they stand: not compared
+  const bool reversed = (picture.Height > 0) != (replaced.Height > 0);
+  std::size_t changed = 0;
+  for (std::size_t row = 0; row < rows; ++row) {
+    const unsigned char* now = picture.Indices.data() + row * columns;
+    const unsigned char* before =
+        replaced.Pixels.data() + (reversed ? rows - 1 - row : row) * columns;
+    for (std::size_t x = 0; x < columns; ++x) changed += now[x] != before[x] ? 1 : 0;
+  }
+  result.Against = changed == 0 && !reversed ? ConversionResult::Change::Unchanged
+                                             : ConversionResult::Change::Changed;
+  NoteFirst(result,
+            changed == 0 ? std::string(reversed ? "rows reversed" : "unchanged")
+            : changed == rows * columns
+                ? std::string("every pixel changed")
+                : std::to_string(changed) + (changed == 1 ? " pixel changed" : " pixels changed"));
+  return std::nullopt;
 }
 
 std::string Rounded(double value) {
@@ -165,8 +254,9 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
   }
   std::vector<std::string> notes;
   if (mapping.Moved > 0) {
-    notes.push_back(moved + " moved to the nearest colour, largest difference " +
-                    Rounded(mapping.LargestDifference));
+    notes.push_back(moved +
+                    (request.Mapping.Dither ? " dithered" : " moved to the nearest colour") +
+                    ", largest difference " + Rounded(mapping.LargestDifference));
   }
   if (mapping.Transparent > 0) {
     notes.push_back(std::to_string(mapping.Transparent) + " transparent pixels made index " +
@@ -247,15 +337,26 @@ ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& t
   if (!palette.Own || request.Mapping.TransparentIndex) {
     if (auto refusal = MapPixels(picture, palette, request, result)) return Failure(*refusal);
   }
+  const std::optional<Replaced> replaced = ReplacedTexture(request, palette);
+  if (replaced) {
+    if (auto refusal = Compare(picture, *replaced, request, result)) return Failure(*refusal);
+  }
   result.Palette = palette.Shown;
   const formats::MatContent content{picture.Width, picture.Height, palette.Triplets,
                                     platform::TextForFile(palette.Name), picture.Indices};
   if (request.DryRun) return result;
+  // The same bytes as the file there: it is left as it is, its time too.
+  if (replaced && !replaced->Bytes.empty() && !picture.Indices.empty() &&
+      picture.Indices.size() <= PieceSize &&
+      formats::EncodeMat(content, false) == replaced->Bytes) {
+    return result;
+  }
   ConversionResult written = Write(target, source, picture, content);
   if (written.Result != ConversionResult::Outcome::Converted) return written;
   written.Palette = std::move(result.Palette);
   written.Note = std::move(result.Note);
   written.Warnings = std::move(result.Warnings);
+  written.Against = result.Against;
   return written;
 }
 

@@ -15,7 +15,9 @@
 //   Colours     the colours given, and the row order given where one is
 //
 // On any palette but the image's own, the pixels are mapped onto it
-// (palette_mapping.h). Export and import with the image's own palette, or
+// (palette_mapping.h). A MAT file replaced is compared with the new one: the
+// result says how many pixels changed and any new size, and a file that
+// would get the same bytes is left as it is. Export and import with the image's own palette, or
 // back onto the exported MAT file's, are exact inverses.
 #pragma once
 
@@ -40,7 +42,8 @@ struct PaletteChoice {
 struct ImportRequest : ConversionRequest {
   PaletteChoice Palette;
   formats::MappingOptions Mapping;
-  bool Exact = false;  // refuse an image with colours the palette lacks
+  bool Exact = false;     // refuse an image with colours the palette lacks
+  bool SameSize = false;  // refuse to replace a MAT file by one of another size
 };
 
 // Never raises for a fault of the files: every one is a result.

@@ -34,20 +34,23 @@ std::string AsFolder(const std::string& folder) {
   return spelled;
 }
 
-// The folders above `folder` (each ending in a separator) up to `root`,
-// nearest first; none where `folder` does not lie below `root`.
-std::vector<std::string> FoldersAbove(const std::string& folder, const std::string& root) {
-  std::vector<std::string> above;
-  if (folder.size() <= root.size() || folder.compare(0, root.size(), root) != 0) return above;
-  std::string parent = folder;
-  while (parent.size() > root.size()) {
-    parent.pop_back();  // its separator
-    const std::size_t cut = parent.find_last_of(std::string("/") + platform::PathSeparator);
-    parent = cut == std::string::npos ? std::string() : parent.substr(0, cut + 1);
-    if (parent.size() < root.size()) break;
-    above.push_back(parent);
+// The folders looked in as the message says them: each, but those above
+// the working folder (or, for a path from the root, all but the nearest
+// two above the MAT file) in one phrase.
+std::string LookedInText(const std::vector<std::string>& shown, std::size_t firstAbove,
+                         std::size_t aboveCount, bool fromRoot) {
+  const std::string up = std::string("..") + platform::PathSeparator;
+  std::string text;
+  bool said = false;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const bool above = i >= firstAbove && i < firstAbove + aboveCount;
+    const bool folded = above && (fromRoot ? i >= firstAbove + 2 : shown[i].starts_with(up));
+    if (folded && said) continue;
+    text += (text.empty() ? "" : ", ") +
+            (folded ? std::string("each pal folder further up, to the root") : shown[i]);
+    said = said || folded;
   }
-  return above;
+  return text;
 }
 
 // At most 256 entries of `triplets`, of the `held` entries the file holds,
@@ -143,7 +146,9 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
   for (const std::string& folder : places.Folders) add(AsFolder(folder));
   add(besideMat);
   add(besideMat + sub);
-  for (const std::string& above : FoldersAbove(besideMat, AsFolder(places.Root))) add(above + sub);
+  const std::size_t firstAbove = folders.size();
+  for (const std::string& above : platform::FoldersAbove(besideMat)) add(above + sub);
+  const std::size_t aboveCount = folders.size() - firstAbove;
   add(std::string());
   add(sub);
   std::vector<std::string> candidates;
@@ -154,12 +159,13 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
   std::size_t which = 0;
   std::string path = platform::LocateFile(candidates, which);
   if (path.empty()) {
-    std::string lookedIn;
-    for (const std::string& folder : search.LookedIn) {
-      lookedIn += (lookedIn.empty() ? "" : ", ") + folder;
-    }
+    const bool fromRoot = !besideMat.empty() && (besideMat.front() == '/' ||
+                                                 besideMat.front() == platform::PathSeparator ||
+                                                 (besideMat.size() > 1 && besideMat[1] == ':'));
     search.Found = Problem{ProblemCode::PaletteNotFound,
-                           "palette \"" + name + "\" not found (looked in " + lookedIn + ")"};
+                           "palette \"" + name + "\" not found (looked in " +
+                               LookedInText(search.LookedIn, firstAbove, aboveCount, fromRoot) +
+                               "): --palette-dir DIR looks in DIR first"};
   } else {
     search.Found = std::move(path);
   }

@@ -5,11 +5,12 @@
 // that names a palette is made here.
 //
 // The palette files that a MAT file's "NAME" entry leads to, as matkit
-// looks for them: in the folders --palette-dir names first; then beside the
-// MAT file (its folder, then its pal subfolder); then the pal subfolder of
-// each folder above it, up to the PATH argument it was found under (a pack's
-// shared palettes: walls/brick/x.mat finds walls/pal/granite.pal); then in
-// the classic places, the working folder and its pal.
+// looks for them, whatever command asks and however the MAT file's path is
+// spelled: in the folders --palette-dir names first; then beside the MAT
+// file (its folder, then its pal subfolder); then the pal subfolder of each
+// folder above it, up to the root of the file system (a pack's shared
+// palettes: walls/brick/x.mat finds walls/pal/granite.pal); then in the
+// classic places, the working folder and its pal.
 #pragma once
 
 #include <optional>
@@ -28,10 +29,9 @@ namespace matkit {
 // ':' or a wildcard, and no device name.
 bool IsBareFileName(const std::string& name);
 
-// Where palette files are looked for beyond the MAT file's own folders.
+// Where palette files are looked for before the MAT file's own folders.
 struct PalettePlaces {
   std::vector<std::string> Folders;  // --palette-dir: searched before all others
-  std::string Root;                  // the folder whose MAT files' parents are searched up to
 };
 
 struct PaletteFileSearch {

@@ -32,12 +32,6 @@ std::map<DirectoryKey, NameIndex>& Indexes() {
   return indexes;
 }
 
-std::string Folded(const std::string& name) {
-  std::string folded = name;
-  std::transform(folded.begin(), folded.end(), folded.begin(), FoldCase);
-  return folded;
-}
-
 const char* PathOf(const std::string& directory) {
   return directory.empty() ? "." : directory.c_str();
 }
@@ -59,7 +53,7 @@ bool KeyOf(const std::string& directory, DirectoryKey& key) {
 }
 
 void Insert(NameIndex& index, const std::string& name) {
-  std::vector<std::string>& spellings = index[Folded(name)];
+  std::vector<std::string>& spellings = index[FoldedCase(name)];
   const auto place = std::lower_bound(spellings.begin(), spellings.end(), name);
   if (place == spellings.end() || *place != name) spellings.insert(place, name);
 }
@@ -100,7 +94,7 @@ std::vector<std::string> NamesIgnoringCase(const std::string& directory, const s
   const std::lock_guard<std::mutex> hold(IndexesInUse);
   const NameIndex* index = IndexOf(directory);
   if (index == nullptr) return {};
-  const auto found = index->find(Folded(name));
+  const auto found = index->find(FoldedCase(name));
   return found == index->end() ? std::vector<std::string>() : found->second;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "platform/posix/directory_index.h"
 #include "platform/posix/error_mapping.h"
@@ -311,6 +312,19 @@ bool IdentityOf(const std::string& name, FileIdentity& identity) {
   if (::stat(name.c_str(), &status) != 0) return false;
   identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   return true;
+}
+
+std::size_t WorkingFolderDepth() {
+  std::vector<char> path(4096);
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE || path.size() > (1u << 20)) return 0;
+    path.resize(2 * path.size());
+  }
+  std::size_t depth = 0;
+  for (const char* c = path.data(); *c != '\0'; ++c) {
+    if (*c != '/' && (c == path.data() || c[-1] == '/')) ++depth;
+  }
+  return depth;
 }
 
 bool ModificationTime(const std::string& name, std::int64_t& time) {

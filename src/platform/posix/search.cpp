@@ -103,6 +103,10 @@ std::string LocateIgnoringCase(const std::string& path) {
                                    : LocateBelow("", path, true);
 }
 
+std::vector<std::string> NamesAlike(const std::string& directory, const std::string& name) {
+  return posix::NamesIgnoringCase(directory, name);
+}
+
 }  // namespace system
 
 bool IsPlainFileName(const std::string& name) {

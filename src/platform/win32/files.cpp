@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/search.h"
 #include "platform/win32/text.h"
 
@@ -191,6 +193,26 @@ bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& information
 }
 
 }  // namespace
+
+std::size_t WorkingFolderDepth() {
+  std::wstring path(::GetCurrentDirectoryW(0, nullptr), L'\0');
+  if (path.empty()) return 0;
+  path.resize(::GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data()));
+  // Below the root: "C:\\" or "\\\\server\\share\\".
+  std::size_t start = path.size() >= 2 && path[1] == L':' ? 2 : 0;
+  if (start == 0 && path.rfind(L"\\\\", 0) == 0) {
+    start = path.find(L'\\', 2);
+    start = start == std::wstring::npos ? path.size() : path.find(L'\\', start + 1);
+    if (start == std::wstring::npos) start = path.size();
+  }
+  std::size_t depth = 0;
+  for (std::size_t i = std::max<std::size_t>(start, 1); i < path.size(); ++i) {
+    if (path[i] != L'\\' && path[i] != L'/' && (path[i - 1] == L'\\' || path[i - 1] == L'/')) {
+      ++depth;
+    }
+  }
+  return depth;
+}
 
 bool ModificationTime(const std::string& name, std::int64_t& time) {
   WIN32_FILE_ATTRIBUTE_DATA data{};

@@ -44,6 +44,14 @@ std::string NativePath(std::string name) { return name; }
 // Names match whatever their case here: the exact pass has found them.
 std::string LocateIgnoringCase(const std::string&) { return {}; }
 
+std::vector<std::string> NamesAlike(const std::string& directory, const std::string& name) {
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : SearchDirectory(directory + name)) {
+    names.push_back(entry.Name);
+  }
+  return names;
+}
+
 }  // namespace system
 
 bool IsPlainFileName(const std::string& name) {

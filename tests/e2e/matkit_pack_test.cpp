@@ -1,0 +1,183 @@
+// The modder's loop on a pack laid out as old games ship them: upper-case
+// names and folders, a palette file two folders above its textures, BMP and
+// PNG exports side by side, a palette edited between runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+
+#include "e2e/matkit_expect.h"
+#include "e2e/program_runner.h"
+#include "support/png_builder.h"
+#include "support/temp_dir.h"
+
+namespace testing_support {
+namespace {
+
+using matgen::Bytes;
+using matgen::MatImage;
+
+// The pack: TEX/PAL/BASE.PAL, two textures naming "base" below TEX/WALLS
+// (one a folder further down), one with its own palette.
+class ShippedPack : public MatkitFolder {
+ protected:
+  void SetUp() override {
+    Dir.MakeDirectory("TEX/PAL");
+    Dir.MakeDirectory("TEX/WALLS/BRICK");
+    Dir.Write("TEX/PAL/BASE.PAL", matgen::MakePaletteFile(matgen::SamplePalette(16)));
+    Wall = Write("TEX/WALLS/WALL01.MAT", 8, 4, 16, "base");
+    Brick = Write("TEX/WALLS/BRICK/BRICK01.MAT", 5, 3, 16, "base");
+    Floor = Write("TEX/FLOOR01.MAT", 6, 2, 40);
+  }
+
+  // Every file below `folder`, by name, with its bytes.
+  std::map<std::string, Bytes> Snapshot(const std::string& folder = "TEX") const {
+    std::map<std::string, Bytes> files;
+    for (const std::string& name : FilesIn(Dir / folder)) {
+      if (!std::filesystem::is_directory(Dir.Path() / folder / name)) {
+        files[name] = Dir.Read(folder + "/" + name);
+      }
+    }
+    return files;
+  }
+
+  // An RGB PNG file of the texture as an editor shows it, with the pixel
+  // at `painted` (in the order the MAT file stores them) in entry
+  // `paintedIndex`'s colour.
+  static Bytes EditedPng(const MatImage& image, std::size_t painted, unsigned char paintedIndex) {
+    const Bytes palette = matgen::SamplePalette(16);
+    Bytes pixels = image.Pixels;
+    pixels[painted] = paintedIndex;
+    const std::size_t width = image.Width;
+    const std::size_t rows = pixels.size() / width;
+    Bytes rgb;
+    // The MAT file's rows bottom-up; the PNG file's top row first.
+    for (std::size_t row = rows; row-- > 0;) {
+      for (std::size_t x = 0; x < width; ++x) {
+        const std::size_t entry = pixels[row * width + x];
+        rgb.insert(rgb.end(), palette.begin() + static_cast<std::ptrdiff_t>(3 * entry),
+                   palette.begin() + static_cast<std::ptrdiff_t>(3 * entry + 3));
+      }
+    }
+    return MakePng({.Width = image.Width,
+                    .Height = static_cast<std::uint32_t>(rows),
+                    .Type = SPNG_COLOR_TYPE_TRUECOLOR,
+                    .Samples = rgb});
+  }
+
+  // Sets the file's time `seconds` from now.
+  void Touch(const std::string& name, int seconds) const {
+    std::filesystem::last_write_time(
+        Dir.Path() / name,
+        std::filesystem::file_time_type::clock::now() + std::chrono::seconds(seconds));
+  }
+
+  MatImage Wall;
+  MatImage Brick;
+  MatImage Floor;
+};
+
+// Import onto an upper-case pack replaces each texture under its own name,
+// and the next export -u finds its images up to date; a texture spelled
+// twice in different letter case is refused with both names; a new one gets
+// the extension as its folder spells it.
+TEST_F(ShippedPack, TexturesAreReplacedUnderTheirOwnNames) {
+  const auto before = Snapshot();
+  RunResult run = RunMatkit(Dir.Path(), {"export", "-r", "--format", "png", "-o", "edit", "TEX"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  run = RunMatkit(Dir.Path(), {"import", "-r", "-f", "-o", "TEX", "edit"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output,
+            Joined({Converted("edit/FLOOR01.png", "TEX/FLOOR01.MAT") + " (unchanged)",
+                    Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") + " (unchanged)",
+                    Converted("edit/WALLS/BRICK/BRICK01.png", "TEX/WALLS/BRICK/BRICK01.MAT") +
+                        " (unchanged)"}));
+  EXPECT_EQ(run.Errors, Joined({"3 converted (0 changed)"}));
+  EXPECT_EQ(Snapshot(), before);
+  run = RunMatkit(Dir.Path(), {"export", "-r", "-u", "--format", "png", "-o", "edit", "TEX"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Errors, Joined({"0 converted, 3 up to date"}));
+
+  // An image named in another case than its texture finds it too.
+  std::filesystem::rename(Dir.Path() / "edit/WALLS/WALL01.png",
+                          Dir.Path() / "edit/WALLS/wall01.png");
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX/WALLS", "edit/WALLS/wall01.png"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output,
+            Joined({Converted("edit/WALLS/wall01.png", "TEX/WALLS/WALL01.MAT") + " (unchanged)"}));
+  EXPECT_EQ(Snapshot(), before);
+
+  // Two textures it could be: neither is touched.
+  Dir.Write("TEX/WALLS/wall01.mat", Dir.Read("TEX/FLOOR01.MAT"));
+  const auto twice = Snapshot();
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX/WALLS", "edit/WALLS/wall01.png"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Errors, Joined({Problem("edit/WALLS/wall01.png",
+                                        "its target could be " + Native("TEX/WALLS/WALL01.MAT") +
+                                            " and " + Native("TEX/WALLS/wall01.mat") +
+                                            ", which differ only in letter case: keep one"),
+                                "0 converted, 1 failed"}));
+  EXPECT_EQ(Snapshot(), twice);
+  std::filesystem::remove(Dir.Path() / "TEX/WALLS/wall01.mat");
+
+  // A new texture: its image's name, the extension as its folder has it.
+  std::filesystem::copy_file(Dir.Path() / "edit/WALLS/wall01.png",
+                             Dir.Path() / "edit/WALLS/Wall02.png");
+  run = RunMatkit(Dir.Path(),
+                  {"import", "--palette-name", "base", "-o", "TEX/WALLS", "edit/WALLS/Wall02.png"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output, Joined({Converted("edit/WALLS/Wall02.png", "TEX/WALLS/Wall02.MAT")}));
+}
+
+// Of several edits of one texture, the one written last is imported and
+// said; two as new are refused with both names, nothing written.
+TEST_F(ShippedPack, TheNewestEditWins) {
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "-r", "-o", "edit", "TEX"}).ExitCode, 0);
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"export", "-r", "--format", "png", "-o", "edit", "TEX"}).ExitCode, 0);
+  // The BMP file of the wall an hour older, its PNG file painted now in upper case.
+  Touch("edit/WALLS/WALL01.bmp", -3600);
+  std::filesystem::remove(Dir.Path() / "edit/WALLS/WALL01.png");
+  Dir.Write("edit/WALLS/WALL01.PNG", EditedPng(Wall, 9, 0));
+  Touch("edit/WALLS/WALL01.PNG", 60);
+
+  RunResult run = RunMatkit(Dir.Path(), {"import", "-v", "-f", "-o", "TEX/WALLS", "edit/WALLS"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Output.find(Converted("edit/WALLS/WALL01.PNG", "TEX/WALLS/WALL01.MAT") +
+                            " (the newest of 2 edits"),
+            std::string::npos)
+      << run.Output;
+  EXPECT_NE(
+      run.Output.find("  passed over: " + Native("edit/WALLS/WALL01.bmp") + ", written before it"),
+      std::string::npos)
+      << run.Output;
+  MatImage painted = Wall;
+  painted.Pixels[9] = 0;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(painted));
+
+  // The BMP file written last wins over the PNG file.
+  Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(Wall));
+  Touch("edit/WALLS/WALL01.bmp", 120);
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX/WALLS", "edit/WALLS"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(Wall));
+
+  // As new as each other: neither.
+  Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(painted));
+  std::filesystem::last_write_time(
+      Dir.Path() / "edit/WALLS/WALL01.PNG",
+      std::filesystem::last_write_time(Dir.Path() / "edit/WALLS/WALL01.bmp"));
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX/WALLS", "edit/WALLS"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Errors.find(Problem("edit/WALLS/WALL01.PNG",
+                                    "it and " + Native("edit/WALLS/WALL01.bmp") + " are edits of " +
+                                        Native("TEX/WALLS/WALL01.MAT") +
+                                        " written at the same time: keep one, or touch it")),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(painted));
+}
+
+}  // namespace
+}  // namespace testing_support
