@@ -44,9 +44,14 @@ class ShippedPack : public MatkitFolder {
 
   // An RGB PNG file of the texture as an editor shows it, with the pixel
   // at `painted` (in the order the MAT file stores them) in entry
-  // `paintedIndex`'s colour.
-  static Bytes EditedPng(const MatImage& image, std::size_t painted, unsigned char paintedIndex) {
-    const Bytes palette = matgen::SamplePalette(16);
+  // `paintedIndex`'s colour, or in `colour` where given.
+  static Bytes EditedPng(const MatImage& image, std::size_t painted, unsigned char paintedIndex,
+                         const Bytes& colour = {}) {
+    Bytes palette = matgen::SamplePalette(16);
+    if (!colour.empty()) {
+      palette.insert(palette.end(), colour.begin(), colour.end());
+      paintedIndex = 16;
+    }
     Bytes pixels = image.Pixels;
     pixels[painted] = paintedIndex;
     const std::size_t width = image.Width;
@@ -177,6 +182,94 @@ TEST_F(ShippedPack, TheNewestEditWins) {
             std::string::npos)
       << run.Errors;
   EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(painted));
+}
+
+// The palette two folders up is found by every command, however the
+// texture is named: from the pack's parent, the file alone, from inside its
+// folder; a nearer palette of that name too short for the texture is named.
+TEST_F(ShippedPack, EveryCommandFindsThePaletteHoweverTheTextureIsNamed) {
+  const std::string found = "\"base\" in " + Native("TEX/PAL/BASE.PAL") + ", 16 colours";
+  RunResult run = RunMatkit(Dir.Path(), {"info", "-s", Native("TEX/WALLS/BRICK/BRICK01.MAT")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(run.Output, Joined({Native("TEX/WALLS/BRICK/BRICK01.MAT") + ": 5 x 3, " + found}));
+  const std::filesystem::path walls = Dir.Path() / "TEX/WALLS";
+  run = RunMatkit(walls.string(), {"export", "-v", "WALL01.MAT"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Output.find("palette: " + Native("../PAL/BASE.PAL")), std::string::npos)
+      << run.Output;
+  run = RunMatkit(walls.string(), {"import", "-f", "WALL01.bmp"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(Wall));
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"gallery", "-o", "shots", Native("TEX/WALLS")},
+        {"palette", "--show", Native("TEX/WALLS/WALL01.MAT")},
+        {"export", "-n", Native("TEX/WALLS/BRICK")}}) {
+    run = RunMatkit(Dir.Path(), command);
+    EXPECT_EQ(run.ExitCode, 0) << command.front() << ": " << run.Errors;
+  }
+
+  // A base.pal of 4 entries beside the textures is found first, and named.
+  Dir.MakeDirectory("TEX/WALLS/PAL");
+  Dir.Write("TEX/WALLS/PAL/Base.pal", matgen::MakePaletteFile(matgen::SamplePalette(4)));
+  run = RunMatkit(Dir.Path(), {"info", "-s", Native("TEX/WALLS/WALL01.MAT")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Output, Joined({Native("TEX/WALLS/WALL01.MAT") +
+                                ": problem: pixel index 15 is beyond the palette's 4 entries of " +
+                                Native("TEX/WALLS/PAL/Base.pal") + ", the first \"base\" found"}));
+}
+
+// Each replaced texture's line says what changed against it, the summary
+// counts the changed ones, a new size is said or refused with --same-size,
+// and a texture that would not change keeps its file and its time.
+TEST_F(ShippedPack, ImportSaysWhatChangedAgainstTheTextureReplaced) {
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "-r", "-o", "edit", "TEX"}).ExitCode, 0);
+  const auto floorTime = std::filesystem::last_write_time(Dir.Path() / "TEX/FLOOR01.MAT");
+  Dir.Write("edit/WALLS/WALL01.png",
+            EditedPng(Wall, 9, static_cast<unsigned char>((Wall.Pixels[9] + 1) % 16)));
+  std::filesystem::remove(Dir.Path() / "edit/WALLS/WALL01.bmp");
+  MatImage scaled = matgen::SampleImage(10, 6, 16, "base");
+  Dir.Write("edit/WALLS/BRICK/BRICK01.bmp", Bytes{});
+  std::filesystem::remove(Dir.Path() / "edit/WALLS/BRICK/BRICK01.bmp");
+  Dir.Write("edit/WALLS/BRICK/BRICK01.png", EditedPng(scaled, 0, scaled.Pixels[0]));
+
+  const auto before = Snapshot();
+  RunResult run = RunMatkit(Dir.Path(), {"import", "-r", "-f", "--same-size", "-o", "TEX", "edit"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Errors.find(Problem("edit/WALLS/BRICK/BRICK01.png",
+                                    "its size is not the texture's (5 x 3 -> 10 x 6): "
+                                    "--same-size refuses it")),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_EQ(Snapshot()["WALLS/BRICK/BRICK01.MAT"], before.at("WALLS/BRICK/BRICK01.MAT"));
+
+  Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(Wall));
+  run = RunMatkit(Dir.Path(), {"import", "-r", "-f", "-o", "TEX", "edit"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(
+      run.Output,
+      Joined({Converted("edit/FLOOR01.bmp", "TEX/FLOOR01.MAT") + " (unchanged)",
+              Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") + " (1 pixel changed)",
+              Converted("edit/WALLS/BRICK/BRICK01.png", "TEX/WALLS/BRICK/BRICK01.MAT") +
+                  " (5 x 3 -> 10 x 6)"}));
+  EXPECT_EQ(run.Errors, Joined({"3 converted (2 changed)"}));
+  EXPECT_EQ(Dir.Read("TEX/WALLS/BRICK/BRICK01.MAT"), matgen::MakeMat(scaled));
+  EXPECT_EQ(std::filesystem::last_write_time(Dir.Path() / "TEX/FLOOR01.MAT"), floorTime);
+
+  // Every pixel; a colour the palette lacks, dithered.
+  MatImage shifted = Wall;
+  for (unsigned char& index : shifted.Pixels) index = static_cast<unsigned char>((index + 1) % 16);
+  Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(Wall));
+  Dir.Write("edit/WALLS/WALL01.png", EditedPng(shifted, 0, shifted.Pixels[0]));
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX/WALLS", Native("edit/WALLS/WALL01.png")});
+  EXPECT_EQ(run.Output, Joined({Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") +
+                                " (every pixel changed)"}));
+  Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(Wall));
+  Dir.Write("edit/WALLS/WALL01.png", EditedPng(Wall, 31, 0, Bytes{1, 2, 3}));
+  run = RunMatkit(Dir.Path(),
+                  {"import", "-f", "--dither", "-o", "TEX/WALLS", Native("edit/WALLS/WALL01.png")});
+  EXPECT_TRUE(run.Output.starts_with(Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") +
+                                     " (1 pixel changed; 1 pixel dithered, largest difference "))
+      << run.Output;
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   std::vector<unsigned char> table = palette.Triplets;
   const unsigned char highest = small.empty() ? formats::HighestIndex(source, pixels, needed)
                                               : formats::HighestIndex(inMemory, 0, needed);
-  if (auto beyond = formats::IndexBeyondPalette(highest, table.size() / 3)) {
+  if (auto beyond = IndexBeyond(palette, highest)) {
     beyond->Text += ": entries " + std::to_string(table.size() / 3) + " to " +
                     std::to_string(highest) + " written black";
     mat.Warnings.push_back(std::move(*beyond));

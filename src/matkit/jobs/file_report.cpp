@@ -20,10 +20,9 @@ std::optional<formats::Problem> IndexProblem(support::CheckedFile& source,
                                              const PaletteSource& palette) {
   if (palette.Fault) return palette.Fault;
   if (!mat.Readable) return std::nullopt;
-  return formats::IndexBeyondPalette(
-      formats::HighestIndex(source, std::int64_t{mat.Pixels->Offset} + 8,
-                            formats::PixelsNeeded(*mat.Width, *mat.Height)),
-      palette.HeldEntries);
+  return IndexBeyond(palette,
+                     formats::HighestIndex(source, std::int64_t{mat.Pixels->Offset} + 8,
+                                           formats::PixelsNeeded(*mat.Width, *mat.Height)));
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& p
   if (palette.Fault) return *palette.Fault;
   MatPicture read;
   formats::Picture& picture = read.Picture;
-  picture.Palette = std::move(palette.Triplets);
   picture.Warnings = mat.Warnings;
   picture.Warnings.insert(picture.Warnings.end(), palette.Warnings.begin(), palette.Warnings.end());
   picture.Width = *mat.Width;
@@ -32,7 +31,9 @@ formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& p
   file.Seek(mat.Pixels->Offset + 8);
   file.ReadExact(picture.Indices.data(), static_cast<std::int32_t>(picture.Indices.size()));
   picture.Highest = *std::max_element(picture.Indices.begin(), picture.Indices.end());
-  if (auto beyond = formats::IndexBeyondPalette(picture.Highest, picture.Entries())) {
+  std::optional<formats::Problem> beyond = IndexBeyond(palette, picture.Highest);
+  picture.Palette = std::move(palette.Triplets);
+  if (beyond) {
     beyond->Text += ": entries " + std::to_string(picture.Entries()) + " to " +
                     std::to_string(picture.Highest) + " made black";
     picture.Warnings.push_back(std::move(*beyond));

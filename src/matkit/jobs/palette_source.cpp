@@ -238,6 +238,14 @@ formats::Result<PaletteSource> PaletteNamed(const std::string& matPath, const st
   });
 }
 
+std::optional<Problem> IndexBeyond(const PaletteSource& palette, unsigned char highest) {
+  std::optional<Problem> beyond = formats::IndexBeyondPalette(highest, palette.Entries());
+  if (beyond && palette.Name) {
+    beyond->Text += " of " + palette.File + ", the first \"" + *palette.Name + "\" found";
+  }
+  return beyond;
+}
+
 std::string UsedText(const PaletteSource& palette, bool fromAnotherFile) {
   const std::string colours = Colours(palette.Entries());
   if (palette.Name) return palette.File + ", " + colours;

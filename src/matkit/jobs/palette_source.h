@@ -83,6 +83,11 @@ PaletteSource PaletteOfPaletteFile(formats::DecodedPalette decoded, const std::s
 formats::Result<PaletteSource> PaletteNamed(const std::string& matPath, const std::string& name,
                                             const PalettePlaces& places);
 
+// Why the palette lacks an entry for the pixel index `highest`, if it does;
+// for a palette file a NAME found, naming that file: the one found first may
+// not be the one the texture was made on.
+std::optional<formats::Problem> IndexBeyond(const PaletteSource& palette, unsigned char highest);
+
 // The palette as a conversion's --verbose line shows it: "FILE, N colours"
 // for a palette file a NAME found, else "internal, N colours"; a palette
 // taken from another file (`fromAnotherFile`) says which.
