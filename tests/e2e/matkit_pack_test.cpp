@@ -113,6 +113,12 @@ TEST_F(ShippedPack, TexturesAreReplacedUnderTheirOwnNames) {
             Joined({Converted("edit/WALLS/wall01.png", "TEX/WALLS/WALL01.MAT") + " (unchanged)"}));
   EXPECT_EQ(Snapshot(), before);
 
+  // --onto a texture named in any letter case.
+  run = RunMatkit(Dir.Path(), {"import", "--onto", Native("tex/walls/wall01.mat"), "-o", "out",
+                               Native("edit/WALLS/wall01.png")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("out/wall01.mat"), matgen::MakeMat(Wall));
+
   // Two textures it could be: neither is touched.
   Dir.Write("TEX/WALLS/wall01.mat", Dir.Read("TEX/FLOOR01.MAT"));
   const auto twice = Snapshot();
@@ -124,6 +130,14 @@ TEST_F(ShippedPack, TexturesAreReplacedUnderTheirOwnNames) {
                                             ", which differ only in letter case: keep one"),
                                 "0 converted, 1 failed"}));
   EXPECT_EQ(Snapshot(), twice);
+  run = RunMatkit(Dir.Path(), {"import", "-f", "--onto", Native("TEX/WALLS/Wall01.mat"), "-o",
+                               "out", Native("edit/WALLS/wall01.png")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Errors.find(Native("TEX/WALLS/Wall01.mat") + ": could be " +
+                            Native("TEX/WALLS/WALL01.MAT") + " and " +
+                            Native("TEX/WALLS/wall01.mat") + ", which differ only in letter case"),
+            std::string::npos)
+      << run.Errors;
   std::filesystem::remove(Dir.Path() / "TEX/WALLS/wall01.mat");
 
   // A new texture: its image's name, the extension as its folder has it.

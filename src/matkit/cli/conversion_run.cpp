@@ -120,12 +120,8 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
                                             task.Conflict + " already"});
   }
   if (!task.Alike.empty()) {
-    std::string names;
-    for (std::size_t i = 0; i < task.Alike.size(); ++i) {
-      names += (i == 0 ? "" : i + 1 == task.Alike.size() ? " and " : ", ") + task.Alike[i];
-    }
-    return Failure({codes::TargetTaken, "its target could be " + names +
-                                            ", which differ only in letter case: keep one"});
+    return Failure(
+        {codes::TargetTaken, "its target could be " + AlikeText(task.Alike) + ": keep one"});
   }
   if (!task.EquallyNew.empty()) {
     return Failure({codes::TargetTaken, "it and " + task.EquallyNew + " are edits of " +

@@ -26,4 +26,12 @@ std::string ErrorText(const support::EInOutError& error) {
   return ErrorText(error.Code());
 }
 
+std::string AlikeText(const std::vector<std::string>& files) {
+  std::string names;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + files[i];
+  }
+  return names + ", which differ only in letter case";
+}
+
 }  // namespace matkit

@@ -6,10 +6,12 @@
 #include "formats/file_kind.h"
 #include "formats/image_reader.h"
 #include "formats/mat/mat_writer.h"
+#include "matkit/jobs/error_text.h"
 #include "matkit/jobs/palette_source.h"
 #include "matkit/jobs/whole_target.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/search.h"
 #include "platform/text.h"
 #include "support/checked_file.h"
 
@@ -90,10 +92,18 @@ formats::Result<TargetPalette> MatWithPixels(CheckedFile& file, const PalettePla
 
 // The palette of the file at `path` (with its pixels: a MAT file's), whose
 // faults are told as that file's own.
-formats::Result<TargetPalette> PaletteOfFileAt(const std::string& path, bool withPixels,
+formats::Result<TargetPalette> PaletteOfFileAt(const std::string& given, bool withPixels,
                                                const PalettePlaces& places) {
+  std::string path = given;
+  // A file named in another letter case than the pack's is that file.
   if (!NamesDevice(path) && platform::TypeOf(path) == platform::EntryType::Missing) {
-    return Problem{ProblemCode::PaletteNotFound, path + ": no such file"};
+    const std::vector<std::string> alike = platform::SpellingsOf(path);
+    if (alike.size() > 1) {
+      return Problem{ProblemCode::PaletteNotFound, path + ": could be " + AlikeText(alike)};
+    }
+    std::size_t which = 0;
+    path = platform::LocateFile({path}, which);
+    if (path.empty()) return Problem{ProblemCode::PaletteNotFound, given + ": no such file"};
   }
   formats::Result<TargetPalette> palette =
       WithFaultsAsProblems([&]() -> formats::Result<TargetPalette> {
