@@ -62,6 +62,10 @@ _matkit() {
       fi
       return
       ;;
+    --rows)
+      COMPREPLY=($(compgen -W "bottom-up top-down" -- "$cur"))
+      return
+      ;;
     --transparent-index)
       COMPREPLY=()
       return
@@ -77,7 +81,7 @@ _matkit() {
       gallery) COMPREPLY=($(compgen -W "$conversion" -- "$cur")) ;;
       import)
         COMPREPLY=($(compgen -W "$conversion -u --update --own-palette --palette-name --palette
-          --onto --dither --exact --same-size --transparent-index" -- "$cur"))
+          --onto --dither --exact --same-size --rows --transparent-index" -- "$cur"))
         ;;
       info)
         COMPREPLY=($(compgen -W "-h --help -r --recursive --json -s --short --palette-dir" \

@@ -3,12 +3,14 @@
 // PNG exports side by side, a palette edited between runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
+#include "support/bmp_builder.h"
 #include "support/png_builder.h"
 #include "support/temp_dir.h"
 
@@ -69,6 +71,20 @@ class ShippedPack : public MatkitFolder {
                     .Height = static_cast<std::uint32_t>(rows),
                     .Type = SPNG_COLOR_TYPE_TRUECOLOR,
                     .Samples = rgb});
+  }
+
+  // A 24-bit BMP file of the texture as GIMP writes one: rows bottom-up.
+  static Bytes EditedBmp(const MatImage& image) {
+    const Bytes palette = matgen::SamplePalette(16);
+    Bytes rgba;
+    for (const unsigned char entry : image.Pixels) {
+      rgba.insert(rgba.end(), palette.begin() + 3 * entry, palette.begin() + 3 * entry + 3);
+      rgba.push_back(255);
+    }
+    return MakeBmp({.Width = static_cast<std::int32_t>(image.Width),
+                    .Height = static_cast<std::int32_t>(image.Height),
+                    .Bits = 24,
+                    .Data = PackColours(rgba, image.Width, 24)});
   }
 
   // Sets the file's time `seconds` from now.
@@ -284,6 +300,63 @@ TEST_F(ShippedPack, ImportSaysWhatChangedAgainstTheTextureReplaced) {
   EXPECT_TRUE(run.Output.starts_with(Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") +
                                      " (1 pixel changed; 1 pixel dithered, largest difference "))
       << run.Output;
+}
+
+// An exported PNG file records its texture's palette name: a copy of it
+// imported as a new texture names that palette too, and info says what the
+// file records.
+TEST_F(ShippedPack, ACopiedImageKeepsThePacksPalette) {
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"export", "-r", "--format", "png", "-o", "edit", "TEX"}).ExitCode, 0);
+  std::filesystem::copy_file(Dir.Path() / "edit/WALLS/WALL01.png",
+                             Dir.Path() / "edit/WALLS/WALL10.png");
+  RunResult run = RunMatkit(Dir.Path(), {"info", "-s", Native("edit/WALLS/WALL10.png")});
+  EXPECT_EQ(run.Output, Joined({Native("edit/WALLS/WALL10.png") +
+                                ": an indexed PNG file (4 bits), 16 entries; it records rows "
+                                "bottom-up, palette \"base\""}));
+  run = RunMatkit(Dir.Path(), {"import", "-r", "-u", "-o", "TEX", "edit"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/WALL10.MAT"), matgen::MakeMat(Wall));
+  // The palette it records is not found from the new place: said, nothing written.
+  run = RunMatkit(Dir.Path(), {"import", "-o", "elsewhere", Native("edit/WALLS/WALL10.png")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Errors.find("it records the palette of the texture it was exported from: "
+                            "palette \"base\" not found"),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_FALSE(Dir.Exists("elsewhere/WALL10.png"));
+}
+
+// A new texture is stored bottom-up whatever the editor's format, unless
+// --rows asks for the other order; one replaced keeps its own.
+TEST_F(ShippedPack, NewTexturesGetOneRowOrder) {
+  Dir.MakeDirectory("edit");
+  Dir.Write("edit/new.png", EditedPng(Wall, 0, Wall.Pixels[0]));
+  Dir.Write("edit/new.bmp", EditedBmp(Wall));
+  for (const char* image : {"edit/new.png", "edit/new.bmp"}) {
+    SCOPED_TRACE(image);
+    std::filesystem::remove(Dir.Path() / "TEX/new.MAT");
+    RunResult run =
+        RunMatkit(Dir.Path(), {"import", "--palette-name", "base", "-o", "TEX", Native(image)});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(Dir.Read("TEX/new.MAT"), matgen::MakeMat(Wall));
+  }
+  MatImage topDown = Wall;
+  topDown.Height = static_cast<std::uint32_t>(-static_cast<std::int32_t>(Wall.Height));
+  for (std::size_t row = 0; row < Wall.Height; ++row) {
+    std::copy_n(
+        Wall.Pixels.begin() + static_cast<std::ptrdiff_t>(row * Wall.Width), Wall.Width,
+        topDown.Pixels.begin() + static_cast<std::ptrdiff_t>((Wall.Height - 1 - row) * Wall.Width));
+  }
+  RunResult run = RunMatkit(Dir.Path(), {"import", "-f", "--rows", "top-down", "--palette-name",
+                                         "base", "-o", "TEX", Native("edit/new.png")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/new.MAT"), matgen::MakeMat(Wall)) << "replaced: its own order";
+  std::filesystem::remove(Dir.Path() / "TEX/new.MAT");
+  run = RunMatkit(Dir.Path(), {"import", "--rows", "top-down", "--palette-name", "base", "-o",
+                               "TEX", Native("edit/new.png")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/new.MAT"), matgen::MakeMat(topDown));
 }
 
 }  // namespace

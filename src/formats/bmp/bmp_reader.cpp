@@ -195,6 +195,7 @@ class BmpParser {
     Image_.Width = static_cast<std::int32_t>(width);
     Image_.Height = static_cast<std::int32_t>(height);
     Image_.Kind = BmpKind(Bits_);
+    Image_.RowOrderRecorded = true;  // its height, as export writes the MAT file's
     Columns_ = static_cast<std::size_t>(width);
     Rows_ = static_cast<std::size_t>(rows);
     if (Bits_ > 8) return std::nullopt;

@@ -59,6 +59,7 @@ Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::stri
   Result<std::vector<unsigned char>> read = std::vector<unsigned char>{};
   std::optional<std::size_t> held;  // the entries a palette file's CMAP holds, of which are read
   std::string kind;
+  ImageRecords records;
   const FileKind fileKind = KindOf(bytes);
   if (fileKind == FileKind::PaletteFile) {
     Result<PaletteTriplets> file = ReadPaletteFile(bytes, name);
@@ -77,6 +78,12 @@ Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::stri
     }
     read = std::move(image->Palette);
     kind = image->Kind;
+    // A BMP file's height always tells a row order: only a PNG file's text
+    // is a record worth telling.
+    if (fileKind == FileKind::Png && image->RowOrderRecorded) {
+      records.emplace_back("rows", image->Height > 0 ? "bottom-up" : "top-down");
+    }
+    if (image->RecordedPaletteName) records.emplace_back("palette", *image->RecordedPaletteName);
   } else if (StartsWith(bytes, GimpHeading)) {
     read = ReadGimpPalette(bytes);
     kind = "a GIMP palette";
@@ -102,7 +109,7 @@ Result<DecodedPalette> DecodePalette(support::ByteSource& bytes, const std::stri
                    "a palette of " + std::to_string(entries) +
                        " entries, more than the 256 a MAT file's indices reach"};
   }
-  return DecodedPalette{std::move(*read), std::move(kind)};
+  return DecodedPalette{std::move(*read), std::move(kind), std::move(records)};
 }
 
 }  // namespace formats

@@ -27,6 +27,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/mat/mat_writer.h"
@@ -48,9 +49,14 @@ Result<std::vector<unsigned char>> EncodePalette(PaletteFormat format,
                                                  std::span<const unsigned char> triplets,
                                                  const std::string& name);
 
+// What an image records of the texture it was exported from, by name:
+// {"rows", "bottom-up"}, {"palette", NAME}.
+using ImageRecords = std::vector<std::pair<std::string, std::string>>;
+
 struct DecodedPalette {
   std::vector<unsigned char> Triplets;
-  std::string Kind;  // "a GIMP palette", "an indexed PNG file (8 bits)"
+  std::string Kind;        // "a GIMP palette", "an indexed PNG file (8 bits)"
+  ImageRecords Records{};  // an image's
 };
 
 // The palette of a palette file of any of the formats, or of an indexed

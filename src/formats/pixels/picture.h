@@ -26,6 +26,12 @@ struct Picture {
   // Indices is then left empty (where that position is below 2^31), for the
   // caller to copy the rows from there.
   std::optional<std::int64_t> PlainRowsAt;
+  // What a file that matkit exported records of its texture: whether its
+  // row order is the MAT file's (a PNG file's "MAT rows" text; a BMP file's
+  // height, which export writes as the MAT file has it), and the palette
+  // file the MAT file names, its NAME's bytes.
+  bool RowOrderRecorded = false;
+  std::optional<std::string> RecordedPaletteName;
   std::string Kind;               // "a 24-bit BMP file", "an RGB PNG file"
   std::vector<Problem> Warnings;  // noted, and the image read all the same
 

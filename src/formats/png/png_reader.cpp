@@ -75,16 +75,25 @@ std::string PngKind(const spng_ihdr& header) {
   return std::string(type) + " PNG file (" + std::to_string(header.bit_depth) + " bits)";
 }
 
-// Whether the file's "MAT rows" text says its rows were stored bottom-up.
-bool StoredBottomUp(spng_ctx* context) {
+// What the file's texts record of the MAT file it was exported from: its
+// row order ("MAT rows") and its palette's NAME ("MAT palette"); whether it
+// was stored bottom-up.
+bool ReadRecords(spng_ctx* context, Picture& picture) {
   std::uint32_t count = 0;
   if (spng_get_text(context, nullptr, &count) != 0 || count == 0) return false;
   std::vector<spng_text> texts(count);
   if (spng_get_text(context, texts.data(), &count) != 0) return false;
-  return std::any_of(texts.begin(), texts.end(), [](const spng_text& text) {
-    return MatRowsKeyword == text.keyword &&
-           std::string_view(text.text, text.length) == "bottom-up";
-  });
+  bool bottomUp = false;
+  for (const spng_text& text : texts) {
+    const std::string_view value(text.text, text.length);
+    if (MatRowsKeyword == text.keyword && (value == "bottom-up" || value == "top-down")) {
+      picture.RowOrderRecorded = true;
+      bottomUp = value == "bottom-up";
+    } else if (MatPaletteKeyword == text.keyword && IsRecordableName(value)) {
+      picture.RecordedPaletteName = std::string(value);
+    }
+  }
+  return bottomUp;
 }
 
 class PngParser {
@@ -133,7 +142,7 @@ class PngParser {
         return Fault(error);
       }
     }
-    if (StoredBottomUp(png)) {
+    if (ReadRecords(png, Image_)) {
       Image_.Height = -Image_.Height;
       ReverseRows(Image_);
     }

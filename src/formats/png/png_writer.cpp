@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -31,10 +32,17 @@ unsigned DepthFor(std::size_t entries) {
 
 }  // namespace
 
+bool IsRecordableName(std::string_view name) {
+  return !name.empty() && name.size() <= 79 && std::all_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x20 && byte <= 0x7E) || byte >= 0xA1;
+  });
+}
+
 Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int32_t height,
                                                     std::span<const unsigned char> triplets,
                                                     std::span<const unsigned char> pixels,
-                                                    bool flip) {
+                                                    bool flip, std::string_view paletteName) {
   std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!context) throw std::bad_alloc();
   spng_ctx* png = context.get();
@@ -62,13 +70,19 @@ Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int
     palette.entries[i] = {triplets[3 * i], triplets[3 * i + 1], triplets[3 * i + 2], 255};
   }
   if (const int error = spng_set_plte(png, &palette)) return Fault(error);
-  spng_text text{};
-  std::copy(MatRowsKeyword.begin(), MatRowsKeyword.end(), text.keyword);
   std::string order = height > 0 ? "bottom-up" : "top-down";
-  text.type = SPNG_TEXT;
-  text.length = order.size();
-  text.text = order.data();
-  if (const int error = spng_set_text(png, &text, 1)) return Fault(error);
+  std::string name(paletteName);
+  spng_text texts[2]{};
+  const auto record = [](spng_text& text, std::string_view keyword, std::string& value) {
+    std::copy(keyword.begin(), keyword.end(), text.keyword);
+    text.type = SPNG_TEXT;
+    text.length = value.size();
+    text.text = value.data();
+  };
+  record(texts[0], MatRowsKeyword, order);
+  const bool named = IsRecordableName(name);
+  if (named) record(texts[1], MatPaletteKeyword, name);
+  if (const int error = spng_set_text(png, texts, named ? 2 : 1)) return Fault(error);
 
   // PNG holds the top row first: a MAT file stored bottom-up is read from
   // its end, unless the picture is to be flipped.

@@ -2,7 +2,9 @@
 // entries (PLTE), the smallest bit depth of 1, 2, 4 and 8 that reaches
 // them, rows top-down as PNG has them, and a "MAT rows" text ("bottom-up"
 // or "top-down") that records how the MAT file stored them, so that import
-// gives back the same MAT file.
+// gives back the same MAT file; for a MAT file that names its palette file,
+// a "MAT palette" text with that NAME, so that a copy of the image imported
+// as a new texture names it too.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +17,20 @@
 namespace formats {
 
 inline constexpr std::string_view MatRowsKeyword = "MAT rows";
+inline constexpr std::string_view MatPaletteKeyword = "MAT palette";
+
+// Whether `name` can stand in a PNG text as it is: 1 to 79 printable
+// Latin-1 characters (PNG's rule for keywords, kept for the text too, so
+// that a reader shows it as the MAT file holds it).
+bool IsRecordableName(std::string_view name);
 
 // The whole file for an image of `width` x |`height`| indices stored as a
 // MAT file stores them (a positive height: the bottom row first), over
 // `triplets` (red, green, blue; 1 to 256 entries). With `flip` the picture
-// is upside down.
+// is upside down. A `paletteName` that IsRecordableName is recorded.
 Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int32_t height,
                                                     std::span<const unsigned char> triplets,
                                                     std::span<const unsigned char> pixels,
-                                                    bool flip);
+                                                    bool flip, std::string_view paletteName = {});
 
 }  // namespace formats

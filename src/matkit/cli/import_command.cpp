@@ -1,5 +1,6 @@
 #include "matkit/cli/import_command.h"
 
+#include <map>
 #include <memory>
 
 #include "matkit/jobs/import_image.h"
@@ -18,6 +19,7 @@ struct ImportOptions {
   bool Dither = false;
   bool Exact = false;
   bool SameSize = false;
+  RowOrder Rows = RowOrder::AsRecorded;
   unsigned TransparentIndex = 0;
   // Which options were given (an empty name is a usage error).
   CLI::Option* Named = nullptr;
@@ -56,8 +58,12 @@ int RunImport(const ImportOptions& options, Messages& messages) {
                         {{".bmp", ".png"},
                          ".mat",
                          [&](const FileTask& task) {
-                           const ImportRequest request{RequestFor(task, conversion), palette,
-                                                       mapping, options.Exact, options.SameSize};
+                           const ImportRequest request{RequestFor(task, conversion),
+                                                       palette,
+                                                       mapping,
+                                                       options.Exact,
+                                                       options.SameSize,
+                                                       options.Rows};
                            return ImportImage(request);
                          },
                          true},
@@ -109,6 +115,19 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
                     "refuse an image with colours the palette lacks, writing nothing");
   command->add_flag("--same-size", options->SameSize,
                     "refuse an image whose size is not that of the MAT file it replaces");
+  const std::map<std::string, RowOrder> orders{{"bottom-up", RowOrder::BottomUp},
+                                               {"top-down", RowOrder::TopDown}};
+  command
+      ->add_option("--rows", options->Rows,
+                   "the row order of a new MAT file: bottom-up (the default, as the game's own "
+                   "textures, unless the image records another) or top-down; a MAT file "
+                   "replaced keeps its own")
+      ->transform(CLI::CheckedTransformer(orders, CLI::ignore_case))
+      ->type_name("ORDER")
+      ->option_text("bottom-up|top-down");
+  command->get_option("--flip")->description(
+      "turn the picture upside down (for images exported with --flip); --rows chooses how a "
+      "new MAT file stores its rows");
   options->Transparent = command
                              ->add_option("--transparent-index", options->TransparentIndex,
                                           "pixels of alpha below half become index N")

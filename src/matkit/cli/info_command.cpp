@@ -86,6 +86,10 @@ json ToJson(const FileReport& report) {
   if (report.IsPaletteFile()) {
     file["palette_file"] = {{"kind", report.Palette->Kind},
                             {"colours", report.Palette->HeldEntries}};
+    for (const auto& [what, value] : report.Palette->Records) {
+      file["palette_file"]["records"][what] =
+          what == "palette" ? platform::TextFromFile(value) : value;
+    }
   }
   if (!report.Mat) return file;
   const formats::MatDescription& mat = *report.Mat;

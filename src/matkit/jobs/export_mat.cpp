@@ -110,8 +110,10 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
     return result;
   }
   ConversionResult result =
-      png ? PngWritten(target, formats::EncodeIndexedPng(*mat.Width, *mat.Height, table, small,
-                                                         request.Flip))
+      png ? PngWritten(target, formats::EncodeIndexedPng(
+                                   *mat.Width, *mat.Height, table, small, request.Flip,
+                                   mat.PaletteName ? std::string_view(*mat.PaletteName)
+                                                   : std::string_view()))
       : !small.empty()
           ? target.Write(
                 formats::EncodeStandardBmp(*mat.Width, *mat.Height, table, small, request.Flip))

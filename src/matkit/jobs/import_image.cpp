@@ -130,6 +130,21 @@ formats::Result<TargetPalette> NamedPalette(const ImportRequest& request) {
   return TargetFrom(std::move(*source), false);
 }
 
+// A new texture from an image that records the palette file its texture
+// named (an export's copy) names that palette file too.
+formats::Result<TargetPalette> RecordedPalette(const ImportRequest& request,
+                                               const std::string& name) {
+  formats::Result<PaletteSource> source =
+      PaletteNamed(request.Target, platform::TextFromFile(name), request.Palettes);
+  if (!source.Ok()) {
+    Problem problem = source.Error();
+    problem.Text = "it records the palette of the texture it was exported from: " + problem.Text +
+                   "; --own-palette takes the image's own";
+    return problem;
+  }
+  return TargetFrom(std::move(*source), false);
+}
+
 formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
   using From = PaletteChoice::From;
   switch (request.Palette.Source) {
@@ -237,10 +252,21 @@ std::string Rounded(double value) {
   return text;
 }
 
+// The index each pixel had in a MAT file of the picture's size, where one
+// is given: kept among equal colours.
+std::span<const unsigned char> HintsFor(const Picture& picture, std::int32_t width,
+                                        const std::vector<unsigned char>& pixels) {
+  const std::size_t count = static_cast<std::size_t>(picture.Width) *
+                            static_cast<std::size_t>(std::abs(std::int64_t{picture.Height}));
+  if (width != picture.Width || pixels.size() != count) return {};
+  return pixels;
+}
+
 // Maps the picture onto the palette, noting what moved on `result`; the
 // refusal where --exact forbids it.
 std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
-                                 const ImportRequest& request, ConversionResult& result) {
+                                 std::span<const unsigned char> hints, const ImportRequest& request,
+                                 ConversionResult& result) {
   const std::size_t entries = palette.Triplets.size() / 3;
   const auto& transparent = request.Mapping.TransparentIndex;
   if (transparent && *transparent >= entries) {
@@ -248,13 +274,8 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
                    "transparent index " + std::to_string(*transparent) +
                        " is beyond the palette's " + std::to_string(entries) + " entries"};
   }
-  const std::size_t pixels = static_cast<std::size_t>(picture.Width) *
-                             static_cast<std::size_t>(std::abs(std::int64_t{picture.Height}));
-  const bool hints = palette.Width == picture.Width && palette.Pixels.size() == pixels;
-  formats::Mapping mapping = formats::MapOntoPalette(
-      picture, palette.Triplets,
-      hints ? std::span<const unsigned char>(palette.Pixels) : std::span<const unsigned char>(),
-      request.Mapping);
+  formats::Mapping mapping =
+      formats::MapOntoPalette(picture, palette.Triplets, hints, request.Mapping);
   const std::string moved =
       std::to_string(mapping.Moved) + (mapping.Moved == 1 ? " pixel" : " pixels");
   if (request.Exact && mapping.Moved > 0) {
@@ -321,6 +342,18 @@ ConversionResult Write(const WholeTarget& target, CheckedFile* source, const Pic
   });
 }
 
+// Whether the MAT file written stores its rows bottom-up: onto a MAT file
+// in its order, as over one replaced (but for the image's own palette and
+// indices, taken as they are); a new texture in the order asked for, else
+// the one its file records, else bottom-up, as the game's own textures.
+bool WrittenBottomUp(const ImportRequest& request, const TargetPalette& palette,
+                     const std::optional<Replaced>& replaced, const Picture& picture) {
+  if (palette.Height) return *palette.Height > 0;
+  if (replaced && request.Palette.Source != PaletteChoice::From::Own) return replaced->Height > 0;
+  if (request.Rows != RowOrder::AsRecorded) return request.Rows == RowOrder::BottomUp;
+  return !picture.RowOrderRecorded || picture.Height > 0;
+}
+
 // The picture written as the MAT file, on the palette chosen; plain rows
 // left in `source` (none for a picture in memory) are copied from there.
 ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& target,
@@ -338,16 +371,22 @@ ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& t
     palette.Triplets = picture.Palette;
     palette.Shown = "internal, " + Colours(picture.Entries());
   }
-  // Onto a MAT file, the rows go in its order.
-  if (palette.Height && (*palette.Height > 0) != (picture.Height > 0)) {
+  const std::optional<Replaced> replaced = ReplacedTexture(request, palette);
+  const bool bottomUp = WrittenBottomUp(request, palette, replaced, picture);
+  if (bottomUp != (picture.Height > 0)) {
     ReverseRows(picture);
     picture.Height = -picture.Height;
   }
   if (request.Flip) ReverseRows(picture);
   if (!palette.Own || request.Mapping.TransparentIndex) {
-    if (auto refusal = MapPixels(picture, palette, request, result)) return Failure(*refusal);
+    const bool automatic = request.Palette.Source == PaletteChoice::From::Automatic;
+    const std::span<const unsigned char> hints =
+        automatic && replaced ? HintsFor(picture, replaced->Width, replaced->Pixels)
+                              : HintsFor(picture, palette.Width, palette.Pixels);
+    if (auto refusal = MapPixels(picture, palette, hints, request, result)) {
+      return Failure(*refusal);
+    }
   }
-  const std::optional<Replaced> replaced = ReplacedTexture(request, palette);
   if (replaced) {
     if (auto refusal = Compare(picture, *replaced, request, result)) return Failure(*refusal);
   }
@@ -382,12 +421,19 @@ ConversionResult Import(const ImportRequest& request) {
   if (!chosen.Ok()) return Failure(chosen.Error());
   // The plain rows of a large file are copied from the source as they stand,
   // never read, where nothing changes them.
-  const bool asTheyStand = chosen->Own && !request.Flip && !request.Mapping.TransparentIndex;
+  const bool asTheyStand = chosen->Own && !request.Flip && !request.Mapping.TransparentIndex &&
+                           request.Rows == RowOrder::AsRecorded &&
+                           platform::TypeOf(request.Target) != platform::EntryType::File;
   const bool large = source.Length() > static_cast<std::int64_t>(PieceSize);
   formats::Result<Picture> read = formats::ReadImage(
       source, formats::MaxMatPixels,
       large && asTheyStand ? formats::PixelReading::LeavePlainRows : formats::PixelReading::Read);
   if (!read.Ok()) return Failure(read.Error());
+  if (request.Palette.Source == PaletteChoice::From::Automatic && chosen->Own &&
+      read->RecordedPaletteName && platform::TypeOf(request.Target) != platform::EntryType::File) {
+    chosen = RecordedPalette(request, *read->RecordedPaletteName);
+    if (!chosen.Ok()) return Failure(chosen.Error());
+  }
   return WritePicture(request, target, *chosen, *read, &source);
 }
 

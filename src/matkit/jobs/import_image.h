@@ -39,11 +39,16 @@ struct PaletteChoice {
   std::optional<std::int32_t> Height{};   // Colours: a height of the row order wanted
 };
 
+// The row order of a new texture: as its image records it (a BMP file's
+// height, a PNG file's "MAT rows" text), else bottom-up; or as asked.
+enum class RowOrder { AsRecorded, BottomUp, TopDown };
+
 struct ImportRequest : ConversionRequest {
   PaletteChoice Palette;
   formats::MappingOptions Mapping;
   bool Exact = false;     // refuse an image with colours the palette lacks
   bool SameSize = false;  // refuse to replace a MAT file by one of another size
+  RowOrder Rows = RowOrder::AsRecorded;
 };
 
 // Never raises for a fault of the files: every one is a result.

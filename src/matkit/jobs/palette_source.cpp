@@ -195,6 +195,7 @@ PaletteSource PaletteOfPaletteFile(formats::DecodedPalette decoded, const std::s
   palette.Origin = PaletteSource::From::PaletteFile;
   palette.File = path;
   palette.Kind = std::move(decoded.Kind);
+  palette.Records = std::move(decoded.Records);
   const std::size_t held = decoded.Triplets.size() / 3;
   TakeEntries(palette, std::move(decoded.Triplets), held);
   return palette;
@@ -257,8 +258,16 @@ std::string UsedText(const PaletteSource& palette, bool fromAnotherFile) {
 std::string DescribedText(const PaletteSource& palette) {
   const std::size_t entries = palette.HeldEntries;
   switch (palette.Origin) {
-    case PaletteSource::From::PaletteFile:
-      return palette.Kind + ", " + std::to_string(entries) + " entries";
+    case PaletteSource::From::PaletteFile: {
+      std::string text = palette.Kind + ", " + std::to_string(entries) + " entries";
+      for (std::size_t i = 0; i < palette.Records.size(); ++i) {
+        const auto& [what, value] = palette.Records[i];
+        text += i == 0 ? "; it records " : ", ";
+        text += what;
+        text += what == "palette" ? " \"" + platform::TextFromFile(value) + "\"" : " " + value;
+      }
+      return text;
+    }
     case PaletteSource::From::MatColours:
       return "internal, " + Colours(entries);
     case PaletteSource::From::MatName:

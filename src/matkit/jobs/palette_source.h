@@ -55,6 +55,7 @@ struct PaletteSource {
   std::string File;                        // the file the colours are read from, where found
   std::string Kind;                        // "a GIMP palette", "the internal palette of a MAT file"
   PaletteFileSearch Search;                // for a NAME: where its file was looked for
+  formats::ImageRecords Records;           // an image's, of the texture exported
   std::vector<formats::Problem> Warnings;  // the entries beyond 256 dropped
   std::optional<formats::Problem> Fault;   // why there is no whole palette
 
