@@ -359,5 +359,56 @@ TEST_F(ShippedPack, NewTexturesGetOneRowOrder) {
   EXPECT_EQ(Dir.Read("TEX/new.MAT"), matgen::MakeMat(topDown));
 }
 
+// A re-run makes again each image whose palette file was edited since it
+// was written, or that was written with other options; the others stay as
+// they are.
+TEST_F(ShippedPack, ReRunsSeeThePaletteFileAndTheOptions) {
+  Bytes edited = matgen::SamplePalette(16);
+  edited[3] ^= 0x55;  // entry 1
+  const auto age = [this](const std::string& folder, int seconds) {
+    for (const auto& [name, bytes] : Snapshot(folder)) Touch(folder + "/" + name, seconds);
+  };
+  const auto changed = [this](const std::string& folder,
+                              const std::map<std::string, Bytes>& before) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : Snapshot(folder)) {
+      if (before.at(name) != bytes) names.push_back(name);
+    }
+    return names;
+  };
+  struct Case {
+    std::vector<std::string> Run;
+    std::string Images;
+  };
+  for (const Case& c : {Case{{"export", "-r", "-u", "-o", "edit", "TEX"}, "edit"},
+                        Case{{"gallery", "-r", "-o", "gal", "TEX"}, "gal/images"}}) {
+    SCOPED_TRACE(c.Run.front());
+    Dir.Write("TEX/PAL/BASE.PAL", matgen::MakePaletteFile(matgen::SamplePalette(16)));
+    age("TEX", -7200);
+    ASSERT_EQ(RunMatkit(Dir.Path(), c.Run).ExitCode, 0);
+    age(c.Images, -3600);
+    std::map<std::string, Bytes> before = Snapshot(c.Images);
+    Dir.Write("TEX/PAL/BASE.PAL", matgen::MakePaletteFile(edited));
+    RunResult run = RunMatkit(Dir.Path(), c.Run);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    const bool gallery = c.Images != "edit";
+    EXPECT_EQ(changed(c.Images, before),
+              (std::vector<std::string>{gallery ? "BRICK01.bmp" : "WALLS/BRICK/BRICK01.bmp",
+                                        gallery ? "WALL01.bmp" : "WALLS/WALL01.bmp"}))
+        << run.Output;
+    EXPECT_NE(run.Errors.find("2 converted, 1 up to date"), std::string::npos) << run.Errors;
+    run = RunMatkit(Dir.Path(), c.Run);
+    EXPECT_NE(run.Errors.find("0 converted, 3 up to date"), std::string::npos) << run.Errors;
+  }
+
+  // The gallery's images made again the other way up, once.
+  std::map<std::string, Bytes> before = Snapshot("gal/images");
+  RunResult run = RunMatkit(Dir.Path(), {"gallery", "-r", "--flip", "-o", "gal", "TEX"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(changed("gal/images", before).size(), 3U) << run.Output;
+  run = RunMatkit(Dir.Path(), {"gallery", "-r", "--flip", "-o", "gal", "TEX"});
+  EXPECT_NE(run.Errors.find("0 converted, 3 up to date"), std::string::npos) << run.Errors;
+}
+
 }  // namespace
 }  // namespace testing_support

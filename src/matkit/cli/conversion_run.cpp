@@ -26,7 +26,7 @@ int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
       list, options,
       [&](std::size_t i) {
         const FileTask& task = list.Tasks[i];
-        if (auto problem = PrepareTarget(task, options)) return *problem;
+        if (auto problem = PrepareTarget(task, options, kind.AlsoFrom)) return *problem;
         return kind.Convert(task);
       },
       messages);
@@ -113,8 +113,16 @@ ConversionRequest RequestFor(const FileTask& task, const ConversionOptions& opti
           options.DryRun, {options.PaletteDirs}};
 }
 
+bool WrittenSince(const std::string& target, const std::string& file) {
+  std::int64_t written = 0;
+  std::int64_t changed = 0;
+  return platform::ModificationTime(target, written) && platform::ModificationTime(file, changed) &&
+         written >= changed;
+}
+
 std::optional<ConversionResult> PrepareTarget(const FileTask& task,
-                                              const ConversionOptions& options) {
+                                              const ConversionOptions& options,
+                                              const MadeAlsoFrom& alsoFrom) {
   if (!task.Conflict.empty()) {
     return Failure({codes::TargetTaken, "its target " + task.Target + " is written from " +
                                             task.Conflict + " already"});
@@ -132,13 +140,14 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
     return Failure({codes::FolderNotMade,
                     "cannot make the folder of " + task.Target + ": " + ErrorText(error)});
   }
-  std::int64_t written = 0;
-  std::int64_t changed = 0;
-  if (options.Update && !options.Force && platform::ModificationTime(task.Target, written) &&
-      platform::ModificationTime(task.Source, changed) && written >= changed) {
-    return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}, {}, {}, {}};
+  if (!options.Update || options.Force || !WrittenSince(task.Target, task.Source)) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (alsoFrom) {
+    const std::optional<std::string> other = alsoFrom(task);
+    if (other && !WrittenSince(task.Target, *other)) return std::nullopt;
+  }
+  return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}, {}, {}, {}};
 }
 
 }  // namespace matkit

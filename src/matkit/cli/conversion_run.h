@@ -36,11 +36,16 @@ struct ConversionOptions {
 // threads at once.
 using ConvertOne = std::function<ConversionResult(const FileTask& task)>;
 
+// The file other than the source that a target is made from, if any (the
+// palette file a MAT file names), for the up-to-date test.
+using MadeAlsoFrom = std::function<std::optional<std::string>(const FileTask& task)>;
+
 struct ConversionKind {
   std::vector<std::string> SourceExtensions;  // of the files a folder stands for: ".mat"
   std::string TargetExtension;                // ".bmp"
   ConvertOne Convert;
   bool NewestWins = false;  // several sources of one target: the one written last
+  MadeAlsoFrom AlsoFrom{};
 };
 
 // The exit code: 0 when every file was converted, 1 when any failed or was
@@ -60,9 +65,15 @@ bool ReportUnusable(const TaskList& list, Messages& messages);
 
 // Makes the task's target folder; why the target cannot be written, if it
 // cannot: another source of the list writes it, or the folder cannot be made.
-// With Update, UpToDate for a target written since its source was.
+// With Update, UpToDate for a target written since its source was, and
+// since the file `alsoFrom` names, where it names one.
 std::optional<ConversionResult> PrepareTarget(const FileTask& task,
-                                              const ConversionOptions& options);
+                                              const ConversionOptions& options,
+                                              const MadeAlsoFrom& alsoFrom = {});
+
+// Whether `target` was written since `file` was; false where either has no
+// time to tell.
+bool WrittenSince(const std::string& target, const std::string& file);
 
 // The request of a task with the options: a target replaced where forced or
 // updating (PrepareTarget has passed over the others), palette files looked

@@ -42,6 +42,10 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
                                    format == ImageFormat::Png ? ".png" : ".bmp",
                                    [&conversion, format](const FileTask& task) {
                                      return ExportMat({RequestFor(task, conversion), format});
+                                   },
+                                   false,
+                                   [&conversion](const FileTask& task) {
+                                     return PaletteFileOf(task.Source, {conversion.PaletteDirs});
                                    }},
                                   run.Out);
   });

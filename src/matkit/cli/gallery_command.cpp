@@ -59,18 +59,48 @@ std::int64_t SizeOf(const std::string& image) {
   }
 }
 
+// What the record keeps of an image written: its size, and the palette file
+// it was made from.
+struct MadeImage {
+  std::int64_t Size = -1;
+  std::string Palette;
+};
+
+// The palette file a texture's colours come from; empty for its own.
+std::string PaletteFileUsed(const std::optional<PaletteSource>& palette) {
+  return palette && palette->Origin == PaletteSource::From::MatName ? palette->File : "";
+}
+
+// Whether an image up to date by its times was made as this run would make
+// it: from the same palette file, written before the image, and with the
+// same options.
+bool MadeAsNow(const std::string& image, const RecordedImage* recorded, const FileReport& report) {
+  const std::string palette = PaletteFileUsed(report.Palette);
+  return recorded && recorded->Palette == palette &&
+         (palette.empty() || WrittenSince(image, palette));
+}
+
 // One file: exported, and its tile made from what the export read, or from
 // the file's report when the export stopped early.
 ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& given,
-                               const GalleryRecord& earlier, TileMarkup& markup,
-                               std::int64_t& size) {
+                               const GalleryRecord& earlier, TileMarkup& markup, MadeImage& made) {
   // An image an earlier run made from another texture (a.mat gone, b.mat
-  // taking its name) is no image of this one, however new it is.
+  // taking its name) or with other options is no image of this one, however
+  // new it is.
   ConversionOptions options = given;
   const RecordedImage* recorded = earlier.Find(platform::BareName(task.Target));
-  if (recorded && recorded->Source != task.Source) options.Force = true;
+  if ((recorded && recorded->Source != task.Source) || earlier.Flip != options.Flip) {
+    options.Force = true;
+  }
   GalleryTile tile;
   std::optional<ConversionResult> result = PrepareTarget(task, options);
+  if (result && result->Result == ConversionResult::Outcome::UpToDate) {
+    tile.Report = DescribeFile(task.Source, {options.PaletteDirs});
+    if (!MadeAsNow(task.Target, recorded, tile.Report)) {
+      options.Force = true;
+      result.reset();
+    }
+  }
   ExportedMat exported;
   if (!result) {
     result = ExportMat({RequestFor(task, options)}, &exported);
@@ -79,16 +109,18 @@ ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& gi
     tile.Image = platform::BareName(task.Target);
     tile.Report = {task.Source, std::move(exported.Mat), std::move(exported.Palette), {}};
     markup = MakeTile(tile);
-    if (!options.DryRun) size = SizeOf(task.Target);
+    if (!options.DryRun) made = {SizeOf(task.Target), PaletteFileUsed(tile.Report.Palette)};
     return *result;
   }
-  tile.Report = DescribeFile(task.Source, {options.PaletteDirs});
+  if (result->Result != ConversionResult::Outcome::UpToDate) {
+    tile.Report = DescribeFile(task.Source, {options.PaletteDirs});
+  }
   const bool kept = result->Result == ConversionResult::Outcome::Kept ||
                     result->Result == ConversionResult::Outcome::UpToDate;
   const bool shown = kept && tile.Report.Problems.empty() && task.Conflict.empty();
   if (shown) {
     tile.Image = platform::BareName(task.Target);  // the image a run before wrote
-    size = SizeOf(task.Target);
+    made = {SizeOf(task.Target), PaletteFileUsed(tile.Report.Palette)};
   } else {
     tile.Problem =
         tile.Report.Problems.empty() ? result->Reason.Text : tile.Report.Problems.front().Text;
@@ -144,14 +176,15 @@ bool PageIsOurs(const std::string& page) {
 
 // The record of the images this run shows: its tasks' and the sizes of
 // their files now in images/.
-GalleryRecord RecordOf(const TaskList& list, const std::vector<TileMarkup>& tiles,
-                       const std::vector<std::int64_t>& sizes) {
+GalleryRecord RecordOf(const TaskList& list, const ConversionOptions& options,
+                       const std::vector<TileMarkup>& tiles, const std::vector<MadeImage>& made) {
   GalleryRecord record;
   record.Ours = true;
+  record.Flip = options.Flip;
   for (std::size_t i = 0; i < list.Tasks.size(); ++i) {
     if (tiles[i].Broken) continue;
     const FileTask& task = list.Tasks[i];
-    record.Add({platform::BareName(task.Target), task.Source, sizes[i]});
+    record.Add({platform::BareName(task.Target), task.Source, made[i].Size, made[i].Palette});
   }
   return record;
 }
@@ -194,11 +227,11 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
   const std::string recordPath = platform::JoinPath(options.Output, GalleryRecordName);
   const GalleryRecord earlier = ReadGalleryRecord(recordPath);
   std::vector<TileMarkup> tiles(list.Tasks.size());
-  std::vector<std::int64_t> sizes(list.Tasks.size(), -1);
+  std::vector<MadeImage> made(list.Tasks.size());
   const int code = RunTasks(
       list, options,
       [&](std::size_t i) {
-        return ExportForTile(list.Tasks[i], options, earlier, tiles[i], sizes[i]);
+        return ExportForTile(list.Tasks[i], options, earlier, tiles[i], made[i]);
       },
       messages);
   if (code == 2 || options.DryRun) return code;
@@ -217,7 +250,7 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
     if (auto source = TargetIsASource(page, sources)) return *source;
     ConversionResult result = target.Write(std::vector<unsigned char>(text.begin(), text.end()));
     if (result.Result != ConversionResult::Outcome::Converted) return result;
-    const GalleryRecord now = RecordOf(list, tiles, sizes);
+    const GalleryRecord now = RecordOf(list, options, tiles, made);
     const WholeTarget record(recordPath, options.Force || earlier.Ours);
     if (auto refusal = record.Refusal()) return *refusal;
     if (auto source = TargetIsASource(recordPath, sources)) return *source;

@@ -46,6 +46,7 @@ GalleryRecord ReadGalleryRecord(const std::string& path) {
     const json parsed = json::parse(text, nullptr, false);
     if (!parsed.is_object() || parsed.value("generator", "") != Generator) return record;
     record.Ours = true;
+    record.Flip = parsed.value("flip", json()) == true;
     const json images = parsed.value("images", json::array());
     if (!images.is_array()) return record;
     for (const json& image : images) {
@@ -54,8 +55,12 @@ GalleryRecord ReadGalleryRecord(const std::string& path) {
           !image.value("size", json()).is_number_integer()) {
         continue;
       }
-      record.Add({image["name"].get<std::string>(), image["source"].get<std::string>(),
-                  image["size"].get<std::int64_t>()});
+      RecordedImage read{image["name"].get<std::string>(), image["source"].get<std::string>(),
+                         image["size"].get<std::int64_t>()};
+      if (image.value("palette", json()).is_string()) {
+        read.Palette = image["palette"].get<std::string>();
+      }
+      record.Add(std::move(read));
     }
   } catch (const support::Exception&) {
     return {};
@@ -66,10 +71,15 @@ GalleryRecord ReadGalleryRecord(const std::string& path) {
 std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record) {
   json images = json::array();
   for (const RecordedImage& image : record.Images()) {
-    images.push_back({{"name", image.Name}, {"source", image.Source}, {"size", image.Size}});
+    images.push_back({{"name", image.Name},
+                      {"source", image.Source},
+                      {"palette", image.Palette.value_or("")},
+                      {"size", image.Size}});
   }
-  const json whole = {
-      {"generator", Generator}, {"version", support::VersionText}, {"images", images}};
+  const json whole = {{"generator", Generator},
+                      {"version", support::VersionText},
+                      {"flip", record.Flip},
+                      {"images", images}};
   const std::string text = whole.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
   return {text.begin(), text.end()};
 }

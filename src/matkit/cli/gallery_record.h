@@ -1,9 +1,11 @@
 // The gallery's own record of the images it wrote, beside its page
 // (OUTPUT/matkit-gallery.json): each image's name in images/, the texture
-// it was made from and its size. A later run removes only images the
-// record lists that are still as the gallery wrote them, and tells an image
-// made from another texture (a.mat gone, b.mat taking its name) from one up
-// to date. Names are never read back out of the page.
+// and the palette file it was made from and its size, and the options the
+// images were made with. A later run removes only images the record lists
+// that are still as the gallery wrote them, and tells an image made from
+// another texture (a.mat gone, b.mat taking its name), another palette
+// file or other options from one up to date. Names are never read back out
+// of the page.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +22,15 @@ struct RecordedImage {
   std::string Name;    // in images/
   std::string Source;  // the MAT file's path, as the run named it
   std::int64_t Size = 0;
+  // The palette file its colours came from, as the lookup named it; empty
+  // for a MAT file's own colours, nothing where an older record told none.
+  std::optional<std::string> Palette{};
 };
 
 class GalleryRecord {
  public:
   bool Ours = false;  // a record matkit wrote (none, or another file: false)
+  bool Flip = false;  // the images were written with --flip
 
   void Add(RecordedImage image);
   const std::vector<RecordedImage>& Images() const { return Images_; }

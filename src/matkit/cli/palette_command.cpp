@@ -117,7 +117,9 @@ int RunPalette(const PaletteOptions& options, Messages& messages) {
       [&](std::size_t i) {
         const FileTask& task = tasks.List.Tasks[i];
         if (!tasks.Palettes[i].Ok()) return Failure(tasks.Palettes[i].Error());
-        if (auto problem = PrepareTarget(task, conversion)) return *problem;
+        const PaletteSource& palette = *tasks.Palettes[i];
+        const auto madeFrom = [&palette](const FileTask&) { return palette.File; };
+        if (auto problem = PrepareTarget(task, conversion, madeFrom)) return *problem;
         return WritePalette(RequestFor(task, conversion), *tasks.Palettes[i], options.Format);
       },
       messages);

@@ -9,6 +9,8 @@
 #include "platform/paths.h"
 #include "platform/search.h"
 #include "platform/text.h"
+#include "support/checked_file.h"
+#include "support/errors.h"
 
 namespace matkit {
 
@@ -199,6 +201,21 @@ PaletteSource PaletteOfPaletteFile(formats::DecodedPalette decoded, const std::s
   const std::size_t held = decoded.Triplets.size() / 3;
   TakeEntries(palette, std::move(decoded.Triplets), held);
   return palette;
+}
+
+std::optional<std::string> PaletteFileOf(const std::string& path, const PalettePlaces& places) {
+  try {
+    support::CheckedFile file(path);
+    file.Open();
+    const formats::MatDescription mat = formats::DescribeMat(file);
+    if (!mat.Readable || !mat.PaletteName) return std::nullopt;
+    PaletteFileSearch search =
+        FindPaletteFile(path, platform::TextFromFile(*mat.PaletteName), places);
+    if (!search.Found.Ok()) return std::nullopt;
+    return std::move(*search.Found);
+  } catch (const support::Exception&) {
+    return std::nullopt;
+  }
 }
 
 std::optional<Problem> NoPaletteFileThere(const std::string& path) {

@@ -68,6 +68,10 @@ struct PaletteSource {
 PaletteSource PaletteOfMat(support::CheckedFile& source, const formats::MatDescription& mat,
                            const PalettePlaces& places);
 
+// The palette file the MAT file at `path` names, where it names one that
+// is found; nothing for a MAT file with its own colours or one unreadable.
+std::optional<std::string> PaletteFileOf(const std::string& path, const PalettePlaces& places);
+
 // Why `path` is no file to take a palette from (a device's name, a folder),
 // if it is none.
 std::optional<formats::Problem> NoPaletteFileThere(const std::string& path);
