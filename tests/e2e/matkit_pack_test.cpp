@@ -408,6 +408,16 @@ TEST_F(ShippedPack, ReRunsSeeThePaletteFileAndTheOptions) {
   EXPECT_EQ(changed("gal/images", before).size(), 3U) << run.Output;
   run = RunMatkit(Dir.Path(), {"gallery", "-r", "--flip", "-o", "gal", "TEX"});
   EXPECT_NE(run.Errors.find("0 converted, 3 up to date"), std::string::npos) << run.Errors;
+
+  // Another palette file of that name, older than every image, found first.
+  Dir.MakeDirectory("other");
+  Dir.Write("other/base.pal", matgen::MakePaletteFile(matgen::SamplePalette(16)));
+  Touch("other/base.pal", -86400);
+  before = Snapshot("gal/images");
+  run = RunMatkit(Dir.Path(),
+                  {"gallery", "-r", "--flip", "--palette-dir", "other", "-o", "gal", "TEX"});
+  EXPECT_EQ(changed("gal/images", before), (std::vector<std::string>{"BRICK01.bmp", "WALL01.bmp"}))
+      << run.Output;
 }
 
 }  // namespace
