@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
@@ -418,6 +420,53 @@ TEST_F(ShippedPack, ReRunsSeeThePaletteFileAndTheOptions) {
                   {"gallery", "-r", "--flip", "--palette-dir", "other", "-o", "gal", "TEX"});
   EXPECT_EQ(changed("gal/images", before), (std::vector<std::string>{"BRICK01.bmp", "WALL01.bmp"}))
       << run.Output;
+}
+
+// The matkit commands of the README's loop, word for word: those of the
+// first block of its section.
+std::vector<std::vector<std::string>> ReadmeLoop() {
+  std::ifstream file(CORVANE_README);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string readme = text.str();
+  const std::size_t section = readme.find("## The modder's loop");
+  const std::size_t start = readme.find("```sh\n", section);
+  const std::size_t end = readme.find("```", start + 6);
+  std::vector<std::vector<std::string>> commands;
+  std::istringstream lines(readme.substr(start + 6, end - start - 6));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("matkit ")) continue;
+    std::istringstream words(line.substr(0, line.find(" #")));
+    std::vector<std::string> command;
+    for (std::string word; words >> word;) command.push_back(word);
+    commands.push_back(std::vector<std::string>(command.begin() + 1, command.end()));
+  }
+  return commands;
+}
+
+// The README's loop run as it stands on the pack leaves every texture as it
+// was; an edit of one pixel changes that pixel alone.
+TEST_F(ShippedPack, TheReadmeLoopLeavesThePackAsItWas) {
+  const std::vector<std::vector<std::string>> loop = ReadmeLoop();
+  ASSERT_GE(loop.size(), 2U);
+  std::filesystem::rename(Dir.Path() / "TEX", Dir.Path() / "textures");
+  const std::map<std::string, Bytes> shipped = Snapshot("textures");
+  for (const std::vector<std::string>& command : loop) {
+    const RunResult run = RunMatkit(Dir.Path(), command);
+    EXPECT_EQ(run.ExitCode, 0) << command.front() << ": " << run.Errors;
+  }
+  EXPECT_EQ(Snapshot("textures"), shipped);
+
+  const std::vector<std::string>& import = loop[1];
+  ASSERT_EQ(import.front(), "import");
+  Dir.Write("edit/WALLS/WALL01.png", EditedPng(Wall, 9, 0));
+  const RunResult run = RunMatkit(Dir.Path(), import);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  std::map<std::string, Bytes> expected = shipped;
+  MatImage painted = Wall;
+  painted.Pixels[9] = 0;
+  expected.at("WALLS/WALL01.MAT") = matgen::MakeMat(painted);
+  EXPECT_EQ(Snapshot("textures"), expected) << run.Output;
 }
 
 }  // namespace
