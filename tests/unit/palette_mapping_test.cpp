@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "formats/colour/colour_space.h"
 #include "matgen/mat_builder.h"
 
@@ -126,6 +129,70 @@ TEST(PaletteMapping, DitheringGivesEachPixelTheIndexFloydSteinbergGives) {
                                      0, 2, 0, 0, 2,  //
                                      0, 2, 0, 2, 0,  //
                                      0, 2, 0, 0, 2}));
+}
+
+// The nearest entry of every colour is the one a search of every entry
+// finds, the lowest index of equally near ones: on palettes of 1 to 256
+// entries, some of them repeated and many of one lightness, each mapped in
+// turn with the same colours (so that nothing one palette found is taken
+// for another's), and again on the first.
+TEST(PaletteMapping, TheNearestEntryIsTheOneEveryEntryComparedFinds) {
+  std::uint32_t seed = 12345;
+  const auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<unsigned char>(seed >> 24);
+  };
+  std::vector<Bytes> palettes;
+  for (const std::size_t entries : {1U, 2U, 17U, 100U, 256U}) {
+    Bytes palette;
+    for (std::size_t i = 0; i < entries; ++i) {
+      if (i % 5 == 4) {  // a repeat of an earlier entry
+        const std::size_t earlier = 3 * (random() % i);
+        palette.insert(palette.end(), palette.begin() + static_cast<std::ptrdiff_t>(earlier),
+                       palette.begin() + static_cast<std::ptrdiff_t>(earlier + 3));
+      } else if (i % 5 == 3) {  // a grey
+        const unsigned char level = random();
+        palette.insert(palette.end(), {level, level, level});
+      } else {
+        palette.insert(palette.end(), {random(), random(), random()});
+      }
+    }
+    palettes.push_back(std::move(palette));
+  }
+  palettes.push_back(palettes[3]);
+  std::vector<std::array<unsigned char, 4>> colours;
+  for (int i = 0; i < 20000; ++i) colours.push_back({random(), random(), random(), 255});
+  for (int level = 0; level < 256; ++level) {
+    const auto grey = static_cast<unsigned char>(level);
+    colours.push_back({grey, grey, grey, 255});
+  }
+  const Picture picture = InColour(static_cast<std::int32_t>(colours.size()), colours);
+  for (const Bytes& palette : palettes) {
+    const std::size_t entries = palette.size() / 3;
+    SCOPED_TRACE(entries);
+    const Mapping mapped = MapOntoPalette(picture, palette, {}, {});
+    std::vector<Lab> labs;
+    for (std::size_t entry = 0; entry < entries; ++entry) {
+      labs.push_back(LabOf(palette[3 * entry], palette[3 * entry + 1], palette[3 * entry + 2]));
+    }
+    double largest = 0;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      const Lab lab = LabOf(colours[i][0], colours[i][1], colours[i][2]);
+      std::size_t nearest = 0;
+      double best = std::numeric_limits<double>::infinity();
+      for (std::size_t entry = 0; entry < entries; ++entry) {
+        const double difference = SquaredDifference(lab, labs[entry]);
+        if (difference < best) {
+          best = difference;
+          nearest = entry;
+        }
+      }
+      ASSERT_EQ(mapped.Indices[i], nearest) << "colour " << int{colours[i][0]} << ","
+                                            << int{colours[i][1]} << "," << int{colours[i][2]};
+      if (best > 0) largest = std::max(largest, std::sqrt(best));
+    }
+    EXPECT_DOUBLE_EQ(mapped.LargestDifference, largest);
+  }
 }
 
 }  // namespace

@@ -16,4 +16,7 @@ Lab LabOf(unsigned char red, unsigned char green, unsigned char blue);
 
 double Difference(const Lab& one, const Lab& other);
 
+// Difference squared: it orders colours alike, without the square root.
+double SquaredDifference(const Lab& one, const Lab& other);
+
 }  // namespace formats

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +24,37 @@ struct Nearest {
   double Difference = 0;
 };
 
+// The nearest entry of each colour asked for, kept for the thread's next
+// pictures on the same palette (a run maps a pack onto one palette): a fixed
+// number of slots, so that a photograph of millions of distinct colours
+// takes no more memory than a flat edit.
+class NearestCache {
+ public:
+  struct Slot {
+    std::uint32_t Key = 0;  // the colour + 1; 0: nothing remembered
+    Nearest Value;
+  };
+
+  // The cache for `palette`, emptied where it was another palette's.
+  static NearestCache& For(std::span<const unsigned char> palette) {
+    thread_local NearestCache cache;
+    if (!std::equal(palette.begin(), palette.end(), cache.Palette_.begin(), cache.Palette_.end())) {
+      cache.Palette_.assign(palette.begin(), palette.end());
+      std::fill(cache.Slots_.begin(), cache.Slots_.end(), Slot{});
+    }
+    if (cache.Slots_.empty()) cache.Slots_.resize(Slots);
+    return cache;
+  }
+
+  Slot& SlotOf(std::uint32_t colour) { return Slots_[(colour * 2654435761u) >> (32 - Bits)]; }
+
+ private:
+  static constexpr unsigned Bits = 16;
+  static constexpr std::size_t Slots = std::size_t{1} << Bits;
+  std::vector<unsigned char> Palette_;
+  std::vector<Slot> Slots_;
+};
+
 // The palette's entries, looked up by colour.
 class PaletteLookup {
  public:
@@ -30,8 +62,11 @@ class PaletteLookup {
       : Palette_(palette), Entries_(std::min<std::size_t>(palette.size() / 3, 256)) {
     for (std::size_t i = Entries_; i-- > 0;) {
       Lowest_[ColourOf(i)] = static_cast<unsigned char>(i);
-      Labs_[i] = LabOf(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+      ByLightness_[i] = {LabOf(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]),
+                         static_cast<unsigned char>(i)};
     }
+    std::sort(ByLightness_.begin(), ByLightness_.begin() + static_cast<std::ptrdiff_t>(Entries_),
+              [](const Entry& one, const Entry& other) { return one.Colour.L < other.Colour.L; });
   }
 
   std::uint32_t ColourOf(std::size_t index) const {
@@ -53,38 +88,51 @@ class PaletteLookup {
     return found->second;
   }
 
-  // The entry nearest to `colour`, remembered in a cache of a fixed size:
-  // a photograph of millions of distinct colours takes no more memory than
-  // a flat edit, whatever its size.
+  // The entry nearest to `colour`, the lowest index of equally near ones.
   Nearest NearestTo(std::uint32_t colour) {
-    if (Nearest_.empty()) Nearest_.resize(CacheSlots);
-    Remembered& slot = Nearest_[(colour * 2654435761u) >> (32 - CacheBits)];
+    if (!Cache_) Cache_ = &NearestCache::For(Palette_.first(3 * Entries_));
+    NearestCache::Slot& slot = Cache_->SlotOf(colour);
     if (slot.Key == colour + 1) return slot.Value;
     const Lab lab =
         LabOf(static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
               static_cast<unsigned char>(colour));
-    Nearest best{0, Difference(lab, Labs_[0])};
-    for (std::size_t i = 1; i < Entries_; ++i) {
-      const double difference = Difference(lab, Labs_[i]);
-      if (difference < best.Difference) best = {static_cast<unsigned char>(i), difference};
+    // Outwards from the entries of the colour's lightness: an entry whose
+    // lightness alone is farther than the best found cannot be nearer.
+    const auto end = ByLightness_.begin() + static_cast<std::ptrdiff_t>(Entries_);
+    const auto from =
+        std::lower_bound(ByLightness_.begin(), end, lab.L,
+                         [](const Entry& entry, double l) { return entry.Colour.L < l; });
+    double best = std::numeric_limits<double>::infinity();
+    unsigned char index = 0;
+    const auto consider = [&](const Entry& entry) {
+      const double lightness = (entry.Colour.L - lab.L) * (entry.Colour.L - lab.L);
+      if (lightness > best) return false;
+      const double difference = SquaredDifference(lab, entry.Colour);
+      if (difference < best || (difference == best && entry.Index < index)) {
+        best = difference;
+        index = entry.Index;
+      }
+      return true;
+    };
+    for (auto up = from; up != end && consider(*up); ++up) {
     }
-    slot = {colour + 1, best};
-    return best;
+    for (auto down = from; down != ByLightness_.begin() && consider(*(down - 1)); --down) {
+    }
+    slot = {colour + 1, {index, std::sqrt(best)}};
+    return slot.Value;
   }
 
  private:
-  static constexpr unsigned CacheBits = 15;
-  static constexpr std::size_t CacheSlots = std::size_t{1} << CacheBits;
-  struct Remembered {
-    std::uint32_t Key = 0;  // the colour + 1; 0: nothing remembered
-    Nearest Value;
+  struct Entry {
+    Lab Colour;
+    unsigned char Index = 0;
   };
 
   std::span<const unsigned char> Palette_;
   std::size_t Entries_;
   std::unordered_map<std::uint32_t, unsigned char> Lowest_;
-  std::array<Lab, 256> Labs_{};
-  std::vector<Remembered> Nearest_;  // made on the first colour the palette lacks
+  std::array<Entry, 256> ByLightness_{};
+  NearestCache* Cache_ = nullptr;  // taken on the first colour the palette lacks
 };
 
 // A pixel as the mapping sees it: its colour, its opacity and the index the
@@ -170,9 +218,12 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
     mapping.Indices[i] = *lookup.Exact(lookup.ColourOf(nearest.Index), pixel.Index, hint);
     const unsigned char* entry = lookup.EntryOf(nearest.Index);
     ++mapping.Moved;
-    mapping.LargestDifference = std::max(
-        mapping.LargestDifference,
-        Difference(LabOf(pixel.Red, pixel.Green, pixel.Blue), LabOf(entry[0], entry[1], entry[2])));
+    // The search told the difference of the pixel's own colour; a dithered
+    // one searched for another.
+    const double difference = options.Dither ? Difference(LabOf(pixel.Red, pixel.Green, pixel.Blue),
+                                                          LabOf(entry[0], entry[1], entry[2]))
+                                             : nearest.Difference;
+    mapping.LargestDifference = std::max(mapping.LargestDifference, difference);
     if (!options.Dither) continue;
     for (std::size_t c = 0; c < 3; ++c) {
       const double error = std::clamp(wanted[c], 0.0, 255.0) - entry[c];
