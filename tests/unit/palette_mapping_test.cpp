@@ -133,7 +133,8 @@ TEST(PaletteMapping, DitheringGivesEachPixelTheIndexFloydSteinbergGives) {
 
 // The nearest entry of every colour is the one a search of every entry
 // finds, the lowest index of equally near ones: on palettes of 1 to 256
-// entries, some of them repeated and many of one lightness, each mapped in
+// entries, some of them repeated, some grey, and two of entries equally
+// near one grey, each mapped in
 // turn with the same colours (so that nothing one palette found is taken
 // for another's), and again on the first.
 TEST(PaletteMapping, TheNearestEntryIsTheOneEveryEntryComparedFinds) {
@@ -160,6 +161,9 @@ TEST(PaletteMapping, TheNearestEntryIsTheOneEveryEntryComparedFinds) {
     palettes.push_back(std::move(palette));
   }
   palettes.push_back(palettes[3]);
+  // Grey 5 is as near to grey 4 as to grey 6, whichever comes first.
+  palettes.push_back({4, 4, 4, 6, 6, 6});
+  palettes.push_back({6, 6, 6, 4, 4, 4});
   std::vector<std::array<unsigned char, 4>> colours;
   for (int i = 0; i < 20000; ++i) colours.push_back({random(), random(), random(), 255});
   for (int level = 0; level < 256; ++level) {
