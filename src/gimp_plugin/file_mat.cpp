@@ -153,6 +153,7 @@ std::optional<bool> OwnPaletteWanted(const GimpParam* parameters, gint count) {
 bool Save(gint32 image, const std::string& filename, bool internal) {
   const std::optional<std::string> rows = gimp_plugin::TextOf(image, RowsParasite);
   formats::Picture picture = gimp_plugin::PictureOfImage(image, !rows || *rows == "bottom-up");
+  picture.RowOrderRecorded = rows.has_value();  // an image opened from a texture keeps its order
   matkit::ImportRequest request{{"", filename, false, true, false, Everywhere},
                                 ChoiceFor(image, filename, internal),
                                 {},

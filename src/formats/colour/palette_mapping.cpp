@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "formats/colour/colour_space.h"
@@ -61,7 +60,7 @@ class PaletteLookup {
   explicit PaletteLookup(std::span<const unsigned char> palette)
       : Palette_(palette), Entries_(std::min<std::size_t>(palette.size() / 3, 256)) {
     for (std::size_t i = Entries_; i-- > 0;) {
-      Lowest_[ColourOf(i)] = static_cast<unsigned char>(i);
+      Lowest_[SlotAt(ColourOf(i))] = {ColourOf(i) + 1, static_cast<unsigned char>(i)};
       ByLightness_[i] = {LabOf(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]),
                          static_cast<unsigned char>(i)};
     }
@@ -77,15 +76,15 @@ class PaletteLookup {
   // The entry for an exact colour: `first` or `second` where they hold it
   // (a negative one is none), else the lowest that does; none where no entry does.
   std::optional<unsigned char> Exact(std::uint32_t colour, int first, int second) const {
-    const auto found = Lowest_.find(colour);
-    if (found == Lowest_.end()) return std::nullopt;
+    const Slot& found = Lowest_[SlotAt(colour)];
+    if (found.Key != colour + 1) return std::nullopt;
     for (const int preferred : {first, second}) {
       if (preferred >= 0 && static_cast<std::size_t>(preferred) < Entries_ &&
           ColourOf(static_cast<std::size_t>(preferred)) == colour) {
         return static_cast<unsigned char>(preferred);
       }
     }
-    return found->second;
+    return found.Index;
   }
 
   // The entry nearest to `colour`, the lowest index of equally near ones.
@@ -130,7 +129,21 @@ class PaletteLookup {
 
   std::span<const unsigned char> Palette_;
   std::size_t Entries_;
-  std::unordered_map<std::uint32_t, unsigned char> Lowest_;
+  // The lowest entry of each colour, in a table of open addressing twice as
+  // large as the most entries: a lookup a pixel takes a probe or two.
+  struct Slot {
+    std::uint32_t Key = 0;  // the colour + 1; 0: empty
+    unsigned char Index = 0;
+  };
+  static constexpr std::size_t LowestSlots = 512;
+  std::array<Slot, LowestSlots> Lowest_{};
+
+  // Where `colour` is in Lowest_, or the empty slot where it would go.
+  std::size_t SlotAt(std::uint32_t colour) const {
+    std::size_t at = (colour * 2654435761u) >> 23;
+    while (Lowest_[at].Key != 0 && Lowest_[at].Key != colour + 1) at = (at + 1) % LowestSlots;
+    return at;
+  }
   std::array<Entry, 256> ByLightness_{};
   NearestCache* Cache_ = nullptr;  // taken on the first colour the palette lacks
 };
@@ -212,8 +225,9 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
     if (options.Dither) {
       for (std::size_t c = 0; c < 3; ++c) wanted[c] += here[x + 1][c];
     }
-    const Nearest nearest =
-        lookup.NearestTo(Packed(Clamped(wanted[0]), Clamped(wanted[1]), Clamped(wanted[2])));
+    const Nearest nearest = lookup.NearestTo(
+        options.Dither ? Packed(Clamped(wanted[0]), Clamped(wanted[1]), Clamped(wanted[2]))
+                       : colour);
     // Of entries of the nearest colour, the one the picture or the hint gave.
     mapping.Indices[i] = *lookup.Exact(lookup.ColourOf(nearest.Index), pixel.Index, hint);
     const unsigned char* entry = lookup.EntryOf(nearest.Index);
