@@ -60,7 +60,9 @@ class PaletteLookup {
   explicit PaletteLookup(std::span<const unsigned char> palette)
       : Palette_(palette), Entries_(std::min<std::size_t>(palette.size() / 3, 256)) {
     for (std::size_t i = Entries_; i-- > 0;) {
-      Lowest_[SlotAt(ColourOf(i))] = {ColourOf(i) + 1, static_cast<unsigned char>(i)};
+      Slot& slot = Lowest_[SlotAt(ColourOf(i))];
+      if (slot.Key != 0) Repeated_[i] = Repeated_[slot.Index] = true;
+      slot = {ColourOf(i) + 1, static_cast<unsigned char>(i)};
       ByLightness_[i] = {LabOf(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]),
                          static_cast<unsigned char>(i)};
     }
@@ -72,6 +74,8 @@ class PaletteLookup {
     return Packed(Palette_[3 * index], Palette_[3 * index + 1], Palette_[3 * index + 2]);
   }
   const unsigned char* EntryOf(std::size_t index) const { return Palette_.data() + 3 * index; }
+  // Whether another entry has the colour of entry `index`.
+  bool Repeated(std::size_t index) const { return Repeated_[index]; }
 
   // The entry for an exact colour: `first` or `second` where they hold it
   // (a negative one is none), else the lowest that does; none where no entry does.
@@ -137,6 +141,7 @@ class PaletteLookup {
   };
   static constexpr std::size_t LowestSlots = 512;
   std::array<Slot, LowestSlots> Lowest_{};
+  std::array<bool, 256> Repeated_{};
 
   // Where `colour` is in Lowest_, or the empty slot where it would go.
   std::size_t SlotAt(std::uint32_t colour) const {
@@ -229,7 +234,9 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
         options.Dither ? Packed(Clamped(wanted[0]), Clamped(wanted[1]), Clamped(wanted[2]))
                        : colour);
     // Of entries of the nearest colour, the one the picture or the hint gave.
-    mapping.Indices[i] = *lookup.Exact(lookup.ColourOf(nearest.Index), pixel.Index, hint);
+    mapping.Indices[i] = lookup.Repeated(nearest.Index)
+                             ? *lookup.Exact(lookup.ColourOf(nearest.Index), pixel.Index, hint)
+                             : nearest.Index;
     const unsigned char* entry = lookup.EntryOf(nearest.Index);
     ++mapping.Moved;
     // The search told the difference of the pixel's own colour; a dithered
