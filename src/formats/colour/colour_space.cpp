@@ -41,11 +41,6 @@ Lab LabOf(unsigned char red, unsigned char green, unsigned char blue) {
   return {116 * fy - 16, 500 * (LabCurve(x) - fy), 200 * (fy - LabCurve(z))};
 }
 
-double SquaredDifference(const Lab& one, const Lab& other) {
-  return (one.L - other.L) * (one.L - other.L) + (one.A - other.A) * (one.A - other.A) +
-         (one.B - other.B) * (one.B - other.B);
-}
-
 double Difference(const Lab& one, const Lab& other) {
   return std::sqrt(SquaredDifference(one, other));
 }

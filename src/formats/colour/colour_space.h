@@ -17,6 +17,9 @@ Lab LabOf(unsigned char red, unsigned char green, unsigned char blue);
 double Difference(const Lab& one, const Lab& other);
 
 // Difference squared: it orders colours alike, without the square root.
-double SquaredDifference(const Lab& one, const Lab& other);
+inline double SquaredDifference(const Lab& one, const Lab& other) {
+  return (one.L - other.L) * (one.L - other.L) + (one.A - other.A) * (one.A - other.A) +
+         (one.B - other.B) * (one.B - other.B);
+}
 
 }  // namespace formats

@@ -1,0 +1,140 @@
+#include "formats/colour/palette_lookup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace formats {
+
+PaletteLookup& PaletteLookup::ForThread(std::span<const unsigned char> palette) {
+  thread_local PaletteLookup lookup;
+  const std::span<const unsigned char> used =
+      palette.first(3 * std::min<std::size_t>(palette.size() / 3, 256));
+  if (!std::equal(used.begin(), used.end(), lookup.Palette_.begin(), lookup.Palette_.end())) {
+    lookup.Make(used);
+  }
+  return lookup;
+}
+
+void PaletteLookup::Make(std::span<const unsigned char> palette) {
+  Palette_.assign(palette.begin(), palette.end());
+  Lowest_ = {};
+  Repeated_ = {};
+  CellStarts_.clear();
+  Candidates_.clear();
+  std::fill(Found_.begin(), Found_.end(), Found{});
+  for (std::size_t i = Entries(); i-- > 0;) {
+    Lowest& slot = Lowest_[SlotAt(ColourOf(i))];
+    if (slot.Key != 0) Repeated_[i] = Repeated_[slot.Index] = true;
+    slot = {ColourOf(i) + 1, static_cast<unsigned char>(i)};
+    Labs_[i] = LabOf(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+  }
+}
+
+namespace {
+
+// The cells: Cuts a side over a box that holds the Lab of every sRGB colour
+// (L* 0 to 100, a* -86.2 to 98.3, b* -107.9 to 94.5), with a margin.
+constexpr std::size_t Cuts = 12;
+constexpr std::array<double, 3> Low{-1.0, -90.0, -110.0};
+constexpr std::array<double, 3> High{101.0, 100.0, 100.0};
+
+double Side(std::size_t axis) { return (High[axis] - Low[axis]) / Cuts; }
+
+std::size_t CutOf(double value, std::size_t axis) {
+  const double at = (value - Low[axis]) / Side(axis);
+  return at <= 0 ? 0 : std::min(Cuts - 1, static_cast<std::size_t>(at));
+}
+
+std::size_t CellOf(const Lab& lab) {
+  return (CutOf(lab.L, 0) * Cuts + CutOf(lab.A, 1)) * Cuts + CutOf(lab.B, 2);
+}
+
+}  // namespace
+
+void PaletteLookup::MakeCells() {
+  const std::size_t entries = Entries();
+  CellStarts_.reserve(Cuts * Cuts * Cuts + 1);
+  std::vector<double> nearest(entries);  // squared, to each entry from the cell
+  for (std::size_t cell = 0; cell < Cuts * Cuts * Cuts; ++cell) {
+    const std::array<std::size_t, 3> cut{cell / (Cuts * Cuts), cell / Cuts % Cuts, cell % Cuts};
+    double bound = std::numeric_limits<double>::infinity();  // the least farthest
+    for (std::size_t i = 0; i < entries; ++i) {
+      const std::array<double, 3> entry{Labs_[i].L, Labs_[i].A, Labs_[i].B};
+      double near = 0;
+      double far = 0;
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        const double from = Low[axis] + static_cast<double>(cut[axis]) * Side(axis);
+        const double to = from + Side(axis);
+        const double outside = std::max({from - entry[axis], 0.0, entry[axis] - to});
+        const double across = std::max(entry[axis] - from, to - entry[axis]);
+        near += outside * outside;
+        far += across * across;
+      }
+      nearest[i] = near;
+      bound = std::min(bound, far);
+    }
+    // A margin for the rounding of these sums: one entry too many is only
+    // looked at.
+    bound = bound * (1 + 1e-9) + 1e-9;
+    CellStarts_.push_back(static_cast<std::uint32_t>(Candidates_.size()));
+    for (std::size_t i = 0; i < entries; ++i) {
+      if (nearest[i] <= bound) Candidates_.push_back(static_cast<unsigned char>(i));
+    }
+  }
+  CellStarts_.push_back(static_cast<std::uint32_t>(Candidates_.size()));
+}
+
+std::size_t PaletteLookup::SlotAt(std::uint32_t colour) const {
+  std::size_t at = (colour * 2654435761u) >> 23;
+  while (Lowest_[at].Key != 0 && Lowest_[at].Key != colour + 1) at = (at + 1) % LowestSlots;
+  return at;
+}
+
+std::optional<unsigned char> PaletteLookup::Exact(std::uint32_t colour, int first,
+                                                  int second) const {
+  const Lowest& found = Lowest_[SlotAt(colour)];
+  if (found.Key != colour + 1) return std::nullopt;
+  for (const int preferred : {first, second}) {
+    if (preferred >= 0 && static_cast<std::size_t>(preferred) < Entries() &&
+        ColourOf(static_cast<std::size_t>(preferred)) == colour) {
+      return static_cast<unsigned char>(preferred);
+    }
+  }
+  return found.Index;
+}
+
+Nearest PaletteLookup::NearestTo(std::uint32_t colour) {
+  if (Found_.empty()) Found_.resize(std::size_t{1} << FoundBits);
+  Found& slot = Found_[FoundSlot(colour)];
+  if (slot.Difference >= 0 && slot.ColourAndIndex >> 8 == colour) {
+    return {static_cast<unsigned char>(slot.ColourAndIndex), slot.Difference};
+  }
+  if (CellStarts_.empty()) MakeCells();
+  const Lab lab =
+      LabOf(static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+            static_cast<unsigned char>(colour));
+  const std::size_t cell = CellOf(lab);
+  double best = std::numeric_limits<double>::infinity();
+  unsigned char index = 0;
+  // In index order: the first of equally near ones is kept.
+  for (std::uint32_t at = CellStarts_[cell]; at < CellStarts_[cell + 1]; ++at) {
+    const unsigned char candidate = Candidates_[at];
+    const double difference = SquaredDifference(lab, Labs_[candidate]);
+    if (difference < best) {
+      best = difference;
+      index = candidate;
+    }
+  }
+  slot = {colour << 8 | index, static_cast<float>(std::sqrt(best))};
+  return {index, slot.Difference};
+}
+
+double PaletteLookup::DifferenceTo(std::uint32_t colour, std::size_t index) const {
+  return Difference(
+      LabOf(static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+            static_cast<unsigned char>(colour)),
+      Labs_[index]);
+}
+
+}  // namespace formats

@@ -1,0 +1,102 @@
+// A palette's entries looked up by colour: the entry of an exact colour,
+// and the nearest entry by CIELAB ΔE*76 (colour_space.h) of any other. A
+// thread keeps the lookup of the palette it mapped last, with the nearest
+// entries it found, for its next picture on the same palette: a run maps a
+// pack onto one palette.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "formats/colour/colour_space.h"
+
+namespace formats {
+
+// Red, green and blue in one number, as the lookup takes them.
+inline std::uint32_t PackedColour(unsigned char red, unsigned char green, unsigned char blue) {
+  return std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | blue;
+}
+
+// The difference is rounded to a float, which keeps the order of
+// differences in half the room.
+struct Nearest {
+  unsigned char Index = 0;
+  float Difference = 0;
+};
+
+class PaletteLookup {
+ public:
+  // The thread's lookup of `palette` (1 to 256 entries; more are not
+  // looked at), made anew where it last looked up another.
+  static PaletteLookup& ForThread(std::span<const unsigned char> palette);
+
+  std::size_t Entries() const { return Palette_.size() / 3; }
+  std::uint32_t ColourOf(std::size_t index) const {
+    return PackedColour(Palette_[3 * index], Palette_[3 * index + 1], Palette_[3 * index + 2]);
+  }
+  const unsigned char* EntryOf(std::size_t index) const { return Palette_.data() + 3 * index; }
+  // Whether another entry has the colour of entry `index`.
+  bool Repeated(std::size_t index) const { return Repeated_[index]; }
+
+  // The entry for an exact colour: `first` or `second` where they hold it
+  // (a negative one is none), else the lowest that does; none where no
+  // entry does.
+  std::optional<unsigned char> Exact(std::uint32_t colour, int first, int second) const;
+
+  // The entry nearest to `colour`, the lowest index of equally near ones.
+  Nearest NearestTo(std::uint32_t colour);
+  // Asks the processor for what NearestTo(colour) reads first, for a
+  // colour a few pixels ahead: the slots of a large run lie beyond its cache.
+  void Prefetch(std::uint32_t colour) const {
+    if (!Found_.empty()) __builtin_prefetch(&Found_[FoundSlot(colour)]);
+  }
+
+  // The difference of `colour` from entry `index`, exactly.
+  double DifferenceTo(std::uint32_t colour, std::size_t index) const;
+
+ private:
+  void Make(std::span<const unsigned char> palette);
+  // The candidates of each cell of Lab space, where not yet made.
+  void MakeCells();
+  static std::size_t FoundSlot(std::uint32_t colour) {
+    return (colour * 2654435761u) >> (32 - FoundBits);
+  }
+  // Where `colour` is in Lowest_, or the empty slot where it would go.
+  std::size_t SlotAt(std::uint32_t colour) const;
+
+  // The lowest entry of each colour, in a table of open addressing twice as
+  // large as the most entries: a lookup a pixel takes a probe or two.
+  struct Lowest {
+    std::uint32_t Key = 0;  // the colour + 1; 0: empty
+    unsigned char Index = 0;
+  };
+  // A colour's nearest entry found, in eight bytes, so that the slots of a
+  // run stay in the processor's cache; a fixed number of them, so that a
+  // photograph of millions of distinct colours takes no more memory than a
+  // flat edit.
+  struct Found {
+    std::uint32_t ColourAndIndex = 0;
+    float Difference = -1;  // below 0: nothing found
+  };
+  static constexpr std::size_t LowestSlots = 512;
+  static constexpr unsigned FoundBits = 16;
+
+  std::vector<unsigned char> Palette_;
+  std::array<Lowest, LowestSlots> Lowest_{};
+  std::array<bool, 256> Repeated_{};
+  std::array<Lab, 256> Labs_{};  // by index
+  // Lab space cut into cells, each with the entries that can be nearest to
+  // a colour in it (every entry nearer to some point of the cell than the
+  // farthest point of the cell is from the entry nearest to all of it), in
+  // index order: a search looks at a few entries, not at all of them. Made
+  // on the first colour the palette lacks, with Found_.
+  std::vector<std::uint32_t> CellStarts_;  // into Candidates_, one a cell and one past the last
+  std::vector<unsigned char> Candidates_;
+  std::vector<Found> Found_;
+};
+
+}  // namespace formats
