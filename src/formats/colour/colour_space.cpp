@@ -1,7 +1,9 @@
 #include "formats/colour/colour_space.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace formats {
 
@@ -21,9 +23,22 @@ const std::array<double, 256>& LinearTable() {
   return table;
 }
 
+// The cube root of a positive t, within 1e-14 of it: a guess from the
+// exponent's third (3% off), then two of Halley's steps, each of which
+// triples the digits right. Several times as fast as the library's, and the
+// same on every system, so that a palette maps alike on Linux and Windows.
+double CubeRoot(double t) {
+  double root = std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) / 3 + 0x2A9F7893782DA1CEu);
+  for (int step = 0; step < 2; ++step) {
+    const double cube = root * root * root;
+    root *= (cube + 2 * t) / (2 * cube + t);
+  }
+  return root;
+}
+
 double LabCurve(double t) {
   constexpr double delta = 6.0 / 29.0;
-  return t > delta * delta * delta ? std::cbrt(t) : t / (3 * delta * delta) + 4.0 / 29.0;
+  return t > delta * delta * delta ? CubeRoot(t) : t / (3 * delta * delta) + 4.0 / 29.0;
 }
 
 }  // namespace
