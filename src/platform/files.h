@@ -67,7 +67,8 @@ int MakeDirectory(const std::string& name);
 int RemoveFolder(const std::string& name);
 
 // How many folders lie between the working folder and the root of its file
-// system (0 at the root, or where it cannot be told).
+// system (0 at the root, or where it cannot be told); the programs never
+// change their working folder, so that it may be asked once a run.
 std::size_t WorkingFolderDepth();
 
 enum class EntryType { Missing, File, Directory };

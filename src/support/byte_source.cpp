@@ -19,8 +19,10 @@ std::int32_t ReadAheadBytes::ReadAt(std::int64_t position, void* buffer, std::in
   if (count <= 0) return 0;
   if (count >= PieceSize) return Source_.ReadAt(position, buffer, count);
   const std::int64_t end = PieceAt_ + static_cast<std::int64_t>(Piece_.size());
-  if (position < PieceAt_ || position + count > end) {
-    // A piece that the source fills only in part is its end.
+  // A piece the source filled only in part holds all there is from PieceAt_.
+  const bool toTheEnd = ReadOnce_ && Piece_.size() < static_cast<std::size_t>(PieceSize);
+  if (position < PieceAt_ || (position + count > end && !toTheEnd)) {
+    ReadOnce_ = true;
     Piece_.resize(static_cast<std::size_t>(PieceSize));
     const std::int32_t got = Source_.ReadAt(position, Piece_.data(), PieceSize);
     Piece_.resize(static_cast<std::size_t>(std::max(got, 0)));

@@ -38,7 +38,11 @@ class MemoryBytes final : public ByteSource {
 class ReadAheadBytes final : public ByteSource {
  public:
   explicit ReadAheadBytes(ByteSource& source) : Source_(source) {}
-  std::int64_t Length() override { return Source_.Length(); }
+  // The source's length when first asked: its bytes are read as they were.
+  std::int64_t Length() override {
+    if (Length_ < 0) Length_ = Source_.Length();
+    return Length_;
+  }
   std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) override;
 
  private:
@@ -46,6 +50,8 @@ class ReadAheadBytes final : public ByteSource {
   ByteSource& Source_;
   std::vector<unsigned char> Piece_;
   std::int64_t PieceAt_ = 0;  // where the piece's bytes begin in the source
+  std::int64_t Length_ = -1;  // not yet asked
+  bool ReadOnce_ = false;     // Piece_ holds what a read gave
 };
 
 }  // namespace support

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -14,12 +15,16 @@ namespace {
 class CountedBytes final : public ByteSource {
  public:
   explicit CountedBytes(std::span<const unsigned char> bytes) : Bytes_(bytes) {}
-  std::int64_t Length() override { return Bytes_.Length(); }
+  std::int64_t Length() override {
+    ++Lengths;
+    return Bytes_.Length();
+  }
   std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) override {
     ++Reads;
     return Bytes_.ReadAt(position, buffer, count);
   }
   int Reads = 0;
+  int Lengths = 0;
 
  private:
   MemoryBytes Bytes_;
@@ -63,6 +68,24 @@ TEST(ReadAheadBytes, AnyPositionAndLengthGiveTheSourcesBytes) {
     got.resize(static_cast<std::size_t>(wanted));
     ASSERT_EQ(got, want) << at << " " << count;
   }
+}
+
+// A file smaller than a piece is read once, however a reader walks it:
+// its header, entries here and there, past its end and back.
+TEST(ReadAheadBytes, AFileSmallerThanAPieceIsReadOnce) {
+  const std::vector<unsigned char> bytes = Numbered(5'000);
+  CountedBytes source(bytes);
+  ReadAheadBytes ahead(source);
+  unsigned char got[64] = {};
+  for (const std::int64_t at : {0, 12, 4'990, 5'000, 6'000, 20, 4'000}) {
+    ASSERT_EQ(ahead.ReadAt(at, got, 64), std::clamp<std::int64_t>(5'000 - at, 0, 64)) << at;
+    if (at < 5'000) {
+      EXPECT_EQ(got[0], bytes[static_cast<std::size_t>(at)]) << at;
+    }
+    EXPECT_EQ(ahead.Length(), 5'000);
+  }
+  EXPECT_EQ(source.Reads, 1);
+  EXPECT_EQ(source.Lengths, 1);
 }
 
 }  // namespace

@@ -69,10 +69,12 @@ ConversionResult PngWritten(const WholeTarget& target,
 ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   const WholeTarget target(request.Target, request.Force);
   CheckedFile source;
-  if (auto refusal = CheckSourceAndTarget(request, {formats::FileKind::Mat}, source, target)) {
+  support::ReadAheadBytes bytes(source);  // a small file read in one call
+  if (auto refusal =
+          CheckSourceAndTarget(request, {formats::FileKind::Mat}, source, bytes, target)) {
     return *refusal;
   }
-  MatDescription mat = formats::DescribeMat(source);
+  MatDescription mat = formats::DescribeMat(bytes);
   if (!mat.Readable) return Failure(mat.Problems.front());
   if (auto same = target.SameAs(source)) return *same;
   PaletteSource palette = PaletteOfMat(source, mat, request.Palettes);
@@ -90,8 +92,9 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   std::vector<unsigned char> small;
   if (needed <= static_cast<std::int64_t>(PieceSize) || png) {
     small.resize(static_cast<std::size_t>(needed));
-    source.Seek(pixels);
-    source.ReadExact(small.data(), static_cast<std::int32_t>(needed));
+    if (bytes.ReadAt(pixels, small.data(), static_cast<std::int32_t>(needed)) < needed) {
+      throw support::EInOutError(support::CodeReadBeyondEnd);
+    }
   }
   support::MemoryBytes inMemory(small);
   std::vector<unsigned char> table = palette.Triplets;

@@ -412,8 +412,9 @@ ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& t
 ConversionResult Import(const ImportRequest& request) {
   const WholeTarget target(request.Target, request.Force);
   CheckedFile source;
+  support::ReadAheadBytes bytes(source);  // a small file read in one call
   if (auto refusal = CheckSourceAndTarget(request, {formats::FileKind::Bmp, formats::FileKind::Png},
-                                          source, target)) {
+                                          source, bytes, target)) {
     return *refusal;
   }
   if (auto same = target.SameAs(source)) return *same;
@@ -424,9 +425,9 @@ ConversionResult Import(const ImportRequest& request) {
   const bool asTheyStand = chosen->Own && !request.Flip && !request.Mapping.TransparentIndex &&
                            request.Rows == RowOrder::AsRecorded &&
                            platform::TypeOf(request.Target) != platform::EntryType::File;
-  const bool large = source.Length() > static_cast<std::int64_t>(PieceSize);
+  const bool large = bytes.Length() > static_cast<std::int64_t>(PieceSize);
   formats::Result<Picture> read = formats::ReadImage(
-      source, formats::MaxMatPixels,
+      bytes, formats::MaxMatPixels,
       large && asTheyStand ? formats::PixelReading::LeavePlainRows : formats::PixelReading::Read);
   if (!read.Ok()) return Failure(read.Error());
   if (request.Palette.Source == PaletteChoice::From::Automatic && chosen->Own &&

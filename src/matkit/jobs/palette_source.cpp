@@ -79,7 +79,8 @@ void ReadNamedFile(PaletteSource& palette) {
       WithFaultsAsProblems([&]() -> formats::Result<formats::PaletteTriplets> {
         support::CheckedFile file(palette.File);
         file.Open();
-        return formats::ReadPaletteFile(file, palette.File);
+        support::ReadAheadBytes bytes(file);  // read in one call
+        return formats::ReadPaletteFile(bytes, palette.File);
       });
   if (!read.Ok()) {
     palette.Fault = read.Error();

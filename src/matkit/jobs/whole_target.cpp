@@ -61,11 +61,11 @@ class Temporary {
 
 std::optional<ConversionResult> CheckSourceAndTarget(
     const ConversionRequest& request, std::initializer_list<formats::FileKind> wanted,
-    CheckedFile& source, const WholeTarget& target) {
+    CheckedFile& source, support::ByteSource& bytes, const WholeTarget& target) {
   if (auto device = NamesDevice(request.Source)) return Failure(*device);
   source.Bind(request.Source);
   source.Open();
-  if (auto other = formats::WrongKind(source, wanted)) return Failure(*other);
+  if (auto other = formats::WrongKind(bytes, wanted)) return Failure(*other);
   return target.Refusal();
 }
 

@@ -20,11 +20,12 @@ namespace matkit {
 class WholeTarget;
 
 // What every conversion checks first, in this order: the source's name, the
-// source opened (into `source`) and of the kind wanted, the target free to be
-// written. The refusal where one fails.
+// source opened (into `source`) and of the kind wanted, read through `bytes`
+// (a read ahead of `source`), the target free to be written. The refusal
+// where one fails.
 std::optional<ConversionResult> CheckSourceAndTarget(
     const ConversionRequest& request, std::initializer_list<formats::FileKind> wanted,
-    support::CheckedFile& source, const WholeTarget& target);
+    support::CheckedFile& source, support::ByteSource& bytes, const WholeTarget& target);
 
 class WholeTarget {
  public:

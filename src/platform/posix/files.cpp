@@ -257,8 +257,10 @@ int RenameFile(const std::string& from, const std::string& to, bool replace) {
 int CreateUnnamedFile(const std::string& directory, NativeFile& file) {
   file = NoFile;
   if (CORVANE_TEST_SETTING(UnnamedFilesUnsupported, false)) return ErrorNotSupported;
-  // The name is given through /proc, without which such a file stays unnamed.
-  if (::access("/proc/self/fd", F_OK) != 0) return ErrorNotSupported;
+  // The name is given through /proc, without which such a file stays
+  // unnamed; asked once a run.
+  static const bool nameable = ::access("/proc/self/fd", F_OK) == 0;
+  if (!nameable) return ErrorNotSupported;
   const int descriptor =
       ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (descriptor < 0) {
@@ -315,15 +317,19 @@ bool IdentityOf(const std::string& name, FileIdentity& identity) {
 }
 
 std::size_t WorkingFolderDepth() {
-  std::vector<char> path(4096);
-  while (::getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE || path.size() > (1u << 20)) return 0;
-    path.resize(2 * path.size());
-  }
-  std::size_t depth = 0;
-  for (const char* c = path.data(); *c != '\0'; ++c) {
-    if (*c != '/' && (c == path.data() || c[-1] == '/')) ++depth;
-  }
+  // Asked once a run: the programs never change their working folder.
+  static const std::size_t depth = [] {
+    std::vector<char> path(4096);
+    while (::getcwd(path.data(), path.size()) == nullptr) {
+      if (errno != ERANGE || path.size() > (1u << 20)) return std::size_t{0};
+      path.resize(2 * path.size());
+    }
+    std::size_t folders = 0;
+    for (const char* c = path.data(); *c != '\0'; ++c) {
+      if (*c != '/' && (c == path.data() || c[-1] == '/')) ++folders;
+    }
+    return folders;
+  }();
   return depth;
 }
 
