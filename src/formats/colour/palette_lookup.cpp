@@ -85,31 +85,9 @@ void PaletteLookup::MakeCells() {
   CellStarts_.push_back(static_cast<std::uint32_t>(Candidates_.size()));
 }
 
-std::size_t PaletteLookup::SlotAt(std::uint32_t colour) const {
-  std::size_t at = (colour * 2654435761u) >> 23;
-  while (Lowest_[at].Key != 0 && Lowest_[at].Key != colour + 1) at = (at + 1) % LowestSlots;
-  return at;
-}
-
-std::optional<unsigned char> PaletteLookup::Exact(std::uint32_t colour, int first,
-                                                  int second) const {
-  const Lowest& found = Lowest_[SlotAt(colour)];
-  if (found.Key != colour + 1) return std::nullopt;
-  for (const int preferred : {first, second}) {
-    if (preferred >= 0 && static_cast<std::size_t>(preferred) < Entries() &&
-        ColourOf(static_cast<std::size_t>(preferred)) == colour) {
-      return static_cast<unsigned char>(preferred);
-    }
-  }
-  return found.Index;
-}
-
-Nearest PaletteLookup::NearestTo(std::uint32_t colour) {
+Nearest PaletteLookup::Search(std::uint32_t colour) {
   if (Found_.empty()) Found_.resize(std::size_t{1} << FoundBits);
   Found& slot = Found_[FoundSlot(colour)];
-  if (slot.Difference >= 0 && slot.ColourAndIndex >> 8 == colour) {
-    return {static_cast<unsigned char>(slot.ColourAndIndex), slot.Difference};
-  }
   if (CellStarts_.empty()) MakeCells();
   const Lab lab =
       LabOf(static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),

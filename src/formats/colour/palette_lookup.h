@@ -45,10 +45,29 @@ class PaletteLookup {
   // The entry for an exact colour: `first` or `second` where they hold it
   // (a negative one is none), else the lowest that does; none where no
   // entry does.
-  std::optional<unsigned char> Exact(std::uint32_t colour, int first, int second) const;
+  // Inline, as NearestTo's first look: a mapping asks for every pixel.
+  std::optional<unsigned char> Exact(std::uint32_t colour, int first, int second) const {
+    const Lowest& found = Lowest_[SlotAt(colour)];
+    if (found.Key != colour + 1) return std::nullopt;
+    for (const int preferred : {first, second}) {
+      if (preferred >= 0 && static_cast<std::size_t>(preferred) < Entries() &&
+          ColourOf(static_cast<std::size_t>(preferred)) == colour) {
+        return static_cast<unsigned char>(preferred);
+      }
+    }
+    return found.Index;
+  }
 
   // The entry nearest to `colour`, the lowest index of equally near ones.
-  Nearest NearestTo(std::uint32_t colour);
+  Nearest NearestTo(std::uint32_t colour) {
+    if (!Found_.empty()) {
+      const Found& slot = Found_[FoundSlot(colour)];
+      if (slot.Difference >= 0 && slot.ColourAndIndex >> 8 == colour) {
+        return {static_cast<unsigned char>(slot.ColourAndIndex), slot.Difference};
+      }
+    }
+    return Search(colour);
+  }
   // Asks the processor for what NearestTo(colour) reads first, for a
   // colour a few pixels ahead: the slots of a large run lie beyond its cache.
   void Prefetch(std::uint32_t colour) const {
@@ -66,7 +85,13 @@ class PaletteLookup {
     return (colour * 2654435761u) >> (32 - FoundBits);
   }
   // Where `colour` is in Lowest_, or the empty slot where it would go.
-  std::size_t SlotAt(std::uint32_t colour) const;
+  std::size_t SlotAt(std::uint32_t colour) const {
+    std::size_t at = (colour * 2654435761u) >> 23;
+    while (Lowest_[at].Key != 0 && Lowest_[at].Key != colour + 1) at = (at + 1) % LowestSlots;
+    return at;
+  }
+  // NearestTo for a colour not found before, kept in its slot.
+  Nearest Search(std::uint32_t colour);
 
   // The lowest entry of each colour, in a table of open addressing twice as
   // large as the most entries: a lookup a pixel takes a probe or two.

@@ -29,6 +29,10 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
       ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
       ->type_name("FORMAT")
       ->option_text("bmp|png");
+  command->get_option("--update")
+      ->description(
+          "replace a BMP or PNG file only where its MAT file, or the palette file it names, is "
+          "newer; pass over the others");
   command->footer(
       "Examples:\n"
       "  matkit export -o out textures    every texture of a folder into out\n"

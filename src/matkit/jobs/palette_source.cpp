@@ -232,8 +232,9 @@ formats::Result<PaletteSource> PaletteOfFile(const std::string& path, const Pale
   return WithFaultsAsProblems([&]() -> formats::Result<PaletteSource> {
     support::CheckedFile file(path);
     file.Open();
-    if (formats::KindOf(file) == formats::FileKind::Mat) {
-      const formats::MatDescription mat = formats::DescribeMat(file);
+    support::ReadAheadBytes bytes(file);  // a small file read in one call
+    if (formats::KindOf(bytes) == formats::FileKind::Mat) {
+      const formats::MatDescription mat = formats::DescribeMat(bytes);
       if (!mat.PaletteData) {
         return mat.Problems.empty() ? Problem{ProblemCode::PaletteMissing, "no palette entry"}
                                     : mat.Problems.front();
@@ -242,7 +243,7 @@ formats::Result<PaletteSource> PaletteOfFile(const std::string& path, const Pale
       if (palette.Fault) return *palette.Fault;
       return palette;
     }
-    formats::Result<formats::DecodedPalette> decoded = formats::DecodePalette(file, path);
+    formats::Result<formats::DecodedPalette> decoded = formats::DecodePalette(bytes, path);
     if (!decoded.Ok()) return decoded.Error();
     return PaletteOfPaletteFile(std::move(*decoded), path);
   });
