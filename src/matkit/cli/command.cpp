@@ -17,6 +17,8 @@ const CLI::Validator AtLeastOne(
     },
     "", "");
 
+constexpr unsigned MostWorkersByDefault = 8;
+
 }  // namespace
 
 void DeclarePaletteFolders(CLI::App& command, std::vector<std::string>& folders) {
@@ -30,7 +32,10 @@ void DeclarePaletteFolders(CLI::App& command, std::vector<std::string>& folders)
 
 void DeclareConversion(CLI::App& command, ConversionOptions& options, const std::string& from,
                        const std::string& to) {
-  options.Workers = std::max(1u, std::thread::hardware_concurrency());
+  // More workers than this only wait for each other: a batch of small files
+  // reaches the file system's own limit (the kernel's locks on a folder)
+  // with 4 to 8 at once.
+  options.Workers = std::clamp(std::thread::hardware_concurrency(), 1u, MostWorkersByDefault);
   command.add_option("PATH", options.Paths, from + " files and folders of them")
       ->required()
       ->type_name("");
