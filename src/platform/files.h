@@ -76,6 +76,9 @@ enum class EntryType { Missing, File, Directory };
 EntryType TypeOf(const std::string& name);
 // True when the name itself is a symbolic link, whether it leads anywhere.
 bool IsSymbolicLink(const std::string& name);
+// TypeOf, and whether the name is taken at all (a link that leads nowhere
+// takes it): one look of the system where the name is free.
+EntryType TypeOf(const std::string& name, bool& taken);
 
 // Which file or folder a name leads to (links followed): the same for every
 // name of it, however it is spelled or linked.

@@ -15,13 +15,33 @@ std::int32_t MemoryBytes::ReadAt(std::int64_t position, void* buffer, std::int32
   return static_cast<std::int32_t>(got);
 }
 
+std::int64_t ReadAheadBytes::Length() {
+  if (Length_ < 0) {
+    const bool whole =
+        ReadOnce_ && PieceAt_ == 0 && Piece_.size() < static_cast<std::size_t>(PieceSize);
+    Length_ = whole ? static_cast<std::int64_t>(Piece_.size()) : Source_.Length();
+  }
+  return Length_;
+}
+
 std::int32_t ReadAheadBytes::ReadAt(std::int64_t position, void* buffer, std::int32_t count) {
   if (count <= 0) return 0;
-  if (count >= PieceSize) return Source_.ReadAt(position, buffer, count);
   const std::int64_t end = PieceAt_ + static_cast<std::int64_t>(Piece_.size());
   // A piece the source filled only in part holds all there is from PieceAt_.
   const bool toTheEnd = ReadOnce_ && Piece_.size() < static_cast<std::size_t>(PieceSize);
-  if (position < PieceAt_ || (position + count > end && !toTheEnd)) {
+  const bool held = position >= PieceAt_ && (toTheEnd || position + count <= end);
+  if (!held && count >= PieceSize) {
+    // Straight through; bytes that reach the end are kept as the piece.
+    const std::int32_t got = Source_.ReadAt(position, buffer, count);
+    if (got >= 0 && got < PieceSize) {
+      const auto* bytes = static_cast<const unsigned char*>(buffer);
+      Piece_.assign(bytes, bytes + got);
+      PieceAt_ = position;
+      ReadOnce_ = true;
+    }
+    return got;
+  }
+  if (!held) {
     ReadOnce_ = true;
     Piece_.resize(static_cast<std::size_t>(PieceSize));
     const std::int32_t got = Source_.ReadAt(position, Piece_.data(), PieceSize);

@@ -38,11 +38,9 @@ class MemoryBytes final : public ByteSource {
 class ReadAheadBytes final : public ByteSource {
  public:
   explicit ReadAheadBytes(ByteSource& source) : Source_(source) {}
-  // The source's length when first asked: its bytes are read as they were.
-  std::int64_t Length() override {
-    if (Length_ < 0) Length_ = Source_.Length();
-    return Length_;
-  }
+  // The source's length when first asked, or as a read from its start that
+  // reached its end told it: its bytes are read as they were.
+  std::int64_t Length() override;
   std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) override;
 
  private:

@@ -71,7 +71,8 @@ TEST(ReadAheadBytes, AnyPositionAndLengthGiveTheSourcesBytes) {
 }
 
 // A file smaller than a piece is read once, however a reader walks it:
-// its header, entries here and there, past its end and back.
+// its header, entries here and there, past its end and back, a read of a
+// piece or more; its length is what that read told.
 TEST(ReadAheadBytes, AFileSmallerThanAPieceIsReadOnce) {
   const std::vector<unsigned char> bytes = Numbered(5'000);
   CountedBytes source(bytes);
@@ -79,13 +80,15 @@ TEST(ReadAheadBytes, AFileSmallerThanAPieceIsReadOnce) {
   unsigned char got[64] = {};
   for (const std::int64_t at : {0, 12, 4'990, 5'000, 6'000, 20, 4'000}) {
     ASSERT_EQ(ahead.ReadAt(at, got, 64), std::clamp<std::int64_t>(5'000 - at, 0, 64)) << at;
+    std::vector<unsigned char> piece(70'000);
+    ASSERT_EQ(ahead.ReadAt(at, piece.data(), 70'000), std::max<std::int64_t>(5'000 - at, 0));
     if (at < 5'000) {
       EXPECT_EQ(got[0], bytes[static_cast<std::size_t>(at)]) << at;
     }
     EXPECT_EQ(ahead.Length(), 5'000);
   }
   EXPECT_EQ(source.Reads, 1);
-  EXPECT_EQ(source.Lengths, 1);
+  EXPECT_EQ(source.Lengths, 0) << "the read from its start told its length";
 }
 
 }  // namespace

@@ -72,9 +72,8 @@ std::optional<ConversionResult> CheckSourceAndTarget(
 WholeTarget::WholeTarget(std::string name, bool force)
     : Name_(std::move(name)),
       Force_(force),
-      Existing_(platform::TypeOf(Name_)),
       // A link that leads nowhere is a name taken all the same.
-      NameTaken_(Existing_ != platform::EntryType::Missing || platform::IsSymbolicLink(Name_)) {}
+      Existing_(platform::TypeOf(Name_, NameTaken_)) {}
 
 ConversionResult WholeTarget::Kept() const {
   return {Outcome::Kept,

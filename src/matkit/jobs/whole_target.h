@@ -53,8 +53,8 @@ class WholeTarget {
 
   std::string Name_;
   bool Force_;
+  bool NameTaken_ = false;  // a file, folder or link of that name is there
   platform::EntryType Existing_;
-  bool NameTaken_;  // a file, folder or link of that name is there
 };
 
 }  // namespace matkit

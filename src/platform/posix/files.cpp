@@ -304,6 +304,14 @@ EntryType TypeOf(const std::string& name) {
   return S_ISDIR(status.st_mode) ? EntryType::Directory : EntryType::File;
 }
 
+EntryType TypeOf(const std::string& name, bool& taken) {
+  struct stat status {};
+  taken = ::lstat(name.c_str(), &status) == 0;
+  if (!taken) return EntryType::Missing;
+  if (S_ISLNK(status.st_mode)) return TypeOf(name);
+  return S_ISDIR(status.st_mode) ? EntryType::Directory : EntryType::File;
+}
+
 bool IsSymbolicLink(const std::string& name) {
   struct stat status {};
   return ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);

@@ -224,6 +224,12 @@ bool ModificationTime(const std::string& name, std::int64_t& time) {
   return true;
 }
 
+EntryType TypeOf(const std::string& name, bool& taken) {
+  const EntryType type = TypeOf(name);
+  taken = type != EntryType::Missing || IsSymbolicLink(name);
+  return type;
+}
+
 bool IsSymbolicLink(const std::string& name) {
   const DWORD attributes = ::GetFileAttributesW(win32::Wide(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
