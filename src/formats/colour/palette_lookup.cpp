@@ -20,7 +20,7 @@ void PaletteLookup::Make(std::span<const unsigned char> palette) {
   Palette_.assign(palette.begin(), palette.end());
   Lowest_ = {};
   Repeated_ = {};
-  CellStarts_.clear();
+  Cells_.clear();
   Candidates_.clear();
   std::fill(Found_.begin(), Found_.end(), Found{});
   for (std::size_t i = Entries(); i-- > 0;) {
@@ -35,7 +35,7 @@ namespace {
 
 // The cells: Cuts a side over a box that holds the Lab of every sRGB colour
 // (L* 0 to 100, a* -86.2 to 98.3, b* -107.9 to 94.5), with a margin.
-constexpr std::size_t Cuts = 12;
+constexpr std::size_t Cuts = 24;
 constexpr std::array<double, 3> Low{-1.0, -90.0, -110.0};
 constexpr std::array<double, 3> High{101.0, 100.0, 100.0};
 
@@ -52,52 +52,50 @@ std::size_t CellOf(const Lab& lab) {
 
 }  // namespace
 
-void PaletteLookup::MakeCells() {
+PaletteLookup::Cell PaletteLookup::MakeCell(std::size_t cell) {
   const std::size_t entries = Entries();
-  CellStarts_.reserve(Cuts * Cuts * Cuts + 1);
-  std::vector<double> nearest(entries);  // squared, to each entry from the cell
-  for (std::size_t cell = 0; cell < Cuts * Cuts * Cuts; ++cell) {
-    const std::array<std::size_t, 3> cut{cell / (Cuts * Cuts), cell / Cuts % Cuts, cell % Cuts};
-    double bound = std::numeric_limits<double>::infinity();  // the least farthest
-    for (std::size_t i = 0; i < entries; ++i) {
-      const std::array<double, 3> entry{Labs_[i].L, Labs_[i].A, Labs_[i].B};
-      double near = 0;
-      double far = 0;
-      for (std::size_t axis = 0; axis < 3; ++axis) {
-        const double from = Low[axis] + static_cast<double>(cut[axis]) * Side(axis);
-        const double to = from + Side(axis);
-        const double outside = std::max({from - entry[axis], 0.0, entry[axis] - to});
-        const double across = std::max(entry[axis] - from, to - entry[axis]);
-        near += outside * outside;
-        far += across * across;
-      }
-      nearest[i] = near;
-      bound = std::min(bound, far);
+  const std::array<std::size_t, 3> cut{cell / (Cuts * Cuts), cell / Cuts % Cuts, cell % Cuts};
+  std::array<double, 256> nearest{};                       // squared, to each entry from the cell
+  double bound = std::numeric_limits<double>::infinity();  // the least farthest
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::array<double, 3> entry{Labs_[i].L, Labs_[i].A, Labs_[i].B};
+    double near = 0;
+    double far = 0;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      const double from = Low[axis] + static_cast<double>(cut[axis]) * Side(axis);
+      const double to = from + Side(axis);
+      const double outside = std::max({from - entry[axis], 0.0, entry[axis] - to});
+      const double across = std::max(entry[axis] - from, to - entry[axis]);
+      near += outside * outside;
+      far += across * across;
     }
-    // A margin for the rounding of these sums: one entry too many is only
-    // looked at.
-    bound = bound * (1 + 1e-9) + 1e-9;
-    CellStarts_.push_back(static_cast<std::uint32_t>(Candidates_.size()));
-    for (std::size_t i = 0; i < entries; ++i) {
-      if (nearest[i] <= bound) Candidates_.push_back(static_cast<unsigned char>(i));
-    }
+    nearest[i] = near;
+    bound = std::min(bound, far);
   }
-  CellStarts_.push_back(static_cast<std::uint32_t>(Candidates_.size()));
+  // A margin for the rounding of these sums: one entry too many is only
+  // looked at.
+  bound = bound * (1 + 1e-9) + 1e-9;
+  const auto start = static_cast<std::uint32_t>(Candidates_.size());
+  for (std::size_t i = 0; i < entries; ++i) {
+    if (nearest[i] <= bound) Candidates_.push_back(static_cast<unsigned char>(i));
+  }
+  return Cells_[cell] = {start, static_cast<std::uint32_t>(Candidates_.size()) - start};
 }
 
 Nearest PaletteLookup::Search(std::uint32_t colour) {
   if (Found_.empty()) Found_.resize(std::size_t{1} << FoundBits);
   Found& slot = Found_[FoundSlot(colour)];
-  if (CellStarts_.empty()) MakeCells();
+  if (Cells_.empty()) Cells_.resize(Cuts * Cuts * Cuts);
   const Lab lab =
       LabOf(static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
             static_cast<unsigned char>(colour));
-  const std::size_t cell = CellOf(lab);
+  const std::size_t at = CellOf(lab);
+  const Cell cell = Cells_[at].Count != 0 ? Cells_[at] : MakeCell(at);
   double best = std::numeric_limits<double>::infinity();
   unsigned char index = 0;
   // In index order: the first of equally near ones is kept.
-  for (std::uint32_t at = CellStarts_[cell]; at < CellStarts_[cell + 1]; ++at) {
-    const unsigned char candidate = Candidates_[at];
+  for (std::uint32_t i = cell.Start; i < cell.Start + cell.Count; ++i) {
+    const unsigned char candidate = Candidates_[i];
     const double difference = SquaredDifference(lab, Labs_[candidate]);
     if (difference < best) {
       best = difference;

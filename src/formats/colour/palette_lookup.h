@@ -79,8 +79,12 @@ class PaletteLookup {
 
  private:
   void Make(std::span<const unsigned char> palette);
-  // The candidates of each cell of Lab space, where not yet made.
-  void MakeCells();
+  struct Cell {
+    std::uint32_t Start = 0;  // into Candidates_
+    std::uint32_t Count = 0;  // 0: not yet made (every cell has a candidate)
+  };
+  // The candidates of a cell of Lab space, made where first asked for.
+  Cell MakeCell(std::size_t cell);
   static std::size_t FoundSlot(std::uint32_t colour) {
     return (colour * 2654435761u) >> (32 - FoundBits);
   }
@@ -117,9 +121,9 @@ class PaletteLookup {
   // Lab space cut into cells, each with the entries that can be nearest to
   // a colour in it (every entry nearer to some point of the cell than the
   // farthest point of the cell is from the entry nearest to all of it), in
-  // index order: a search looks at a few entries, not at all of them. Made
-  // on the first colour the palette lacks, with Found_.
-  std::vector<std::uint32_t> CellStarts_;  // into Candidates_, one a cell and one past the last
+  // index order: a search looks at a few entries, not at all of them. A
+  // cell is made where a colour first falls in it: a picture meets few.
+  std::vector<Cell> Cells_;
   std::vector<unsigned char> Candidates_;
   std::vector<Found> Found_;
 };
