@@ -106,8 +106,8 @@ Nearest PaletteLookup::Search(std::uint32_t colour) {
   return {index, slot.Difference};
 }
 
-double PaletteLookup::DifferenceTo(std::uint32_t colour, std::size_t index) const {
-  return Difference(
+double PaletteLookup::SquaredDifferenceTo(std::uint32_t colour, std::size_t index) const {
+  return SquaredDifference(
       LabOf(static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
             static_cast<unsigned char>(colour)),
       Labs_[index]);

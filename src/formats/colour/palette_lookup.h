@@ -74,8 +74,8 @@ class PaletteLookup {
     if (!Found_.empty()) __builtin_prefetch(&Found_[FoundSlot(colour)]);
   }
 
-  // The difference of `colour` from entry `index`, exactly.
-  double DifferenceTo(std::uint32_t colour, std::size_t index) const;
+  // The difference of `colour` from entry `index`, exactly, squared.
+  double SquaredDifferenceTo(std::uint32_t colour, std::size_t index) const;
 
  private:
   void Make(std::span<const unsigned char> palette);

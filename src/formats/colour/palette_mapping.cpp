@@ -68,6 +68,9 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
   // of margin on either side.
   std::vector<std::array<double, 3>> here(options.Dither ? columns + 2 : 0);
   std::vector<std::array<double, 3>> below(here.size());
+  // The largest difference squared: its root, taken once, is the root of
+  // the largest.
+  double largestSquared = 0;
   float largestRounded = -1;  // of the pixels mapped so far, and the colour that has it
   std::uint32_t largestColour = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -116,8 +119,7 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
         (nearest.Difference == largestRounded && colour != largestColour)) {
       largestRounded = nearest.Difference;
       largestColour = colour;
-      mapping.LargestDifference =
-          std::max(mapping.LargestDifference, lookup.DifferenceTo(colour, nearest.Index));
+      largestSquared = std::max(largestSquared, lookup.SquaredDifferenceTo(colour, nearest.Index));
     }
     if (!options.Dither) continue;
     for (std::size_t c = 0; c < 3; ++c) {
@@ -128,6 +130,7 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
       below[x + 2][c] += error * 1 / 16;
     }
   }
+  mapping.LargestDifference = std::sqrt(largestSquared);
   return mapping;
 }
 
