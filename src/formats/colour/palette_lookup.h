@@ -44,8 +44,8 @@ class PaletteLookup {
 
   // The entry for an exact colour: `first` or `second` where they hold it
   // (a negative one is none), else the lowest that does; none where no
-  // entry does.
-  // Inline, as NearestTo's first look: a mapping asks for every pixel.
+  // entry does. Inline, as NearestTo's first look: a mapping asks both of
+  // every pixel.
   std::optional<unsigned char> Exact(std::uint32_t colour, int first, int second) const {
     const Lowest& found = Lowest_[SlotAt(colour)];
     if (found.Key != colour + 1) return std::nullopt;
