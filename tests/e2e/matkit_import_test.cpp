@@ -583,7 +583,7 @@ TEST_F(MatkitImport, APaintedPixelChangesThatByteAlone) {
                             "--exact refuses them"),
                     "0 would be converted, 1 failed"}));
   run = RunMatkit(Dir.Path(), {"import", "-f", "--exact", "tex6.bmp"});
-  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.ExitCode, 1) << run.Errors;
   EXPECT_EQ(Dir.Read("tex6.mat"), original);
   run = RunMatkit(Dir.Path(), {"import", "-f", "tex6.bmp"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;

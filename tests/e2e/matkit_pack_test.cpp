@@ -125,7 +125,8 @@ TEST_F(ShippedPack, TexturesAreReplacedUnderTheirOwnNames) {
   // An image named in another case than its texture finds it too.
   std::filesystem::rename(Dir.Path() / "edit/WALLS/WALL01.png",
                           Dir.Path() / "edit/WALLS/wall01.png");
-  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX/WALLS", "edit/WALLS/wall01.png"});
+  run = RunMatkit(Dir.Path(),
+                  {"import", "-f", "-o", Native("TEX/WALLS"), Native("edit/WALLS/wall01.png")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Output,
             Joined({Converted("edit/WALLS/wall01.png", "TEX/WALLS/WALL01.MAT") + " (unchanged)"}));
@@ -137,32 +138,36 @@ TEST_F(ShippedPack, TexturesAreReplacedUnderTheirOwnNames) {
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(Dir.Read("out/wall01.mat"), matgen::MakeMat(Wall));
 
-  // Two textures it could be: neither is touched.
-  Dir.Write("TEX/WALLS/wall01.mat", Dir.Read("TEX/FLOOR01.MAT"));
-  const auto twice = Snapshot();
-  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX/WALLS", "edit/WALLS/wall01.png"});
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Errors, Joined({Problem("edit/WALLS/wall01.png",
-                                        "its target could be " + Native("TEX/WALLS/WALL01.MAT") +
-                                            " and " + Native("TEX/WALLS/wall01.mat") +
-                                            ", which differ only in letter case: keep one"),
-                                "0 converted, 1 failed"}));
-  EXPECT_EQ(Snapshot(), twice);
-  run = RunMatkit(Dir.Path(), {"import", "-f", "--onto", Native("TEX/WALLS/Wall01.mat"), "-o",
-                               "out", Native("edit/WALLS/wall01.png")});
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_NE(run.Errors.find(Native("TEX/WALLS/Wall01.mat") + ": could be " +
-                            Native("TEX/WALLS/WALL01.MAT") + " and " +
-                            Native("TEX/WALLS/wall01.mat") + ", which differ only in letter case"),
-            std::string::npos)
-      << run.Errors;
-  std::filesystem::remove(Dir.Path() / "TEX/WALLS/wall01.mat");
+  // Two textures it could be: neither is touched. (Windows holds one file
+  // of two names that differ only in letter case.)
+  if (!Target().Windows) {
+    Dir.Write("TEX/WALLS/wall01.mat", Dir.Read("TEX/FLOOR01.MAT"));
+    const auto twice = Snapshot();
+    run = RunMatkit(Dir.Path(),
+                    {"import", "-f", "-o", Native("TEX/WALLS"), Native("edit/WALLS/wall01.png")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Errors, Joined({Problem("edit/WALLS/wall01.png",
+                                          "its target could be " + Native("TEX/WALLS/WALL01.MAT") +
+                                              " and " + Native("TEX/WALLS/wall01.mat") +
+                                              ", which differ only in letter case: keep one"),
+                                  "0 converted, 1 failed"}));
+    EXPECT_EQ(Snapshot(), twice);
+    run = RunMatkit(Dir.Path(), {"import", "-f", "--onto", Native("TEX/WALLS/Wall01.mat"), "-o",
+                                 "out", Native("edit/WALLS/wall01.png")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Errors.find(
+                  Native("TEX/WALLS/Wall01.mat") + ": could be " + Native("TEX/WALLS/WALL01.MAT") +
+                  " and " + Native("TEX/WALLS/wall01.mat") + ", which differ only in letter case"),
+              std::string::npos)
+        << run.Errors;
+    std::filesystem::remove(Dir.Path() / "TEX/WALLS/wall01.mat");
+  }
 
   // A new texture: its image's name, the extension as its folder has it.
   std::filesystem::copy_file(Dir.Path() / "edit/WALLS/wall01.png",
                              Dir.Path() / "edit/WALLS/Wall02.png");
-  run = RunMatkit(Dir.Path(),
-                  {"import", "--palette-name", "base", "-o", "TEX/WALLS", "edit/WALLS/Wall02.png"});
+  run = RunMatkit(Dir.Path(), {"import", "--palette-name", "base", "-o", Native("TEX/WALLS"),
+                               Native("edit/WALLS/Wall02.png")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Output, Joined({Converted("edit/WALLS/Wall02.png", "TEX/WALLS/Wall02.MAT")}));
 }
@@ -179,7 +184,8 @@ TEST_F(ShippedPack, TheNewestEditWins) {
   Dir.Write("edit/WALLS/WALL01.PNG", EditedPng(Wall, 9, 0));
   Touch("edit/WALLS/WALL01.PNG", 60);
 
-  RunResult run = RunMatkit(Dir.Path(), {"import", "-v", "-f", "-o", "TEX/WALLS", "edit/WALLS"});
+  RunResult run = RunMatkit(
+      Dir.Path(), {"import", "-v", "-f", "-o", Native("TEX/WALLS"), Native("edit/WALLS")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_NE(run.Output.find(Converted("edit/WALLS/WALL01.PNG", "TEX/WALLS/WALL01.MAT") +
                             " (the newest of 2 edits"),
@@ -196,7 +202,7 @@ TEST_F(ShippedPack, TheNewestEditWins) {
   // The BMP file written last wins over the PNG file.
   Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(Wall));
   Touch("edit/WALLS/WALL01.bmp", 120);
-  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX/WALLS", "edit/WALLS"});
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", Native("TEX/WALLS"), Native("edit/WALLS")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(Wall));
 
@@ -205,7 +211,7 @@ TEST_F(ShippedPack, TheNewestEditWins) {
   std::filesystem::last_write_time(
       Dir.Path() / "edit/WALLS/WALL01.PNG",
       std::filesystem::last_write_time(Dir.Path() / "edit/WALLS/WALL01.bmp"));
-  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX/WALLS", "edit/WALLS"});
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", Native("TEX/WALLS"), Native("edit/WALLS")});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_NE(run.Errors.find(Problem("edit/WALLS/WALL01.PNG",
                                     "it and " + Native("edit/WALLS/WALL01.bmp") + " are edits of " +
@@ -220,14 +226,22 @@ TEST_F(ShippedPack, TheNewestEditWins) {
 // texture is named: from the pack's parent, the file alone, from inside its
 // folder; a nearer palette of that name too short for the texture is named.
 TEST_F(ShippedPack, EveryCommandFindsThePaletteHoweverTheTextureIsNamed) {
-  const std::string found = "\"base\" in " + Native("TEX/PAL/BASE.PAL") + ", 16 colours";
+  // Windows finds a name as it is looked for: its file system matches it in
+  // any letter case.
+  const bool windows = Target().Windows;
+  const auto spelled = [windows](const std::string& onDisk, const std::string& lookedFor) {
+    return Native(windows ? lookedFor : onDisk);
+  };
+  const std::string found =
+      "\"base\" in " + spelled("TEX/PAL/BASE.PAL", "TEX/pal/base.pal") + ", 16 colours";
   RunResult run = RunMatkit(Dir.Path(), {"info", "-s", Native("TEX/WALLS/BRICK/BRICK01.MAT")});
   EXPECT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(run.Output, Joined({Native("TEX/WALLS/BRICK/BRICK01.MAT") + ": 5 x 3, " + found}));
   const std::filesystem::path walls = Dir.Path() / "TEX/WALLS";
   run = RunMatkit(walls.string(), {"export", "-v", "WALL01.MAT"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_NE(run.Output.find("palette: " + Native("../PAL/BASE.PAL")), std::string::npos)
+  EXPECT_NE(run.Output.find("palette: " + spelled("../PAL/BASE.PAL", "../pal/base.pal")),
+            std::string::npos)
       << run.Output;
   run = RunMatkit(walls.string(), {"import", "-f", "WALL01.bmp"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
@@ -247,7 +261,8 @@ TEST_F(ShippedPack, EveryCommandFindsThePaletteHoweverTheTextureIsNamed) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Output, Joined({Native("TEX/WALLS/WALL01.MAT") +
                                 ": problem: pixel index 15 is beyond the palette's 4 entries of " +
-                                Native("TEX/WALLS/PAL/Base.pal") + ", the first \"base\" found"}));
+                                spelled("TEX/WALLS/PAL/Base.pal", "TEX/WALLS/pal/base.pal") +
+                                ", the first \"base\" found"}));
 }
 
 // Each replaced texture's line says what changed against it, the summary
@@ -292,13 +307,14 @@ TEST_F(ShippedPack, ImportSaysWhatChangedAgainstTheTextureReplaced) {
   for (unsigned char& index : shifted.Pixels) index = static_cast<unsigned char>((index + 1) % 16);
   Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(Wall));
   Dir.Write("edit/WALLS/WALL01.png", EditedPng(shifted, 0, shifted.Pixels[0]));
-  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX/WALLS", Native("edit/WALLS/WALL01.png")});
+  run = RunMatkit(Dir.Path(),
+                  {"import", "-f", "-o", Native("TEX/WALLS"), Native("edit/WALLS/WALL01.png")});
   EXPECT_EQ(run.Output, Joined({Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") +
                                 " (every pixel changed)"}));
   Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(Wall));
   Dir.Write("edit/WALLS/WALL01.png", EditedPng(Wall, 31, 0, Bytes{1, 2, 3}));
-  run = RunMatkit(Dir.Path(),
-                  {"import", "-f", "--dither", "-o", "TEX/WALLS", Native("edit/WALLS/WALL01.png")});
+  run = RunMatkit(Dir.Path(), {"import", "-f", "--dither", "-o", Native("TEX/WALLS"),
+                               Native("edit/WALLS/WALL01.png")});
   EXPECT_TRUE(run.Output.starts_with(Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") +
                                      " (1 pixel changed; 1 pixel dithered, largest difference "))
       << run.Output;

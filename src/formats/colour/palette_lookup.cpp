@@ -3,17 +3,56 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace formats {
 
-PaletteLookup& PaletteLookup::ForThread(std::span<const unsigned char> palette) {
-  thread_local PaletteLookup lookup;
+namespace {
+
+// The lookups given back, for the next mapping to borrow.
+struct Shelf {
+  std::mutex Lock;
+  std::vector<std::unique_ptr<PaletteLookup>> Lookups;
+};
+
+Shelf& TheShelf() {
+  static Shelf shelf;
+  return shelf;
+}
+
+}  // namespace
+
+void PaletteLookup::GiveBack::operator()(PaletteLookup* lookup) const {
+  std::unique_ptr<PaletteLookup> kept(lookup);
+  Shelf& shelf = TheShelf();
+  const std::lock_guard<std::mutex> hold(shelf.Lock);
+  shelf.Lookups.push_back(std::move(kept));
+}
+
+PaletteLookup::Lent PaletteLookup::Borrow(std::span<const unsigned char> palette) {
   const std::span<const unsigned char> used =
       palette.first(3 * std::min<std::size_t>(palette.size() / 3, 256));
-  if (!std::equal(used.begin(), used.end(), lookup.Palette_.begin(), lookup.Palette_.end())) {
-    lookup.Make(used);
+  std::unique_ptr<PaletteLookup> lookup;
+  {
+    Shelf& shelf = TheShelf();
+    const std::lock_guard<std::mutex> hold(shelf.Lock);
+    auto& lookups = shelf.Lookups;
+    const auto same = std::find_if(lookups.begin(), lookups.end(), [&](const auto& kept) {
+      return std::equal(used.begin(), used.end(), kept->Palette_.begin(), kept->Palette_.end());
+    });
+    if (same != lookups.end()) {
+      lookup = std::move(*same);
+      lookups.erase(same);
+      return Lent(lookup.release());
+    }
+    if (!lookups.empty()) {
+      lookup = std::move(lookups.back());
+      lookups.pop_back();
+    }
   }
-  return lookup;
+  if (!lookup) lookup = std::make_unique<PaletteLookup>();
+  lookup->Make(used);
+  return Lent(lookup.release());
 }
 
 void PaletteLookup::Make(std::span<const unsigned char> palette) {

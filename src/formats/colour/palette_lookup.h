@@ -1,13 +1,16 @@
 // A palette's entries looked up by colour: the entry of an exact colour,
-// and the nearest entry by CIELAB ΔE*76 (colour_space.h) of any other. A
-// thread keeps the lookup of the palette it mapped last, with the nearest
-// entries it found, for its next picture on the same palette: a run maps a
-// pack onto one palette.
+// and the nearest entry by CIELAB ΔE*76 (colour_space.h) of any other.
+// Lookups are lent, one a mapping at a time, and kept when given back, with
+// the nearest entries they found, for the next picture on the same palette:
+// a run maps a pack onto one palette. (Lent, not kept by each thread: a
+// thread's own object is torn down at its end, which MinGW's threads do not
+// always survive.)
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -30,9 +33,15 @@ struct Nearest {
 
 class PaletteLookup {
  public:
-  // The thread's lookup of `palette` (1 to 256 entries; more are not
-  // looked at), made anew where it last looked up another.
-  static PaletteLookup& ForThread(std::span<const unsigned char> palette);
+  struct GiveBack {
+    void operator()(PaletteLookup* lookup) const;
+  };
+  using Lent = std::unique_ptr<PaletteLookup, GiveBack>;
+
+  // A lookup of `palette` (1 to 256 entries; more are not looked at): one
+  // given back that looked up the same palette where there is one, else one
+  // made anew. There are never more than the mappings that ran at once.
+  static Lent Borrow(std::span<const unsigned char> palette);
 
   std::size_t Entries() const { return Palette_.size() / 3; }
   std::uint32_t ColourOf(std::size_t index) const {

@@ -58,7 +58,8 @@ unsigned char Clamped(double value) {
 
 Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> palette,
                        std::span<const unsigned char> hints, const MappingOptions& options) {
-  PaletteLookup& lookup = PaletteLookup::ForThread(palette);
+  const PaletteLookup::Lent lent = PaletteLookup::Borrow(palette);
+  PaletteLookup& lookup = *lent;
   const bool ownIndices = picture.Indexed() && Aligned(picture, lookup, lookup.Entries());
   const auto columns = static_cast<std::size_t>(picture.Width);
   const std::size_t count = picture.Indexed() ? picture.Indices.size() : picture.Colours.size() / 4;
