@@ -145,7 +145,8 @@ formats::Result<TargetPalette> RecordedPalette(const ImportRequest& request,
   return TargetFrom(std::move(*source), false);
 }
 
-formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
+formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request,
+                                             const WholeTarget& target) {
   using From = PaletteChoice::From;
   switch (request.Palette.Source) {
     case From::Own:
@@ -166,7 +167,7 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
     case From::Automatic:
       break;
   }
-  if (platform::TypeOf(request.Target) != platform::EntryType::File) {
+  if (!target.ReplacesFile()) {
     return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}};
   }
   formats::Result<TargetPalette> replaced = PaletteOfFileAt(request.Target, true, request.Palettes);
@@ -180,13 +181,14 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request) {
 // The MAT file at the target, where one is there to be replaced and can be
 // read: the one the palette came from, else read here. Nothing to compare
 // with otherwise.
-std::optional<Replaced> ReplacedTexture(const ImportRequest& request, TargetPalette& palette) {
+std::optional<Replaced> ReplacedTexture(const ImportRequest& request, const WholeTarget& target,
+                                        TargetPalette& palette) {
   if (request.Palette.Source == PaletteChoice::From::Automatic) {
     if (!palette.Height) return {};
     return Replaced{palette.Width, *palette.Height, std::move(palette.Pixels),
                     std::move(palette.FileBytes)};
   }
-  if (!request.Force || platform::TypeOf(request.Target) != platform::EntryType::File) return {};
+  if (!request.Force || !target.ReplacesFile()) return {};
   formats::Result<Replaced> read = WithFaultsAsProblems([&]() -> formats::Result<Replaced> {
     CheckedFile file(request.Target);
     file.Open();
@@ -371,7 +373,7 @@ ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& t
     palette.Triplets = picture.Palette;
     palette.Shown = "internal, " + Colours(picture.Entries());
   }
-  const std::optional<Replaced> replaced = ReplacedTexture(request, palette);
+  const std::optional<Replaced> replaced = ReplacedTexture(request, target, palette);
   const bool bottomUp = WrittenBottomUp(request, palette, replaced, picture);
   if (bottomUp != (picture.Height > 0)) {
     ReverseRows(picture);
@@ -418,20 +420,19 @@ ConversionResult Import(const ImportRequest& request) {
     return *refusal;
   }
   if (auto same = target.SameAs(source)) return *same;
-  formats::Result<TargetPalette> chosen = ChoosePalette(request);
+  formats::Result<TargetPalette> chosen = ChoosePalette(request, target);
   if (!chosen.Ok()) return Failure(chosen.Error());
   // The plain rows of a large file are copied from the source as they stand,
   // never read, where nothing changes them.
   const bool asTheyStand = chosen->Own && !request.Flip && !request.Mapping.TransparentIndex &&
-                           request.Rows == RowOrder::AsRecorded &&
-                           platform::TypeOf(request.Target) != platform::EntryType::File;
+                           request.Rows == RowOrder::AsRecorded && !target.ReplacesFile();
   const bool large = bytes.Length() > static_cast<std::int64_t>(PieceSize);
   formats::Result<Picture> read = formats::ReadImage(
       bytes, formats::MaxMatPixels,
       large && asTheyStand ? formats::PixelReading::LeavePlainRows : formats::PixelReading::Read);
   if (!read.Ok()) return Failure(read.Error());
   if (request.Palette.Source == PaletteChoice::From::Automatic && chosen->Own &&
-      read->RecordedPaletteName && platform::TypeOf(request.Target) != platform::EntryType::File) {
+      read->RecordedPaletteName && !target.ReplacesFile()) {
     chosen = RecordedPalette(request, *read->RecordedPaletteName);
     if (!chosen.Ok()) return Failure(chosen.Error());
   }
@@ -441,7 +442,7 @@ ConversionResult Import(const ImportRequest& request) {
 ConversionResult ImportInMemory(const ImportRequest& request, Picture& picture) {
   const WholeTarget target(request.Target, request.Force);
   if (auto refusal = target.Refusal()) return *refusal;
-  formats::Result<TargetPalette> chosen = ChoosePalette(request);
+  formats::Result<TargetPalette> chosen = ChoosePalette(request, target);
   if (!chosen.Ok()) return Failure(chosen.Error());
   return WritePicture(request, target, *chosen, picture, nullptr);
 }

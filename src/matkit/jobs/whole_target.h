@@ -38,6 +38,8 @@ class WholeTarget {
   // Why `source` (open) must not be converted into the target: it is the
   // target itself, under another name.
   std::optional<ConversionResult> SameAs(const support::CheckedFile& source) const;
+  // Whether a file (not a folder) of that name was there when looked at.
+  bool ReplacesFile() const { return Existing_ == platform::EntryType::File; }
   // Writes the file; Converted, Kept when a file of that name appeared in
   // the meantime (without `force`), or Failed. Raises EInOutError.
   ConversionResult Write(const std::vector<unsigned char>& bytes) const;
