@@ -78,7 +78,7 @@ _matkit() {
     case $command in
       "") COMPREPLY=($(compgen -W "$conversion -u --update --format -V --version" -- "$cur")) ;;
       export) COMPREPLY=($(compgen -W "$conversion -u --update --format" -- "$cur")) ;;
-      gallery) COMPREPLY=($(compgen -W "$conversion" -- "$cur")) ;;
+      gallery) COMPREPLY=($(compgen -W "$conversion --format" -- "$cur")) ;;
       import)
         COMPREPLY=($(compgen -W "$conversion -u --update --own-palette --palette-name --palette
           --onto --dither --exact --same-size --rows --transparent-index" -- "$cur"))

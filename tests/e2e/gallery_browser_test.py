@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """matkit gallery's page, rendered by a real browser: headless Chromium
-driven through ChromeDriver's WebDriver protocol (plain HTTP and JSON).
+driven through ChromeDriver's WebDriver protocol (tests/support/webdriver.py).
 
     gallery_browser_test.py MATKIT MATGEN ARTEFACTS_DIR
 
@@ -13,18 +13,16 @@ scripts/setup installs).
 """
 
 import base64
-import json
 import os
 import shutil
-import socket
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
-import urllib.error
-import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from webdriver import Browser, find_browser  # noqa: E402
 
 MATKIT, MATGEN, ARTEFACTS = map(os.path.abspath, sys.argv[1:4])
 SKIPPED = 77
@@ -39,23 +37,12 @@ TEXTURES = {
     "tex/lost.mat": None,  # names a palette file that is not there
     "tex/<b>&.mat": None,  # not a MAT file
 }
+# The large pack's folders and their numbers of textures.
+MANY = {"a": 600, "b": 200}
 REASONS = {
     "tex/lost.mat": 'palette "lost" not found (looked in tex, tex/pal, pal, each pal folder further up, to the root, .): --palette-dir DIR looks in DIR first',
     "tex/<b>&.mat": "not a MAT file (no BITM entry)",
 }
-
-
-def find_browser():
-    chromium = os.environ.get("CORVANE_CHROMIUM") or next(
-        filter(None, map(shutil.which, ("chromium", "chromium-browser", "google-chrome"))), None)
-    driver = os.environ.get("CORVANE_CHROMEDRIVER") or shutil.which("chromedriver")
-    return chromium, driver
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def palette_of(path):
@@ -69,72 +56,6 @@ def palette_of(path):
             return data[at + 8 : at + 8 + length]
         at += 8 + length + (length & 1)
     raise AssertionError("no CMAP in " + path)
-
-
-class Browser:
-    """A WebDriver session with headless Chromium."""
-
-    def __init__(self, chromium, driver, profile):
-        self.port = free_port()
-        self.driver = subprocess.Popen([driver, "--port=%d" % self.port],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        arguments = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--window-size=1280,900", "--user-data-dir=" + profile]
-        if hasattr(os, "geteuid") and os.geteuid() == 0:
-            arguments.append("--no-sandbox")  # Chromium refuses to start as root without it
-        capabilities = {"browserName": "chrome",
-                        "goog:chromeOptions": {"binary": chromium, "args": arguments}}
-        try:
-            self.session = self.start(capabilities)
-        except BaseException:
-            self.driver.terminate()
-            self.driver.wait()
-            raise
-
-    def start(self, capabilities):
-        for _ in range(100):
-            try:
-                return self.call("POST", "/session",
-                                 {"capabilities": {"alwaysMatch": capabilities}},
-                                 in_session=False)["sessionId"]
-            except urllib.error.HTTPError as refusal:
-                raise AssertionError("ChromeDriver could not start Chromium: " +
-                                     refusal.read().decode(errors="replace")) from None
-            except OSError:  # not listening yet
-                time.sleep(0.1)
-        raise AssertionError("ChromeDriver did not answer")
-
-    def call(self, method, path, body=None, in_session=True):
-        url = "http://127.0.0.1:%d%s%s" % (self.port, "/session/" + self.session if in_session
-                                           else "", path)
-        request = urllib.request.Request(url, method=method,
-                                         data=None if body is None else json.dumps(body).encode(),
-                                         headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=60) as answer:
-            return json.load(answer)["value"]
-
-    def run(self, script, *arguments):
-        return self.call("POST", "/execute/sync", {"script": script, "args": list(arguments)})
-
-    def element(self, selector):
-        found = self.call("POST", "/element", {"using": "css selector", "value": selector})
-        return next(iter(found.values()))
-
-    def wait_for(self, script, *arguments, seconds=20):
-        deadline = time.monotonic() + seconds
-        while True:
-            value = self.run(script, *arguments)
-            if value or time.monotonic() > deadline:
-                return value
-            time.sleep(0.1)
-
-    def close(self):
-        try:
-            self.call("DELETE", "")
-        finally:
-            self.driver.terminate()
-            self.driver.wait()
 
 
 class GalleryInBrowserTest(unittest.TestCase):
@@ -161,6 +82,19 @@ class GalleryInBrowserTest(unittest.TestCase):
                              cwd=cls.folder, capture_output=True, text=True, check=False)
         assert run.returncode == 1, run  # two files are broken
         cls.page = "file://" + os.path.join(cls.folder, "out", "index.html")
+        # A pack of many textures in two folders: copies of one texture.
+        model = os.path.join(cls.folder, "model.mat")
+        subprocess.run([MATGEN, "mat", model, "8", "8", "16"], check=True)
+        with open(model, "rb") as texture:
+            texture_bytes = texture.read()
+        for folder, count in MANY.items():
+            os.makedirs(os.path.join(cls.folder, "many", folder))
+            for i in range(count):
+                with open(os.path.join(cls.folder, "many", folder, "t%04d.mat" % i), "wb") as out:
+                    out.write(texture_bytes)
+        subprocess.run([MATKIT, "gallery", "-q", "-r", "-o", "many-out", "many"],
+                       cwd=cls.folder, check=True)
+        cls.many = "file://" + os.path.join(cls.folder, "many-out", "index.html")
         cls.browser = Browser(*find_browser(), os.path.join(cls.folder, "profile"))
         cls.addClassCleanup(cls.browser.close)
 
@@ -296,6 +230,56 @@ class GalleryInBrowserTest(unittest.TestCase):
         self.assertEqual(view["swatches"],
                          ["rgb(%d, %d, %d)" % tuple(triplets[i : i + 3])
                           for i in range(0, len(triplets), 3)])
+
+
+    def test_a_large_pack_makes_its_tiles_as_they_come_into_view(self):
+        self.browser.call("POST", "/url", {"url": self.many})
+        self.assertTrue(self.browser.wait_for("return document.readyState === 'complete'"))
+        total = sum(MANY.values())
+        made = "return document.querySelectorAll('.tile').length"
+        first = self.browser.run(made)
+        self.assertGreater(first, 0)
+        self.assertLess(first, total, "not every tile made at once")
+        # The page is as long as all its tiles would make it: the last
+        # section stands far below the first screen.
+        self.assertGreater(self.browser.run(
+            "return document.getElementById('folder-2').getBoundingClientRect().top"),
+            (MANY["a"] // 10) * 100)
+        # Scrolled to its end, step by step, every tile is made.
+        self.assertTrue(self.browser.wait_for(
+            "window.scrollBy(0, innerHeight);"
+            "return document.querySelectorAll('.tile').length === arguments[0]", total))
+        names = self.browser.run("return Array.from(document.querySelectorAll('.tile'),"
+                                 " (tile) => tile.dataset.name)")
+        self.assertEqual(names, ["many/%s/t%04d.mat" % (folder, i)
+                                 for folder, count in MANY.items() for i in range(count)])
+
+        # The filter finds a tile that was never made, and clearing it makes
+        # the first screen again, not every tile.
+        self.browser.call("POST", "/url", {"url": self.many})
+        box = self.browser.element("#filter")
+        self.browser.call("POST", "/element/%s/value" % box, {"text": "a/t0555"})
+        self.assertEqual(self.browser.run("return Array.from(document.querySelectorAll('.tile'),"
+                                          " (tile) => tile.dataset.name)"), ["many/a/t0555.mat"])
+        self.assertIn("1 of %d shown" % total, self.browser.run("return document.body.innerText"))
+        self.browser.call("POST", "/element/%s/value" % box, {"text": "\ue003" * 7})
+        self.assertEqual(self.browser.run(made), first)
+
+        # A folder's link brings its first tiles, and the arrow keys step
+        # past the last tile made into those not made yet.
+        self.browser.call("POST", "/url", {"url": self.many + "#folder-2"})
+        self.assertTrue(self.browser.wait_for(
+            "return document.querySelector('#folder-2 .tile') !== null"))
+        self.browser.call("POST", "/url", {"url": self.many + "#many/a/t0000.mat"})
+        self.assertTrue(self.browser.wait_for("return document.getElementById('viewer').open"))
+        for _ in range(3):
+            self.browser.call("POST", "/actions", {"actions": [{
+                "type": "key", "id": "keyboard",
+                "actions": [{"type": "keyDown", "value": "\ue012"},
+                            {"type": "keyUp", "value": "\ue012"}]}]})  # left, round to the end
+        self.assertEqual(self.browser.run(
+            "return document.getElementById('caption').textContent.split(' \\u00b7 ')[0]"),
+            "many/b/t%04d.mat" % (MANY["b"] - 3))
 
 
 if __name__ == "__main__":

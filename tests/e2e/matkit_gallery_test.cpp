@@ -27,7 +27,8 @@ class Gallery : public MatkitFolder {
 };
 
 // Two folders with the same names, a palette file, -r, --flip: every image is
-// the file export writes of the same MAT file, and no name is written twice.
+// the PNG file export writes of the same MAT file, and no name is written
+// twice.
 TEST_F(Gallery, ImagesAreExportsFilesUnderDistinctNames) {
   Dir.MakeDirectory("a/pal");
   Dir.MakeDirectory("b/deep");
@@ -46,24 +47,24 @@ TEST_F(Gallery, ImagesAreExportsFilesUnderDistinctNames) {
     const RunResult run = RunMatkit(Dir.Path(), arguments);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(run.Errors, Joined({"5 converted"}));
-    EXPECT_EQ(run.Output, Joined({Converted("a/floor.mat", "gallery/images/floor.bmp"),
-                                  Converted("a/wall.mat", "gallery/images/wall.bmp"),
-                                  Converted("b/wall-2.mat", "gallery/images/wall-2.bmp"),
-                                  Converted("b/wall.mat", "gallery/images/wall-3.bmp"),
-                                  // Apart from wall.bmp in any letter case: a page copied
+    EXPECT_EQ(run.Output, Joined({Converted("a/floor.mat", "gallery/images/floor.png"),
+                                  Converted("a/wall.mat", "gallery/images/wall.png"),
+                                  Converted("b/wall-2.mat", "gallery/images/wall-2.png"),
+                                  Converted("b/wall.mat", "gallery/images/wall-3.png"),
+                                  // Apart from wall.png in any letter case: a page copied
                                   // to a stick or served from Windows shows each.
-                                  Converted("b/deep/WALL.mat", "gallery/images/WALL-4.bmp"),
+                                  Converted("b/deep/WALL.mat", "gallery/images/WALL-4.png"),
                                   Native("gallery/index.html")}));
 
-    std::vector<std::string> exportArguments{"export", "-f", "-r", "a", "b"};
+    std::vector<std::string> exportArguments{"export", "-f", "-r", "--format", "png", "a", "b"};
     if (flip) exportArguments.push_back("--flip");
     ASSERT_EQ(RunMatkit(Dir.Path(), exportArguments).ExitCode, 0);
     for (const auto& [image, exported] :
-         std::vector<std::pair<std::string, std::string>>{{"floor.bmp", "a/floor.bmp"},
-                                                          {"wall.bmp", "a/wall.bmp"},
-                                                          {"wall-2.bmp", "b/wall-2.bmp"},
-                                                          {"wall-3.bmp", "b/wall.bmp"},
-                                                          {"WALL-4.bmp", "b/deep/WALL.bmp"}}) {
+         std::vector<std::pair<std::string, std::string>>{{"floor.png", "a/floor.png"},
+                                                          {"wall.png", "a/wall.png"},
+                                                          {"wall-2.png", "b/wall-2.png"},
+                                                          {"wall-3.png", "b/wall.png"},
+                                                          {"WALL-4.png", "b/deep/WALL.png"}}) {
       EXPECT_EQ(Dir.Read("gallery/images/" + image), Dir.Read(exported)) << image;
     }
   }
@@ -71,7 +72,7 @@ TEST_F(Gallery, ImagesAreExportsFilesUnderDistinctNames) {
 
 // A broken file and one whose palette file is missing get a tile with the
 // reason info gives, the others are shown, the run ends with 1 and the page
-// is written; names are escaped for HTML.
+// is written; names are escaped in the page's table.
 TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
   Dir.MakeDirectory("tex");
   Write("tex/good.mat", 4, 4, 16);
@@ -83,24 +84,24 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Output, "");
   const std::string page = TextOf(Dir.Read("gallery/index.html"));
-  EXPECT_EQ(Count(page, "class=\"tile broken\""), 2u);
-  EXPECT_EQ(Count(page, "class=\"tile\""), 1u);
-  EXPECT_EQ(Count(page, "<img src=\"images/"), 1u);
+  EXPECT_EQ(Count(page, "\"reason\":"), 2u);
+  EXPECT_EQ(Count(page, "\"image\":\"images/good.png\""), 1u);
   EXPECT_NE(page.find("<h1>3 textures, 2 broken</h1>"), std::string::npos);
-  EXPECT_NE(page.find("not a MAT file (no BITM entry)"), std::string::npos);
-  EXPECT_NE(page.find(Target().Windows ? "palette &quot;lost&quot; not found (looked in tex, "
-                                         "tex\\pal, pal, each pal folder further up, to the root, "
-                                         ".): --palette-dir DIR looks in DIR first"
-                                       : "palette &quot;lost&quot; not found (looked in tex, "
+  EXPECT_NE(page.find("\"reason\":\"not a MAT file (no BITM entry)\""), std::string::npos);
+  EXPECT_NE(page.find(Target().Windows ? "palette \\u0022lost\\u0022 not found (looked in tex, "
+                                         "tex\\u005cpal, pal, each pal folder further up, to the "
+                                         "root, .): --palette-dir DIR looks in DIR first"
+                                       : "palette \\u0022lost\\u0022 not found (looked in tex, "
                                          "tex/pal, pal, each pal folder further up, to the root, "
                                          ".): --palette-dir DIR looks in DIR first"),
             std::string::npos);
-  EXPECT_NE(page.find(Target().Windows ? "b&amp;&#39;.mat" : "&lt;b&gt;&amp;&#39;.mat"),
+  EXPECT_NE(page.find(Target().Windows ? "\"name\":\"tex/b\\u0026'.mat\""
+                                       : "\"name\":\"tex/\\u003cb\\u003e\\u0026'.mat\""),
             std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
   EXPECT_EQ(
       FilesIn(Dir.Path() / "gallery"),
-      (std::vector<std::string>{"images", "images/good.bmp", "index.html", "matkit-gallery.json"}));
+      (std::vector<std::string>{"images", "images/good.png", "index.html", "matkit-gallery.json"}));
 }
 
 // The page and the images are kept without -f (and the run ends with 1),
@@ -112,7 +113,8 @@ TEST_F(Gallery, ARunBringsTheGalleryUpToDate) {
   Write("same.mat", 4, 2, 8);
   Write("changed.mat", 4, 2, 8);
   Write("gone.mat", 4, 2, 8);
-  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "."}).ExitCode, 0);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "--format", "bmp", "-o", "g", "."}).ExitCode,
+            0);
   const matgen::Bytes same = Dir.Read("g/images/same.bmp");
   std::filesystem::remove(Dir.Path() / "gone.mat");
   Write("new.mat", 8, 2, 8);
@@ -122,7 +124,7 @@ TEST_F(Gallery, ARunBringsTheGalleryUpToDate) {
                      std::chrono::seconds(2);
   std::filesystem::last_write_time(Dir.Path() / "changed.mat", later);
 
-  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "."});
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-o", "g", "."});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Errors, Joined({"2 converted, 1 up to date"}));
   EXPECT_EQ(FilesIn(Dir.Path() / "g"),
@@ -143,9 +145,9 @@ TEST_F(Gallery, TilesComeInNaturalOrderUnderTheirOwnPaths) {
   for (const char* name : {"t10.mat", "t2.mat", "t1.mat"}) Write(name, 4, 2, 8);
   ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "."}).ExitCode, 0);
   const std::string page = TextOf(Dir.Read("gallery/index.html"));
-  const std::size_t t1 = page.find("data-name=\"t1.mat\"");
-  const std::size_t t2 = page.find("data-name=\"t2.mat\"");
-  const std::size_t t10 = page.find("data-name=\"t10.mat\"");
+  const std::size_t t1 = page.find("\"name\":\"t1.mat\"");
+  const std::size_t t2 = page.find("\"name\":\"t2.mat\"");
+  const std::size_t t10 = page.find("\"name\":\"t10.mat\"");
   ASSERT_NE(t10, std::string::npos) << page;
   EXPECT_LT(t1, t2);
   EXPECT_LT(t2, t10);
@@ -156,7 +158,7 @@ TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
   Write("wall.mat", 4, 2, 8);
   ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-o", "out", "."}).ExitCode, 0);
   Dir.Write("out/index.html", matgen::Text("mine"));
-  Dir.Write("out/images/wall.bmp", matgen::Text("mine too"));
+  Dir.Write("out/images/wall.png", matgen::Text("mine too"));
 
   // An image written since its texture is up to date; a page matkit did not
   // write is kept.
@@ -166,13 +168,13 @@ TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
             Joined({"0 converted, 1 up to date", "matkit: " + Native("out/index.html") +
                                                      " exists, kept (--force replaces it)"}));
   EXPECT_EQ(TextOf(Dir.Read("out/index.html")), "mine");
-  EXPECT_EQ(TextOf(Dir.Read("out/images/wall.bmp")), "mine too");
+  EXPECT_EQ(TextOf(Dir.Read("out/images/wall.png")), "mine too");
 
   const RunResult forced = RunMatkit(Dir.Path(), {"gallery", "-f", "-o", "out", "."});
   EXPECT_EQ(forced.ExitCode, 0) << forced.Errors;
   EXPECT_NE(TextOf(Dir.Read("out/index.html")).find("<h1>1 texture, 0 broken</h1>"),
             std::string::npos);
-  EXPECT_NE(TextOf(Dir.Read("out/images/wall.bmp")), "mine too");
+  EXPECT_NE(TextOf(Dir.Read("out/images/wall.png")), "mine too");
 
   // A page over one of its own textures is refused, even forced.
   const matgen::Bytes texture = matgen::MakeMat(matgen::SampleImage(4, 2, 8));
@@ -216,7 +218,7 @@ TEST_F(Gallery, AnEarlierPageRemovesNothingButItsOwnImages) {
   const RunResult forced = RunMatkit(Dir.Path(), {"gallery", "-q", "-f", "-o", "g", "."});
   EXPECT_EQ(forced.ExitCode, 0) << forced.Errors;
   EXPECT_TRUE(Dir.Exists("g/images/old.bmp"));
-  EXPECT_TRUE(Dir.Exists("g/images/wall.bmp"));
+  EXPECT_TRUE(Dir.Exists("g/images/wall.png"));
 }
 
 // The images a gallery removes are those its own record lists and that are
@@ -245,8 +247,8 @@ TEST_F(Gallery, OnlyImagesTheRecordProvesItWroteAreRemoved) {
                          "},"
                          "{\"name\": \"gone.bmp\", \"source\": \"gone.mat\", \"size\": " +
                          size("g/images/gone.bmp") + "}]}"));
-  const RunResult run =
-      RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "wall.mat", Native("g/images/tex.bmp")});
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g",
+                                               "wall.mat", Native("g/images/tex.bmp")});
   EXPECT_EQ(run.ExitCode, 1) << run.Errors;  // tex.bmp is its own target: refused
   EXPECT_EQ(
       FilesIn(Dir.Path() / "g"),
@@ -263,10 +265,11 @@ TEST_F(Gallery, AnImageMadeFromAnotherTextureIsMadeAgain) {
   Dir.MakeDirectory("b");
   Write("a/wall.mat", 4, 2, 8);
   const matgen::MatImage b = Write("b/wall.mat", 8, 2, 16);
-  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "a", "b"}).ExitCode, 0);
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g", "a", "b"}).ExitCode, 0);
   EXPECT_EQ(Dir.Read("g/images/wall-2.bmp"), matgen::ExpectedStandardBmp(b, b.Palette));
   std::filesystem::remove(Dir.Path() / "a/wall.mat");
-  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "b"});
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-o", "g", "b"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Errors, Joined({"1 converted"}));
   EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(b, b.Palette));
@@ -280,10 +283,13 @@ TEST_F(Gallery, AnImageMadeFromAnotherTextureIsMadeAgain) {
 // Windows, where Wall.bmp and wall.bmp are one file, the new image stays.
 TEST_F(Gallery, ATextureRenamedInAnotherCaseKeepsOneImage) {
   const matgen::MatImage wall = Write("Wall.mat", 4, 2, 8);
-  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "Wall.mat"}).ExitCode, 0);
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g", "Wall.mat"}).ExitCode,
+      0);
   std::filesystem::rename(Dir.Path() / "Wall.mat", Dir.Path() / "wall.tmp");
   std::filesystem::rename(Dir.Path() / "wall.tmp", Dir.Path() / "wall.mat");
-  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "wall.mat"});
+  const RunResult run =
+      RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g", "wall.mat"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   const std::vector<std::string> images = FilesIn(Dir.Path() / "g/images");
   ASSERT_EQ(images.size(), 1u);
@@ -307,7 +313,8 @@ TEST_F(Gallery, AnImageListedUnderAnotherSpellingIsKept) {
   }
   Dir.Write("g/matkit-gallery.json",
             matgen::Text("{\"generator\": \"matkit\", \"images\": [" + images + "]}"));
-  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "wall.mat"});
+  const RunResult run =
+      RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g", "wall.mat"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(wall, wall.Palette));
 }

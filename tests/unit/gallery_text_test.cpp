@@ -23,6 +23,23 @@ TEST(GalleryText, HtmlTextEscapesMarkupAndReplacesWhatIsNotUtf8) {
   for (const auto& [name, html] : cases) EXPECT_EQ(matkit::HtmlText(name), html) << name;
 }
 
+// The page's table stands inside a <script> element: no text in it can end
+// that element or start markup, and every string is valid JSON in UTF-8.
+TEST(GalleryText, JsonTextEscapesWhatCouldEndTheScriptAndReplacesWhatIsNotUtf8) {
+  const struct {
+    std::string Text;
+    std::string Json;
+  } cases[] = {
+      {"wall.mat", "\"wall.mat\""},
+      {"</script><b>&.mat", "\"\\u003c/script\\u003e\\u003cb\\u003e\\u0026.mat\""},
+      {"a\"b\\c'.mat", "\"a\\u0022b\\u005cc'.mat\""},
+      {std::string("tab\tnew\nnul\0.", 13), "\"tab\\u0009new\\u000anul\\u0000.\""},
+      {"\xE2\x98\x82.mat", "\"\xE2\x98\x82.mat\""},
+      {"caf\xE9.mat", "\"caf\xEF\xBF\xBD.mat\""},
+  };
+  for (const auto& [text, json] : cases) EXPECT_EQ(matkit::JsonText(text), json) << text;
+}
+
 TEST(GalleryText, UrlPathEncodesEveryByteButTheUnreserved) {
   const struct {
     std::string Name;
@@ -60,13 +77,18 @@ TEST(GalleryText, EachFolderHasOneSection) {
     headings.push_back(page.substr(at + 4, page.find("</h2>", at) - at - 4));
   }
   EXPECT_EQ(headings, (std::vector<std::string>{"a", "a/b"}));
-  // a/b.mat stands in a's section, before a/c.mat, and a/b/c.mat after both.
-  const std::size_t b = page.find("a/b.mat");
-  const std::size_t c = page.find("a/c.mat");
-  const std::size_t deeper = page.find("a/b/c.mat");
+  // a's section holds the table's first two entries, a/b.mat before a/c.mat,
+  // and a/b's the third, a/b/c.mat.
+  EXPECT_NE(page.find("id=\"folder-1\" data-first=\"0\" data-count=\"2\"><h2>a</h2>"),
+            std::string::npos);
+  EXPECT_NE(page.find("id=\"folder-2\" data-first=\"2\" data-count=\"1\"><h2>a/b</h2>"),
+            std::string::npos);
+  const std::size_t b = page.find("{\"name\":\"a/b.mat\"");
+  const std::size_t c = page.find("{\"name\":\"a/c.mat\"");
+  const std::size_t deeper = page.find("{\"name\":\"a/b/c.mat\"");
+  ASSERT_NE(deeper, std::string::npos) << page;
   EXPECT_LT(b, c);
-  EXPECT_LT(c, page.find("<h2>a/b</h2>"));
-  EXPECT_GT(deeper, page.find("<h2>a/b</h2>"));
+  EXPECT_LT(c, deeper);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "matkit/cli/command.h"
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 namespace matkit {
@@ -61,5 +62,16 @@ void DeclareConversion(CLI::App& command, ConversionOptions& options, const std:
       ->check(AtLeastOne)
       ->capture_default_str();
 }
+
+void DeclareImageFormat(CLI::App& command, ImageFormat& format, const std::string& told) {
+  const std::map<std::string, ImageFormat> formats{{"bmp", ImageFormat::Bmp},
+                                                   {"png", ImageFormat::Png}};
+  command.add_option("--format", format, told)
+      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+      ->type_name("FORMAT")
+      ->option_text("bmp|png");
+}
+
+std::string ExtensionOf(ImageFormat format) { return format == ImageFormat::Png ? ".png" : ".bmp"; }
 
 }  // namespace matkit

@@ -8,6 +8,7 @@
 
 #include "matkit/cli/conversion_run.h"
 #include "matkit/cli/messages.h"
+#include "matkit/jobs/export_mat.h"
 
 namespace matkit {
 
@@ -26,5 +27,12 @@ void DeclarePaletteFolders(CLI::App& command, std::vector<std::string>& folders)
 // formats.
 void DeclareConversion(CLI::App& command, ConversionOptions& options, const std::string& from,
                        const std::string& to);
+
+// --format bmp|png, the images export and gallery write; `told` says which
+// is the default.
+void DeclareImageFormat(CLI::App& command, ImageFormat& format, const std::string& told);
+
+// The file name extension of an image format.
+std::string ExtensionOf(ImageFormat format);
 
 }  // namespace matkit

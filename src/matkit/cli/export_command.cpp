@@ -1,6 +1,5 @@
 #include "matkit/cli/export_command.h"
 
-#include <map>
 #include <memory>
 
 #include "matkit/jobs/export_mat.h"
@@ -20,15 +19,9 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<ExportOptions>();
   CLI::App* command = app.add_subcommand("export", "MAT files to BMP or PNG files");
   DeclareConversion(*command, options->Conversion, "MAT", "BMP or PNG");
-  const std::map<std::string, ImageFormat> formats{{"bmp", ImageFormat::Bmp},
-                                                   {"png", ImageFormat::Png}};
-  command
-      ->add_option("--format", options->Format,
-                   "the files written: bmp (the default) or png, indexed PNG files holding "
-                   "exactly the palette's entries")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
-      ->type_name("FORMAT")
-      ->option_text("bmp|png");
+  DeclareImageFormat(*command, options->Format,
+                     "the files written: bmp (the default) or png, indexed PNG files holding "
+                     "exactly the palette's entries");
   command->get_option("--update")
       ->description(
           "replace a BMP or PNG file only where its MAT file, or the palette file it names, is "
@@ -43,7 +36,7 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
     const ImageFormat format = options->Format;
     run.ExitCode = RunConversions(conversion,
                                   {{".mat"},
-                                   format == ImageFormat::Png ? ".png" : ".bmp",
+                                   ExtensionOf(format),
                                    [&conversion, format](const FileTask& task) {
                                      return ExportMat({RequestFor(task, conversion), format});
                                    },

@@ -21,9 +21,15 @@ namespace matkit {
 
 namespace {
 
+// What a gallery run is given: export's options and the images' format.
+struct GalleryOptions {
+  ConversionOptions Conversion;
+  ImageFormat Format = ImageFormat::Png;
+};
+
 // All images go into one folder: a name that an earlier file has taken
-// already, in any letter case (wall.bmp from two folders, WALL.bmp), gets a
-// number, wall-2.bmp, so that the page holds on any file system. The same
+// already, in any letter case (wall.png from two folders, WALL.png), gets a
+// number, wall-2.png, so that the page holds on any file system. The same
 // source named twice keeps export's conflict.
 void PlaceImages(TaskList& list, const std::string& images) {
   std::set<std::string> taken;                 // each image's name in lower case
@@ -82,12 +88,12 @@ bool MadeAsNow(const std::string& image, const RecordedImage* recorded, const Fi
 
 // One file: exported, and its tile made from what the export read, or from
 // the file's report when the export stopped early.
-ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& given,
+ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given,
                                const GalleryRecord& earlier, TileMarkup& markup, MadeImage& made) {
   // An image an earlier run made from another texture (a.mat gone, b.mat
   // taking its name) or with other options is no image of this one, however
   // new it is.
-  ConversionOptions options = given;
+  ConversionOptions options = given.Conversion;
   const RecordedImage* recorded = earlier.Find(platform::BareName(task.Target));
   if ((recorded && recorded->Source != task.Source) || earlier.Flip != options.Flip) {
     options.Force = true;
@@ -103,7 +109,7 @@ ConversionResult ExportForTile(const FileTask& task, const ConversionOptions& gi
   }
   ExportedMat exported;
   if (!result) {
-    result = ExportMat({RequestFor(task, options)}, &exported);
+    result = ExportMat({RequestFor(task, options), given.Format}, &exported);
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
     tile.Image = platform::BareName(task.Target);
@@ -191,14 +197,14 @@ GalleryRecord RecordOf(const TaskList& list, const ConversionOptions& options,
 
 // The images the earlier record lists whose textures are gone from this
 // run: each removed only where it is still a file the gallery makes and
-// wrote (a plain name of a BMP file in images/, of the recorded size, not a
-// link, no source of this run).
+// wrote (a plain name of a BMP or PNG file in images/, of the recorded size,
+// not a link, no source of this run).
 void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now, Sources& sources,
                        const std::string& images) {
   for (const RecordedImage& image : earlier.Images()) {
     const std::string key = platform::FileNameKey(image.Name);
-    const bool bmp = key.size() > 4 && key.ends_with(".bmp");
-    if (now.Find(image.Name) || !bmp || !platform::IsPlainFileName(image.Name)) continue;
+    const bool isImage = key.size() > 4 && (key.ends_with(".bmp") || key.ends_with(".png"));
+    if (now.Find(image.Name) || !isImage || !platform::IsPlainFileName(image.Name)) continue;
     const std::string path = platform::JoinPath(images, image.Name);
     if (platform::IsSymbolicLink(path) || platform::TypeOf(path) != platform::EntryType::File ||
         sources.Of(path) != nullptr) {
@@ -214,7 +220,8 @@ void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now, S
 
 // The exit code, as export's: 0 when every file was exported and the page
 // written, 1 when anything failed or was kept, 2 when a path leads to nothing.
-int RunGallery(const ConversionOptions& options, Messages& messages) {
+int RunGallery(const GalleryOptions& given, Messages& messages) {
+  const ConversionOptions& options = given.Conversion;
   const std::string images = platform::JoinPath(options.Output, "images");
   // The images folder is the gallery's own: a link there (a pack that ships
   // images -> ../../home) is never followed, to write or to remove.
@@ -222,7 +229,8 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
     messages.Problem(images, "is a link, not the gallery's own folder: nothing written");
     return 1;
   }
-  TaskList list = CollectTasks(options.Paths, {{".mat"}, ".bmp", images, options.Recursive});
+  TaskList list = CollectTasks(options.Paths,
+                               {{".mat"}, ExtensionOf(given.Format), images, options.Recursive});
   PlaceImages(list, images);
   const std::string recordPath = platform::JoinPath(options.Output, GalleryRecordName);
   const GalleryRecord earlier = ReadGalleryRecord(recordPath);
@@ -231,7 +239,7 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
   const int code = RunTasks(
       list, options,
       [&](std::size_t i) {
-        return ExportForTile(list.Tasks[i], options, earlier, tiles[i], made[i]);
+        return ExportForTile(list.Tasks[i], given, earlier, tiles[i], made[i]);
       },
       messages);
   if (code == 2 || options.DryRun) return code;
@@ -274,14 +282,16 @@ int RunGallery(const ConversionOptions& options, Messages& messages) {
 }  // namespace
 
 void AddGalleryCommand(CLI::App& app, CommandRun& run) {
-  auto options = std::make_shared<ConversionOptions>();
-  options->Output = "gallery";
+  auto options = std::make_shared<GalleryOptions>();
+  options->Conversion.Output = "gallery";
   // A gallery is brought up to date: new and changed textures exported, the
   // page made anew; -f exports every texture again.
-  options->Update = true;
+  options->Conversion.Update = true;
   CLI::App* command =
       app.add_subcommand("gallery", "one HTML page that shows every MAT file, in the browser");
-  DeclareConversion(*command, *options, "MAT", "BMP");
+  DeclareConversion(*command, options->Conversion, "MAT", "image");
+  DeclareImageFormat(*command, options->Format,
+                     "the images shown: png (the default, about a third of the size) or bmp");
   command->get_option("--output")
       ->description("folder for the page, index.html, and its images/")
       ->capture_default_str();

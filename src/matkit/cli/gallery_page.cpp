@@ -174,34 +174,45 @@ std::string UrlPath(const std::string& name) {
   return url;
 }
 
+std::string JsonText(const std::string& text) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string json = "\"";
+  json.reserve(text.size() + 2);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8Length(text, at);
+    if (length == 0) {
+      json += "\xEF\xBF\xBD";  // U+FFFD
+      ++at;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[at]);
+    // < > & as escapes: the text stands inside a <script> element.
+    if (byte < 0x20 || byte == '"' || byte == '\\' || byte == '<' || byte == '>' || byte == '&') {
+      json += "\\u00";
+      json += Digits[byte >> 4];
+      json += Digits[byte & 15];
+    } else {
+      json.append(text, at, length);
+    }
+    at += length;
+  }
+  return json + '"';
+}
+
 TileMarkup MakeTile(const GalleryTile& tile) {
   const FileReport& report = tile.Report;
-  // The path as its folder shows it, without a leading "./".
-  const std::string name = HtmlText(ShownPath(report.Path));
-  std::string caption = "<div class=\"name\">" + name + "</div>";
-  if (HasSize(report)) caption += "<div class=\"size\">" + Dimensions(report) + "</div>";
+  std::string head = "{\"name\":" + JsonText(ShownPath(report.Path));
+  if (HasSize(report)) head += ",\"size\":" + JsonText(Dimensions(report));
   if (report.Palette && !report.Palette->Fault) {  // a problem is the reason below
-    caption += "<div class=\"palette\">" + HtmlText(DescribedText(*report.Palette)) + "</div>";
+    head += ",\"palette\":" + JsonText(DescribedText(*report.Palette));
   }
   if (tile.Image.empty()) {
-    return {report.Path,
-            true,
-            "",
-            {},
-            "<figure class=\"tile broken\" data-name=\"" + name +
-                "\"><div class=\"mark\">broken</div><figcaption>" + caption +
-                "<div class=\"reason\">" + HtmlText(tile.Problem) +
-                "</div></figcaption></figure>\n"};
+    return {report.Path, true, head + ",\"reason\":" + JsonText(tile.Problem) + "}", {}, ""};
   }
-  const std::string width = std::to_string(*report.Mat->Width);
-  const std::string height = std::to_string(std::abs(*report.Mat->Height));
-  return {report.Path, false,
-          "<figure class=\"tile\" tabindex=\"0\" data-name=\"" + name + "\" data-width=\"" + width +
-              "\" data-height=\"" + height + "\" data-palette=\"",
-          report.Palette->Triplets,
-          "\"><img src=\"images/" + UrlPath(tile.Image) + "\" width=\"" + width + "\" height=\"" +
-              height + "\" loading=\"lazy\" decoding=\"async\" alt=\"" + name + "\"><figcaption>" +
-              caption + "</figcaption></figure>\n"};
+  head += ",\"image\":" + JsonText("images/" + UrlPath(tile.Image)) +
+          ",\"width\":" + std::to_string(*report.Mat->Width) +
+          ",\"height\":" + std::to_string(std::abs(*report.Mat->Height)) + ",\"colours\":";
+  return {report.Path, false, std::move(head), report.Palette->Triplets, "}"};
 }
 
 bool NaturalLess(const std::string& a, const std::string& b) {
@@ -235,22 +246,32 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 std::string GalleryPage(const std::vector<TileMarkup>& tiles) {
   PaletteTable palettes;
   const std::vector<Section> sections = Sections(tiles);
+  // Each section is a heading over an empty grid: the page makes its tiles
+  // from the table below as they come into view, so that a pack of many
+  // thousands opens at once.
   std::string markup;
+  std::string table;
+  std::size_t first = 0;
   for (std::size_t i = 0; i < sections.size(); ++i) {
-    markup += "<section class=\"folder\" id=\"folder-" + std::to_string(i + 1) + "\"><h2>" +
-              HtmlText(sections[i].Folder) + "</h2>\n<div class=\"grid\">\n";
+    const std::size_t count = sections[i].Tiles.size();
+    markup += "<section class=\"folder\" id=\"folder-" + std::to_string(i + 1) +
+              "\" data-first=\"" + std::to_string(first) + "\" data-count=\"" +
+              std::to_string(count) + "\"><h2>" + HtmlText(sections[i].Folder) +
+              "</h2><div class=\"grid\"></div></section>\n";
+    first += count;
     for (const TileMarkup* tile : sections[i].Tiles) {
-      markup += tile->Head;
-      if (!tile->Broken) markup += std::to_string(palettes.Add(tile->Palette));
-      markup += tile->Tail;
+      table += table.empty() ? "\n" : ",\n";
+      table += tile->Head;
+      if (!tile->Broken) table += std::to_string(palettes.Add(tile->Palette));
+      table += tile->Tail;
     }
-    markup += "</div></section>\n";
   }
   const std::map<std::string_view, std::string> parts{
       {"generator", std::string("matkit ") + support::VersionText},
       {"summary", Summary(tiles)},
       {"folders", Folders(sections)},
-      {"tiles", std::move(markup)},
+      {"sections", std::move(markup)},
+      {"tiles", "[" + table + "]"},
       {"palettes", palettes.Json()}};
 
   std::string page;

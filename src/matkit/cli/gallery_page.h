@@ -1,6 +1,7 @@
 // The gallery's page: one self-contained HTML file with a tile for every
 // MAT file of the run, its image (in images/ beside the page) or, for a file
-// that could not be exported, why not.
+// that could not be exported, why not. The tiles stand in the page as a
+// table of data that its script makes into tiles as they come into view.
 #pragma once
 
 #include <string>
@@ -12,18 +13,19 @@ namespace matkit {
 
 struct GalleryTile {
   FileReport Report;    // the MAT file (its path as the run names it) as far as it could be read
-  std::string Image;    // its BMP file's name in images/; empty: broken
+  std::string Image;    // its image's name in images/; empty: broken
   std::string Problem;  // why it is broken
 };
 
-// One tile's markup, made where the file was exported (on any thread); only
-// the number of its palette in the page's table is left to GalleryPage.
+// One tile's entry in the page's table (a JSON object), made where the file
+// was exported (on any thread); only the number of its palette in the page's
+// palettes is left to GalleryPage.
 struct TileMarkup {
   std::string Source;  // the MAT file's path, for the folders the page lists
   bool Broken = false;
-  std::string Head;                    // up to the palette's number
+  std::string Head;                    // up to the palette's number; the whole entry when broken
   std::vector<unsigned char> Palette;  // the triplets that number stands for
-  std::string Tail;                    // the rest; the whole markup when broken
+  std::string Tail;                    // the rest
 };
 TileMarkup MakeTile(const GalleryTile& tile);
 
@@ -37,6 +39,11 @@ bool NaturalLess(const std::string& a, const std::string& b);
 // Text for HTML, in UTF-8: a byte sequence that is not UTF-8 becomes U+FFFD,
 // and & < > " ' become references.
 std::string HtmlText(const std::string& text);
+
+// Text as a JSON string that can stand inside a <script> element: a byte
+// sequence that is not UTF-8 becomes U+FFFD, and " \ < > & and control
+// characters become \u escapes.
+std::string JsonText(const std::string& text);
 
 // A file name as a relative URL: every byte but letters, digits and -._~
 // percent-encoded.
