@@ -139,6 +139,26 @@ TEST_F(Gallery, ARunBringsTheGalleryUpToDate) {
   EXPECT_EQ(page.find("gone"), std::string::npos);
 }
 
+// The images are PNG files unless --format bmp is given: a run in the other
+// format makes every image again, and the earlier ones are removed.
+TEST_F(Gallery, ARunInTheOtherFormatReplacesTheImages) {
+  const matgen::MatImage wall = Write("wall.mat", 4, 2, 8);
+  for (const char* format : {"bmp", "png", "bmp"}) {
+    SCOPED_TRACE(format);
+    std::vector<std::string> arguments{"gallery", "-q", "-o", "g", "wall.mat"};
+    if (std::string(format) == "bmp") arguments.insert(arguments.begin() + 1, {"--format", "bmp"});
+    const RunResult run = RunMatkit(Dir.Path(), arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(FilesIn(Dir.Path() / "g/images"),
+              std::vector<std::string>{std::string("wall.") + format});
+  }
+  EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(wall, wall.Palette));
+  const RunResult png = RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "wall.mat"});
+  ASSERT_EQ(png.ExitCode, 0) << png.Errors;
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "--format", "png", "wall.mat"}).ExitCode, 0);
+  EXPECT_EQ(Dir.Read("g/images/wall.png"), Dir.Read("wall.png"));
+}
+
 // The page lists textures in natural order, and paths as their folder shows
 // them, without "./".
 TEST_F(Gallery, TilesComeInNaturalOrderUnderTheirOwnPaths) {

@@ -229,8 +229,8 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
     messages.Problem(images, "is a link, not the gallery's own folder: nothing written");
     return 1;
   }
-  TaskList list = CollectTasks(options.Paths,
-                               {{".mat"}, ExtensionOf(given.Format), images, options.Recursive});
+  TaskList list =
+      CollectTasks(options.Paths, {{".mat"}, ExtensionOf(given.Format), images, options.Recursive});
   PlaceImages(list, images);
   const std::string recordPath = platform::JoinPath(options.Output, GalleryRecordName);
   const GalleryRecord earlier = ReadGalleryRecord(recordPath);
