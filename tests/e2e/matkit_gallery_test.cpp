@@ -95,7 +95,7 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
                                          "tex/pal, pal, each pal folder further up, to the root, "
                                          ".): --palette-dir DIR looks in DIR first"),
             std::string::npos);
-  EXPECT_NE(page.find(Target().Windows ? "\"name\":\"tex/b\\u0026'.mat\""
+  EXPECT_NE(page.find(Target().Windows ? "\"name\":\"tex\\u005cb\\u0026'.mat\""
                                        : "\"name\":\"tex/\\u003cb\\u003e\\u0026'.mat\""),
             std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);

@@ -88,20 +88,26 @@ struct Section {
 // The tiles in sections, a folder each: folders in natural order, and in
 // each the tiles in natural order (t2 before t10).
 std::vector<Section> Sections(const std::vector<TileMarkup>& tiles) {
-  std::vector<const TileMarkup*> ordered;
-  for (const TileMarkup& tile : tiles) ordered.push_back(&tile);
-  std::stable_sort(ordered.begin(), ordered.end(), [](const TileMarkup* a, const TileMarkup* b) {
-    const std::string folderA = FolderOf(*a);
-    const std::string folderB = FolderOf(*b);
-    if (folderA != folderB) return NaturalLess(folderA, folderB);
-    return NaturalLess(ShownPath(a->Source), ShownPath(b->Source));
+  struct Placed {
+    std::string Folder;
+    std::string Path;
+    const TileMarkup* Tile;
+  };
+  // Each tile's folder and path made once, not at every comparison.
+  std::vector<Placed> ordered;
+  ordered.reserve(tiles.size());
+  for (const TileMarkup& tile : tiles)
+    ordered.push_back({FolderOf(tile), ShownPath(tile.Source), &tile});
+  std::stable_sort(ordered.begin(), ordered.end(), [](const Placed& a, const Placed& b) {
+    if (a.Folder != b.Folder) return NaturalLess(a.Folder, b.Folder);
+    return NaturalLess(a.Path, b.Path);
   });
   std::vector<Section> sections;
-  for (const TileMarkup* tile : ordered) {
-    if (sections.empty() || sections.back().Folder != FolderOf(*tile)) {
-      sections.push_back({FolderOf(*tile), {}});
+  for (const Placed& placed : ordered) {
+    if (sections.empty() || sections.back().Folder != placed.Folder) {
+      sections.push_back({placed.Folder, {}});
     }
-    sections.back().Tiles.push_back(tile);
+    sections.back().Tiles.push_back(placed.Tile);
   }
   return sections;
 }
