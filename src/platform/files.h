@@ -89,9 +89,22 @@ struct FileIdentity {
 };
 // False when the name leads nowhere or cannot be looked at.
 bool IdentityOf(const std::string& name, FileIdentity& identity);
-// When the file was last written, in the system's units (only compared);
-// false when it cannot be looked at.
-bool ModificationTime(const std::string& name, std::int64_t& time);
+// A file's modification time (in the system's units, only compared) and
+// size, in one look: a file whose stamp is the same was not written since
+// (as make and rsync take it). False when it cannot be looked at.
+struct FileStamp {
+  std::int64_t Time = 0;
+  std::int64_t Size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+bool StampOf(const std::string& name, FileStamp& stamp);
+// When the file was last written; false when it cannot be looked at.
+inline bool ModificationTime(const std::string& name, std::int64_t& time) {
+  FileStamp stamp;
+  if (!StampOf(name, stamp)) return false;
+  time = stamp.Time;
+  return true;
+}
 // Files are read and written at positions the caller keeps: the system's
 // own file position is not used.
 //

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "matgen/mat_builder.h"
 #include "matkit/jobs/palette_job.h"
 #include "support/png_builder.h"
@@ -93,6 +96,45 @@ TEST(PaletteSource, VerboseTextsSayWhereThePaletteCameFrom) {
   ASSERT_TRUE(named.Ok());
   EXPECT_EQ(named->Name, "base");
   EXPECT_EQ(matkit::UsedText(*named), dir / "base.pal" + ", 5 colours");
+}
+
+// A palette found by NAME is read once for the textures beside each other,
+// and read again once its file is written (a later time, another size) or
+// gone, or where another folder or --palette-dir would find another file.
+TEST(PaletteSource, APaletteFileIsReadAgainOnceItChanges) {
+  TempDir dir;
+  dir.MakeDirectory("a/pal");
+  dir.MakeDirectory("b/pal");
+  dir.MakeDirectory("other");
+  const std::string base = dir / "a/pal/base.pal";
+  dir.Write("a/pal/base.pal", matgen::MakePaletteFile(Triplets(5)));
+  dir.Write("b/pal/base.pal", matgen::MakePaletteFile(Triplets(6)));
+  dir.Write("other/base.pal", matgen::MakePaletteFile(Triplets(7)));
+  const auto entries = [&](const std::string& mat, std::vector<std::string> folders = {}) {
+    const formats::Result<PaletteSource> named =
+        matkit::PaletteNamed(dir / mat, "base", {std::move(folders)});
+    return named.Ok() ? named->Entries() : 0;
+  };
+  EXPECT_EQ(entries("a/one.mat"), 5u);
+  EXPECT_EQ(entries("a/two.mat"), 5u);
+  EXPECT_EQ(entries("b/one.mat"), 6u);
+  EXPECT_EQ(entries("a/one.mat", {dir / "other"}), 7u);
+
+  // The same size, written later; then another size at the same time.
+  const auto written = std::filesystem::last_write_time(base);
+  Bytes edited = matgen::MakePaletteFile(Triplets(5));
+  edited[20 + 3 * 5 - 1] = 99;  // the blue of the last entry, after the CMAP header
+  dir.Write("a/pal/base.pal", edited);
+  std::filesystem::last_write_time(base, written + std::chrono::seconds(2));
+  const formats::Result<PaletteSource> again =
+      matkit::PaletteNamed(dir / "a/one.mat", "base", {{}});
+  ASSERT_TRUE(again.Ok());
+  EXPECT_EQ(again->Triplets.back(), 99);
+  dir.Write("a/pal/base.pal", matgen::MakePaletteFile(Triplets(4)));
+  std::filesystem::last_write_time(base, written + std::chrono::seconds(2));
+  EXPECT_EQ(entries("a/one.mat"), 4u);
+  std::filesystem::remove(base);
+  EXPECT_EQ(entries("a/one.mat"), 0u);
 }
 
 // A palette written out is named after its NAME, else after its file

@@ -1,6 +1,8 @@
 #include "matkit/jobs/palette_source.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 
 #include "formats/file_kind.h"
 #include "matkit/jobs/device_names.h"
@@ -102,9 +104,11 @@ void RefuseEmpty(PaletteSource& palette) {
   }
 }
 
-// A palette found by NAME, read, with what stands in its way.
-PaletteSource NamedSource(const std::string& matPath, const std::string& name,
-                          const PalettePlaces& places) {
+// A palette found by NAME, read, with what stands in its way; `stamp` is
+// its file's before it was read, where it could be had.
+PaletteSource SearchedSource(const std::string& matPath, const std::string& name,
+                             const PalettePlaces& places,
+                             std::optional<platform::FileStamp>& stamp) {
   PaletteSource palette;
   palette.Origin = PaletteSource::From::MatName;
   palette.Name = name;
@@ -115,8 +119,61 @@ PaletteSource NamedSource(const std::string& matPath, const std::string& name,
   }
   palette.File = *palette.Search.Found;
   palette.Kind = "the palette file " + palette.File + " of a MAT file";
+  // Stamped before it is read: a file written while it is read is read
+  // again next time.
+  if (platform::FileStamp before; platform::StampOf(palette.File, before)) stamp = before;
   ReadNamedFile(palette);
   RefuseEmpty(palette);
+  return palette;
+}
+
+// The palettes found by NAME lately, by the folder, the name and the
+// places looked in: the textures of a pack name one palette, which is then
+// looked for and read once, not once a texture. One is taken again only
+// while its file has the stamp it had when read; a few are kept, the
+// oldest given up first.
+class FoundPalettes {
+ public:
+  std::optional<PaletteSource> Find(const std::string& key) {
+    std::optional<Kept> kept;
+    {
+      const std::lock_guard<std::mutex> hold(Lock_);
+      const auto at = std::find_if(Kept_.begin(), Kept_.end(),
+                                   [&](const Kept& each) { return each.Key == key; });
+      if (at == Kept_.end()) return std::nullopt;
+      kept = *at;
+    }
+    platform::FileStamp now;
+    if (!platform::StampOf(kept->Palette.File, now) || now != kept->Stamp) return std::nullopt;
+    return std::move(kept->Palette);
+  }
+  void Keep(std::string key, const platform::FileStamp& stamp, const PaletteSource& palette) {
+    const std::lock_guard<std::mutex> hold(Lock_);
+    std::erase_if(Kept_, [&](const Kept& kept) { return kept.Key == key; });
+    if (Kept_.size() == MostKept) Kept_.pop_front();
+    Kept_.push_back({std::move(key), stamp, palette});
+  }
+
+ private:
+  static constexpr std::size_t MostKept = 16;
+  struct Kept {
+    std::string Key;
+    platform::FileStamp Stamp;
+    PaletteSource Palette;
+  };
+  std::mutex Lock_;
+  std::deque<Kept> Kept_;
+};
+
+PaletteSource NamedSource(const std::string& matPath, const std::string& name,
+                          const PalettePlaces& places) {
+  static FoundPalettes found;
+  std::string key = platform::DirectoryPart(matPath) + '\0' + name;
+  for (const std::string& folder : places.Folders) key += '\0' + folder;
+  if (std::optional<PaletteSource> kept = found.Find(key)) return std::move(*kept);
+  std::optional<platform::FileStamp> stamp;
+  PaletteSource palette = SearchedSource(matPath, name, places, stamp);
+  if (!palette.Fault && stamp) found.Keep(std::move(key), *stamp, palette);
   return palette;
 }
 

@@ -341,10 +341,11 @@ std::size_t WorkingFolderDepth() {
   return depth;
 }
 
-bool ModificationTime(const std::string& name, std::int64_t& time) {
+bool StampOf(const std::string& name, FileStamp& stamp) {
   struct stat status {};
   if (::stat(name.c_str(), &status) != 0) return false;
-  time = std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+  stamp = {std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec,
+           std::int64_t{status.st_size}};
   return true;
 }
 

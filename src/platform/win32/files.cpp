@@ -214,13 +214,15 @@ std::size_t WorkingFolderDepth() {
   return depth;
 }
 
-bool ModificationTime(const std::string& name, std::int64_t& time) {
+bool StampOf(const std::string& name, FileStamp& stamp) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(win32::Wide(name).c_str(), GetFileExInfoStandard, &data)) {
     return false;
   }
-  time = static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
-                                   data.ftLastWriteTime.dwLowDateTime);
+  stamp = {static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                     data.ftLastWriteTime.dwLowDateTime),
+           static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) |
+                                     data.nFileSizeLow)};
   return true;
 }
 
