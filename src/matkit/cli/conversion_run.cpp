@@ -1,5 +1,8 @@
 #include "matkit/cli/conversion_run.h"
 
+#include <mutex>
+#include <set>
+
 #include "matkit/cli/run_in_order.h"
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/problem_codes.h"
@@ -14,6 +17,25 @@ namespace {
 
 // A run of more files than this shows its progress on a terminal.
 constexpr std::size_t ProgressFrom = 100;
+
+// The folder of `target` made where it is missing: each folder of a run's
+// targets is asked for once, not once a file (a folder removed during the
+// run fails the writes into it, each with its reason).
+int MakeFolderOnce(const std::string& target) {
+  static std::mutex lock;
+  static std::set<std::string> made;
+  const std::string folder = platform::DirectoryPart(target);
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (made.count(folder) != 0) return 0;
+  }
+  const int error = platform::MakeFolderFor(target);
+  if (error == 0) {
+    const std::lock_guard<std::mutex> hold(lock);
+    made.insert(folder);
+  }
+  return error;
+}
 
 }  // namespace
 
@@ -136,7 +158,7 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
                                             task.Target +
                                             " written at the same time: keep one, or touch it"});
   }
-  if (const int error = options.DryRun ? 0 : platform::MakeFolderFor(task.Target)) {
+  if (const int error = options.DryRun ? 0 : MakeFolderOnce(task.Target)) {
     return Failure({codes::FolderNotMade,
                     "cannot make the folder of " + task.Target + ": " + ErrorText(error)});
   }
