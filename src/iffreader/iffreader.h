@@ -23,43 +23,17 @@
 // reads the file ahead in pieces and takes the entry headers from them.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <cstring>
-#include <functional>
 #include <span>
 #include <string>
-#include <string_view>
 
+#include "iffreader/chunk_info.h"
+#include "iffreader/walk_step.h"
 #include "support/byte_source.h"
 
 namespace iffreader {
 
-using ChunkId = std::array<char, 4>;
-
-struct ChunkInfo {
-  ChunkId ID{};                 // chunk identifier, or a FORM's type
-  std::int32_t Offset = 0;      // position of the entry's first byte
-  std::int32_t Size = 0;        // length field, odd positive lengths made even
-  std::int32_t HeaderSize = 0;  // 12 for a FORM, 8 for a chunk
-};
-
 inline constexpr int MaxIffFiles = 32;
-
-// The identifier from its four characters, "PAL " for instance.
-constexpr ChunkId MakeChunkId(const char (&text)[5]) {
-  return {text[0], text[1], text[2], text[3]};
-}
-
-// Identifiers compared as four bytes, exactly, in one comparison: a walk
-// makes several for each entry, and the array's own comparison is a call.
-inline bool SameId(const ChunkId& a, const ChunkId& b) {
-  std::uint32_t x;
-  std::uint32_t y;
-  std::memcpy(&x, a.data(), sizeof x);
-  std::memcpy(&y, b.data(), sizeof y);
-  return x == y;
-}
 
 // An identifier as text: its bytes up to the first NUL, at most four.
 std::string ChunkIdText(const ChunkId& id);
@@ -78,7 +52,15 @@ bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id);
 // each entry to `visit` until it returns false or the walk ends. Raises what
 // such a walk would raise; the entries before the error have been handed
 // over. Uses no slot, so walks of different files may run at once.
-void IffWalk(support::ByteSource& bytes, const std::function<bool(const ChunkInfo&)>& visit);
+template <class Visit>
+void IffWalk(support::ByteSource& bytes, Visit&& visit) {
+  walk::HeaderReader headers;
+  walk::WalkPosition position;
+  ChunkInfo info;
+  while (walk::WalkStep(bytes, headers, position, info)) {
+    if (!visit(static_cast<const ChunkInfo&>(info))) return;
+  }
+}
 
 // True when a walk of the bytes (IffWalk) meets an entry of that identifier.
 bool IffHoldsChunk(support::ByteSource& bytes, const ChunkId& id);
