@@ -74,8 +74,8 @@ std::int32_t HeaderReader::HeaderNearEnd(ByteSource& file, std::int32_t position
       return EntryHeaderSize;
     }
   }
-  const auto got = static_cast<std::int32_t>(
-      std::min<std::int64_t>(EntryHeaderSize, PieceEnd() - position));
+  const auto got =
+      static_cast<std::int32_t>(std::min<std::int64_t>(EntryHeaderSize, PieceEnd() - position));
   std::memcpy(tail, Piece_.get() + (position - Start_), static_cast<std::size_t>(got));
   header = tail;
   return got;

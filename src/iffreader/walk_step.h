@@ -66,7 +66,7 @@ struct WalkPosition {
 
 // Odd positive lengths are padded to even; a negative one stays as it is.
 inline std::int32_t MadeEven(std::int32_t length) {
-  return length % 2 == 1 ? support::CheckedAdd(length, 1) : length;
+  return length > 0 && (length & 1) != 0 ? support::CheckedAdd(length, 1) : length;
 }
 
 inline ChunkId ToChunkId(const unsigned char* bytes) {
@@ -86,7 +86,11 @@ inline bool WalkStep(support::ByteSource& file, HeaderReader& headers, WalkPosit
   using support::CheckedAdd;
   if (walk.Ended) return false;
   std::int32_t pos = walk.Cursor;
-  ChunkInfo working{ChunkId{}, 0, 0, info.HeaderSize};
+  // The entry in locals, stored field by field at the end: a struct built
+  // in pieces and copied whole makes the processor wait at every entry.
+  ChunkId id{};
+  std::int32_t size = 0;
+  std::int32_t headerSize = info.HeaderSize;
   bool ended = false;
 
   // The whole entry header at once; what arrived decides as reading its
@@ -96,33 +100,36 @@ inline bool WalkStep(support::ByteSource& file, HeaderReader& headers, WalkPosit
   const std::int32_t got = headers.HeaderAt(file, pos, tail, header);
   if (got < 4) return false;
   bool result = true;
-  working.Offset = pos;
+  const std::int32_t offset = pos;
   pos = CheckedAdd(pos, 4);
 
   if (SameId(ToChunkId(header), FormTag)) {
     if (got < 8) ReadBeyondEnd();
-    working.Size = MadeEven(support::GetBigEndian32(header + 4));
-    std::memcpy(working.ID.data(), header + 8, static_cast<std::size_t>(got - 8));
-    if (got < 12) ErrorInForm(working.ID, working.Offset);
-    working.HeaderSize = 12;
+    size = MadeEven(support::GetBigEndian32(header + 4));
+    std::memcpy(id.data(), header + 8, static_cast<std::size_t>(got - 8));
+    if (got < 12) ErrorInForm(id, offset);
+    headerSize = 12;
     pos = CheckedAdd(pos, 8);
   } else {
-    working.ID = ToChunkId(header);
+    id = ToChunkId(header);
     if (header[0] == '\0') {
       result = false;
     } else {
-      if (got < 8) ErrorInChunk(working.ID, working.Offset);
-      working.Size = MadeEven(support::GetBigEndian32(header + 4));
-      working.HeaderSize = 8;
-      if (working.Size < 0) {
+      if (got < 8) ErrorInChunk(id, offset);
+      size = MadeEven(support::GetBigEndian32(header + 4));
+      headerSize = 8;
+      if (size < 0) {
         ended = true;
       } else {
-        pos = CheckedAdd(pos, CheckedAdd(working.Size, 4));
+        pos = CheckedAdd(pos, CheckedAdd(size, 4));
       }
     }
   }
 
-  info = working;
+  info.ID = id;
+  info.Offset = offset;
+  info.Size = size;
+  info.HeaderSize = headerSize;
   walk.Cursor = pos;
   walk.Ended = ended;
   return result;

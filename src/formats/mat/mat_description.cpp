@@ -132,10 +132,12 @@ MatDescription DescribeMat(ByteSource& file) {
   MatDescription mat;
   Found found;
   mat.FileSize = file.Length();
+  // Counted in a local, which the walk of millions of entries keeps at hand.
+  std::int64_t count = 0;
   try {
     iffreader::IffWalk(file, [&](const ChunkInfo& entry) {
-      if (mat.Entries.size() < MaxListedEntries) mat.Entries.push_back(entry);
-      ++mat.EntryCount;
+      if (count < std::int64_t{MaxListedEntries}) mat.Entries.push_back(entry);
+      ++count;
       found.Note(entry);
       return true;
     });
@@ -143,6 +145,7 @@ MatDescription DescribeMat(ByteSource& file) {
     // A file that does not walk to its end: what was found so far stands.
     mat.Problems.push_back({ProblemCode::Damaged, "damaged: " + error.Message()});
   }
+  mat.EntryCount = count;
   mat.IsMat = found.Bitm;
   if (!mat.IsMat) {
     mat.Problems.insert(mat.Problems.begin(),

@@ -219,10 +219,10 @@ bool StampOf(const std::string& name, FileStamp& stamp) {
   if (!::GetFileAttributesExW(win32::Wide(name).c_str(), GetFileExInfoStandard, &data)) {
     return false;
   }
-  stamp = {static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
-                                     data.ftLastWriteTime.dwLowDateTime),
-           static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) |
-                                     data.nFileSizeLow)};
+  stamp = {
+      static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                data.ftLastWriteTime.dwLowDateTime),
+      static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow)};
   return true;
 }
 
