@@ -34,6 +34,7 @@ constexpr ProblemCodeEntry Table[] = {
     {ProblemCode::PaletteFileWithoutCmap, "palette-file-without-cmap"},
     {ProblemCode::PaletteMismatch, "palette-mismatch"},
     {ProblemCode::PaletteNeeded, "palette-needed"},
+    {ProblemCode::PaletteUseInvalid, "palette-use-invalid"},
     {ProblemCode::IoError, "io-error"},
     {ProblemCode::OutOfMemory, "out-of-memory"},
 };

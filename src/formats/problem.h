@@ -44,6 +44,7 @@ enum class ProblemCode {
   PaletteFileWithoutCmap,  // a palette file with no CMAP entry
   PaletteMismatch,         // colours the palette lacks, where only exact ones may be
   PaletteNeeded,           // an image in colour, and no palette to map it onto
+  PaletteUseInvalid,       // reserved entries or a key colour that cannot be
   // Files.
   IoError,      // the system refused to read or write a file
   OutOfMemory,  // no memory for the image

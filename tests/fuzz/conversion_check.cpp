@@ -298,7 +298,7 @@ void CheckImport(const Bytes& input, const fs::path& root) {
   if (imported.Reason.Code == formats::ProblemCode::PaletteNeeded) {
     imported = matkit::ImportImage({{BmpSourceName, ImportedName, false, true},
                                     {matkit::PaletteChoice::From::FromFile, MappedPaletteName},
-                                    {true, 3},
+                                    {true, 3, {}},
                                     false});
   }
   Require(ReadAll(BmpSourceName) == input, "import leaves the source unchanged");

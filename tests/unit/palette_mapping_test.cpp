@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "formats/colour/colour_space.h"
 #include "matgen/mat_builder.h"
@@ -83,7 +84,7 @@ TEST(PaletteMapping, AnyOtherColourGoesToTheNearestEntryAndIsCounted) {
 
 TEST(PaletteMapping, TransparentPixelsBecomeTheTransparentIndexWhenOneIsGiven) {
   const Picture picture = InColour(3, {{255, 0, 0, 0}, {255, 0, 0, 127}, {255, 255, 255, 128}});
-  const Mapping marked = MapOntoPalette(picture, Palette, {}, {false, 0});
+  const Mapping marked = MapOntoPalette(picture, Palette, {}, {false, 0, {}});
   EXPECT_EQ(marked.Indices, (Bytes{0, 0, 2}));
   EXPECT_EQ(marked.Transparent, 2u);
   const Mapping unmarked = MapOntoPalette(picture, Palette, {}, {});
@@ -101,7 +102,7 @@ TEST(PaletteMapping, DitheringSpreadsTheDifferenceAndLeavesExactColoursAlone) {
   }
   const Picture picture = InColour(8, pixels);
   const Mapping plain = MapOntoPalette(picture, Palette, {}, {});
-  const Mapping dithered = MapOntoPalette(picture, Palette, {}, {true, std::nullopt});
+  const Mapping dithered = MapOntoPalette(picture, Palette, {}, {true, std::nullopt, {}});
   std::size_t white = 0;
   for (std::size_t i = 0; i < 64; ++i) {
     if (i % 8 == 0) {
@@ -124,7 +125,7 @@ TEST(PaletteMapping, DitheringSpreadsTheDifferenceAndLeavesExactColoursAlone) {
 TEST(PaletteMapping, DitheringGivesEachPixelTheIndexFloydSteinbergGives) {
   const Picture picture =
       InColour(5, std::vector<std::array<unsigned char, 4>>(20, {100, 100, 100, 255}));
-  const Mapping dithered = MapOntoPalette(picture, Palette, {}, {true, std::nullopt});
+  const Mapping dithered = MapOntoPalette(picture, Palette, {}, {true, std::nullopt, {}});
   EXPECT_EQ(dithered.Indices, (Bytes{0, 2, 0, 2, 0,  //
                                      0, 2, 0, 0, 2,  //
                                      0, 2, 0, 2, 0,  //
@@ -171,31 +172,94 @@ TEST(PaletteMapping, TheNearestEntryIsTheOneEveryEntryComparedFinds) {
     colours.push_back({grey, grey, grey, 255});
   }
   const Picture picture = InColour(static_cast<std::int32_t>(colours.size()), colours);
+  // Each palette also with entries reserved: those are nearest to nothing,
+  // and keep only their own exact colours.
+  EntrySet reserved;
+  for (std::size_t entry = 0; entry < reserved.size(); ++entry) {
+    if (entry < 4 || entry % 7 == 0) reserved.set(entry);
+  }
   for (const Bytes& palette : palettes) {
     const std::size_t entries = palette.size() / 3;
-    SCOPED_TRACE(entries);
-    const Mapping mapped = MapOntoPalette(picture, palette, {}, {});
-    std::vector<Lab> labs;
-    for (std::size_t entry = 0; entry < entries; ++entry) {
-      labs.push_back(LabOf(palette[3 * entry], palette[3 * entry + 1], palette[3 * entry + 2]));
-    }
-    double largest = 0;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-      const Lab lab = LabOf(colours[i][0], colours[i][1], colours[i][2]);
-      std::size_t nearest = 0;
-      double best = std::numeric_limits<double>::infinity();
+    for (const EntrySet& kept : {EntrySet{}, entries >= 17 ? reserved : EntrySet{}}) {
+      SCOPED_TRACE(std::to_string(entries) + " entries, reserved " + EntryRangesText(kept));
+      const Mapping mapped = MapOntoPalette(picture, palette, {}, {false, std::nullopt, kept});
+      std::vector<Lab> labs;
       for (std::size_t entry = 0; entry < entries; ++entry) {
-        const double difference = SquaredDifference(lab, labs[entry]);
-        if (difference < best) {
-          best = difference;
-          nearest = entry;
-        }
+        labs.push_back(LabOf(palette[3 * entry], palette[3 * entry + 1], palette[3 * entry + 2]));
       }
-      ASSERT_EQ(mapped.Indices[i], nearest) << "colour " << int{colours[i][0]} << ","
-                                            << int{colours[i][1]} << "," << int{colours[i][2]};
-      if (best > 0) largest = std::max(largest, std::sqrt(best));
+      double largest = 0;
+      for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Lab lab = LabOf(colours[i][0], colours[i][1], colours[i][2]);
+        std::size_t nearest = 0;
+        double best = std::numeric_limits<double>::infinity();
+        std::optional<std::size_t> exact;
+        for (std::size_t entry = 0; entry < entries; ++entry) {
+          const double difference = SquaredDifference(lab, labs[entry]);
+          if (difference == 0 && !exact) exact = entry;
+          if (!kept[entry] && difference < best) {
+            best = difference;
+            nearest = entry;
+          }
+        }
+        if (exact) {
+          nearest = *exact;
+          best = 0;
+        }
+        ASSERT_EQ(mapped.Indices[i], nearest) << "colour " << int{colours[i][0]} << ","
+                                              << int{colours[i][1]} << "," << int{colours[i][2]};
+        if (best > 0) largest = std::max(largest, std::sqrt(best));
+      }
+      EXPECT_DOUBLE_EQ(mapped.LargestDifference, largest);
     }
-    EXPECT_DOUBLE_EQ(mapped.LargestDifference, largest);
+  }
+}
+
+// Reserved entries take only their own colours: a colour near one goes to
+// the nearest free entry, of entries of one colour the free one, dithered
+// or not; a pixel of a reserved colour is kept and counted.
+TEST(PaletteMapping, ReservedEntriesTakeOnlyTheirOwnColours) {
+  // Black, a glowing red (reserved), dark red, white, the glowing red again
+  // free at 4, and dark red again reserved at 5.
+  const Bytes palette = {0, 0, 0, 255, 40, 40, 120, 0, 0, 255, 255, 255, 255, 40, 40, 120, 0, 0};
+  EntrySet reserved;
+  reserved.set(1);
+  reserved.set(5);
+  const Picture picture = InColour(5, {{250, 45, 45, 255},
+                                       {255, 40, 40, 255},
+                                       {120, 0, 0, 255},
+                                       {118, 2, 2, 255},
+                                       {10, 10, 10, 255}});
+  for (const bool dither : {false, true}) {
+    SCOPED_TRACE(dither ? "dithered" : "plain");
+    const Mapping mapped =
+        MapOntoPalette(picture, palette, Bytes{1, 1, 5, 5, 0}, {dither, std::nullopt, reserved});
+    // The near red goes to the free red (4), not to 1 though the hint says
+    // 1; the exact glowing red keeps 1 as the hint has it; dark red exact
+    // keeps the hint's 5; the near dark red goes to 2, not to 5.
+    EXPECT_EQ(mapped.Indices, (Bytes{4, 1, 5, 2, 0}));
+    EXPECT_EQ(mapped.ReservedKept, 2u);
+  }
+  EXPECT_EQ(MapOntoPalette(picture, palette, {}, {}).Indices, (Bytes{1, 1, 2, 2, 0}));
+}
+
+TEST(EntryRanges, RangesAreReadAndWrittenBack) {
+  const struct {
+    const char* Text;
+    const char* Written;  // nullptr: refused
+  } cases[] = {
+      {"224-255", "224-255"}, {"0,240-255", "0,240-255"}, {" 3 , 5-6 ", "3,5-6"}, {"7-7,8", "7-8"},
+      {"none", "none"},       {"0-255", "0-255"},         {"256", nullptr},       {"5-3", nullptr},
+      {"", nullptr},          {"1,,2", nullptr},          {"a-b", nullptr},       {"-4", nullptr},
+      {"4-", nullptr},        {"0x10", nullptr},          {"1000", nullptr},
+  };
+  for (const auto& c : cases) {
+    const Result<EntrySet> read = ParseEntryRanges(c.Text);
+    EXPECT_EQ(read.Ok(), c.Written != nullptr) << c.Text;
+    if (!read.Ok()) {
+      EXPECT_EQ(read.Error().Code, ProblemCode::PaletteUseInvalid) << c.Text;
+    } else if (c.Written) {
+      EXPECT_EQ(EntryRangesText(*read), c.Written) << c.Text;
+    }
   }
 }
 

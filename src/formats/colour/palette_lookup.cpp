@@ -29,16 +29,21 @@ void PaletteLookup::GiveBack::operator()(PaletteLookup* lookup) const {
   shelf.Lookups.push_back(std::move(kept));
 }
 
-PaletteLookup::Lent PaletteLookup::Borrow(std::span<const unsigned char> palette) {
+PaletteLookup::Lent PaletteLookup::Borrow(std::span<const unsigned char> palette,
+                                          const EntrySet& reserved) {
   const std::span<const unsigned char> used =
       palette.first(3 * std::min<std::size_t>(palette.size() / 3, 256));
+  EntrySet within = reserved;
+  for (std::size_t index = used.size() / 3; index < within.size(); ++index) within.reset(index);
+  if (within.count() == used.size() / 3) within.reset();
   std::unique_ptr<PaletteLookup> lookup;
   {
     Shelf& shelf = TheShelf();
     const std::lock_guard<std::mutex> hold(shelf.Lock);
     auto& lookups = shelf.Lookups;
     const auto same = std::find_if(lookups.begin(), lookups.end(), [&](const auto& kept) {
-      return std::equal(used.begin(), used.end(), kept->Palette_.begin(), kept->Palette_.end());
+      return kept->Reserved_ == within &&
+             std::equal(used.begin(), used.end(), kept->Palette_.begin(), kept->Palette_.end());
     });
     if (same != lookups.end()) {
       lookup = std::move(*same);
@@ -51,12 +56,13 @@ PaletteLookup::Lent PaletteLookup::Borrow(std::span<const unsigned char> palette
     }
   }
   if (!lookup) lookup = std::make_unique<PaletteLookup>();
-  lookup->Make(used);
+  lookup->Make(used, within);
   return Lent(lookup.release());
 }
 
-void PaletteLookup::Make(std::span<const unsigned char> palette) {
+void PaletteLookup::Make(std::span<const unsigned char> palette, const EntrySet& reserved) {
   Palette_.assign(palette.begin(), palette.end());
+  Reserved_ = reserved;
   Lowest_ = {};
   Repeated_ = {};
   Cells_.clear();
@@ -97,6 +103,7 @@ PaletteLookup::Cell PaletteLookup::MakeCell(std::size_t cell) {
   std::array<double, 256> nearest{};                       // squared, to each entry from the cell
   double bound = std::numeric_limits<double>::infinity();  // the least farthest
   for (std::size_t i = 0; i < entries; ++i) {
+    if (Reserved_[i]) continue;
     const std::array<double, 3> entry{Labs_[i].L, Labs_[i].A, Labs_[i].B};
     double near = 0;
     double far = 0;
@@ -116,7 +123,7 @@ PaletteLookup::Cell PaletteLookup::MakeCell(std::size_t cell) {
   bound = bound * (1 + 1e-9) + 1e-9;
   const auto start = static_cast<std::uint32_t>(Candidates_.size());
   for (std::size_t i = 0; i < entries; ++i) {
-    if (nearest[i] <= bound) Candidates_.push_back(static_cast<unsigned char>(i));
+    if (!Reserved_[i] && nearest[i] <= bound) Candidates_.push_back(static_cast<unsigned char>(i));
   }
   return Cells_[cell] = {start, static_cast<std::uint32_t>(Candidates_.size()) - start};
 }

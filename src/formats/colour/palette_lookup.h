@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/colour/colour_space.h"
+#include "formats/colour/entry_ranges.h"
 
 namespace formats {
 
@@ -38,10 +39,12 @@ class PaletteLookup {
   };
   using Lent = std::unique_ptr<PaletteLookup, GiveBack>;
 
-  // A lookup of `palette` (1 to 256 entries; more are not looked at): one
-  // given back that looked up the same palette where there is one, else one
-  // made anew. There are never more than the mappings that ran at once.
-  static Lent Borrow(std::span<const unsigned char> palette);
+  // A lookup of `palette` (1 to 256 entries; more are not looked at) whose
+  // nearest entries are never `reserved` ones (where every entry is
+  // reserved, none is): one given back that looked up the same where there
+  // is one, else one made anew. There are never more than the mappings
+  // that ran at once.
+  static Lent Borrow(std::span<const unsigned char> palette, const EntrySet& reserved = {});
 
   std::size_t Entries() const { return Palette_.size() / 3; }
   std::uint32_t ColourOf(std::size_t index) const {
@@ -87,7 +90,7 @@ class PaletteLookup {
   double SquaredDifferenceTo(std::uint32_t colour, std::size_t index) const;
 
  private:
-  void Make(std::span<const unsigned char> palette);
+  void Make(std::span<const unsigned char> palette, const EntrySet& reserved);
   struct Cell {
     std::uint32_t Start = 0;  // into Candidates_
     std::uint32_t Count = 0;  // 0: not yet made (every cell has a candidate)
@@ -124,6 +127,7 @@ class PaletteLookup {
   static constexpr unsigned FoundBits = 16;
 
   std::vector<unsigned char> Palette_;
+  EntrySet Reserved_;  // of the entries the palette has; never all of them
   std::array<Lowest, LowestSlots> Lowest_{};
   std::array<bool, 256> Repeated_{};
   std::array<Lab, 256> Labs_{};  // by index

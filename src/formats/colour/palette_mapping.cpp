@@ -58,7 +58,7 @@ unsigned char Clamped(double value) {
 
 Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> palette,
                        std::span<const unsigned char> hints, const MappingOptions& options) {
-  const PaletteLookup::Lent lent = PaletteLookup::Borrow(palette);
+  const PaletteLookup::Lent lent = PaletteLookup::Borrow(palette, options.Reserved);
   PaletteLookup& lookup = *lent;
   const bool ownIndices = picture.Indexed() && Aligned(picture, lookup, lookup.Entries());
   const auto columns = static_cast<std::size_t>(picture.Width);
@@ -97,6 +97,7 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
     const int hint = i < hints.size() ? hints[i] : -1;
     if (const auto exact = lookup.Exact(colour, pixel.Index, hint)) {
       mapping.Indices[i] = *exact;
+      if (options.Reserved[*exact]) ++mapping.ReservedKept;
       continue;
     }
     std::array<double, 3> wanted{static_cast<double>(pixel.Red), static_cast<double>(pixel.Green),
@@ -107,10 +108,13 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
     const Nearest nearest = lookup.NearestTo(
         options.Dither ? PackedColour(Clamped(wanted[0]), Clamped(wanted[1]), Clamped(wanted[2]))
                        : colour);
-    // Of entries of the nearest colour, the one the picture or the hint gave.
-    mapping.Indices[i] = lookup.Repeated(nearest.Index)
-                             ? *lookup.Exact(lookup.ColourOf(nearest.Index), pixel.Index, hint)
-                             : nearest.Index;
+    // Of entries of the nearest colour, the one the picture or the hint gave
+    // (never a reserved one: the pixel's colour is not its own).
+    mapping.Indices[i] = nearest.Index;
+    if (lookup.Repeated(nearest.Index)) {
+      const unsigned char kept = *lookup.Exact(lookup.ColourOf(nearest.Index), pixel.Index, hint);
+      if (!options.Reserved[kept]) mapping.Indices[i] = kept;
+    }
     const unsigned char* entry = lookup.EntryOf(nearest.Index);
     ++mapping.Moved;
     // The search told the rounded difference of the pixel's own colour: only

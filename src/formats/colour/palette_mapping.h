@@ -13,7 +13,11 @@
 //   difference is spread to the pixels not yet mapped (Floyd–Steinberg),
 //   among those whose colours the palette lacks: a pixel of a colour it holds
 //   is never changed, dithered or not;
-// - with a TransparentIndex, a pixel of alpha below half becomes that index.
+// - with a TransparentIndex, a pixel of alpha below half becomes that index;
+// - Reserved entries are never the nearest: they take only pixels of their
+//   own exact colours (a game's glowing or see-through entries stay where
+//   the picture has them, and no other colour drifts onto them). At least
+//   one entry of the palette must be left free.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +25,7 @@
 #include <span>
 #include <vector>
 
+#include "formats/colour/entry_ranges.h"
 #include "formats/pixels/picture.h"
 
 namespace formats {
@@ -28,6 +33,7 @@ namespace formats {
 struct MappingOptions {
   bool Dither = false;
   std::optional<unsigned char> TransparentIndex;
+  EntrySet Reserved;
 };
 
 struct Mapping {
@@ -36,6 +42,7 @@ struct Mapping {
   double LargestDifference = 0;         // ΔE*76 of the farthest of them
   std::size_t Transparent = 0;          // pixels that became TransparentIndex
   std::size_t UnmarkedTransparent = 0;  // alpha below half, without a TransparentIndex
+  std::size_t ReservedKept = 0;         // pixels of a reserved entry's own colour
 };
 
 // `palette`: red, green, blue triplets, 1 to 256 entries; `hints`: empty, or

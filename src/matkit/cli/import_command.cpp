@@ -50,7 +50,7 @@ int RunImport(const ImportOptions& options, Messages& messages) {
   }
   const ConversionOptions& conversion = options.Conversion;
   const PaletteChoice palette = ChoiceOf(options);
-  formats::MappingOptions mapping{options.Dither, std::nullopt};
+  formats::MappingOptions mapping{options.Dither, std::nullopt, {}};
   if (options.Transparent->count() > 0) {
     mapping.TransparentIndex = static_cast<unsigned char>(options.TransparentIndex);
   }

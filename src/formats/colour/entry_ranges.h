@@ -1,0 +1,24 @@
+// Sets of palette entries written as ranges, "224-255" or "0,240-255": the
+// entries a mapping keeps for colours that are exactly theirs.
+#pragma once
+
+#include <bitset>
+#include <string>
+#include <string_view>
+
+#include "formats/problem.h"
+
+namespace formats {
+
+using EntrySet = std::bitset<256>;
+
+// The entries `text` names: indices 0 to 255 and ranges A-B (A at most B),
+// separated by commas; spaces around each are allowed. "none" is the empty
+// set.
+Result<EntrySet> ParseEntryRanges(std::string_view text);
+
+// The set as the shortest such text: "224-255", "0,240-255"; "none" for the
+// empty set.
+std::string EntryRangesText(const EntrySet& entries);
+
+}  // namespace formats
