@@ -21,11 +21,13 @@ struct ImportOptions {
   bool SameSize = false;
   RowOrder Rows = RowOrder::AsRecorded;
   unsigned TransparentIndex = 0;
+  std::string Reserve;
   // Which options were given (an empty name is a usage error).
   CLI::Option* Named = nullptr;
   CLI::Option* FromFile = nullptr;
   CLI::Option* OntoGiven = nullptr;
   CLI::Option* Transparent = nullptr;
+  CLI::Option* Reserved = nullptr;
 };
 
 PaletteChoice ChoiceOf(const ImportOptions& options) {
@@ -48,6 +50,15 @@ int RunImport(const ImportOptions& options, Messages& messages) {
                     std::to_string(ClassicPaletteNameLength) + " characters");
     }
   }
+  std::optional<formats::EntrySet> reserve;
+  if (options.Reserved->count() > 0) {
+    formats::Result<formats::EntrySet> ranges = formats::ParseEntryRanges(options.Reserve);
+    if (!ranges.Ok()) {
+      messages.Note("--reserve: " + ranges.Error().Text);
+      return UsageError;
+    }
+    reserve = *ranges;
+  }
   const ConversionOptions& conversion = options.Conversion;
   const PaletteChoice palette = ChoiceOf(options);
   formats::MappingOptions mapping{options.Dither, std::nullopt, {}};
@@ -63,7 +74,8 @@ int RunImport(const ImportOptions& options, Messages& messages) {
                                                        mapping,
                                                        options.Exact,
                                                        options.SameSize,
-                                                       options.Rows};
+                                                       options.Rows,
+                                                       reserve};
                            return ImportImage(request);
                          },
                          true},
@@ -111,6 +123,13 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
                            ->type_name("FILE");
   command->add_flag("--dither", options->Dither,
                     "spread the difference of colours the palette lacks (Floyd-Steinberg)");
+  options->Reserved =
+      command
+          ->add_option("--reserve", options->Reserve,
+                       "entries kept for their own colours, as 224-255 or 0,240-255: no other "
+                       "colour goes to them (none: no entry; default: the palette file's "
+                       "sidecar, NAME.pal.json)")
+          ->type_name("RANGES");
   command->add_flag("--exact", options->Exact,
                     "refuse an image with colours the palette lacks, writing nothing");
   command->add_flag("--same-size", options->SameSize,

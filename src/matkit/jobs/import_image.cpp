@@ -37,6 +37,7 @@ struct TargetPalette {
   std::vector<unsigned char> Pixels;
   std::vector<unsigned char> FileBytes;  // the MAT file's, where small
   std::vector<Problem> Warnings;
+  PaletteUse Use;  // its file's reserved entries and key colour
 };
 
 std::string Colours(std::size_t entries) { return std::to_string(entries) + " colours"; }
@@ -71,6 +72,7 @@ TargetPalette TargetFrom(PaletteSource source, bool fromAnotherFile) {
   target.Triplets = std::move(source.Triplets);
   if (source.Name) target.Name = *source.Name;
   target.Warnings = std::move(source.Warnings);
+  target.Use = source.Use;
   return target;
 }
 
@@ -150,7 +152,7 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request,
   using From = PaletteChoice::From;
   switch (request.Palette.Source) {
     case From::Own:
-      return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}};
+      return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}};
     case From::Named:
       return NamedPalette(request);
     case From::FromFile:
@@ -168,7 +170,7 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request,
       break;
   }
   if (!target.ReplacesFile()) {
-    return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}};
+    return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}};
   }
   formats::Result<TargetPalette> replaced = PaletteOfFileAt(request.Target, true, request.Palettes);
   if (replaced.Ok()) return replaced;
@@ -270,14 +272,20 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
                                  std::span<const unsigned char> hints, const ImportRequest& request,
                                  ConversionResult& result) {
   const std::size_t entries = palette.Triplets.size() / 3;
-  const auto& transparent = request.Mapping.TransparentIndex;
+  // The options given, else what the palette file's sidecar records.
+  formats::MappingOptions options = request.Mapping;
+  if (!options.TransparentIndex) options.TransparentIndex = palette.Use.Transparent;
+  options.Reserved = request.Reserve.value_or(palette.Use.Reserved);
+  const auto& transparent = options.TransparentIndex;
   if (transparent && *transparent >= entries) {
     return Problem{ProblemCode::IndexBeyondPalette,
                    "transparent index " + std::to_string(*transparent) +
                        " is beyond the palette's " + std::to_string(entries) + " entries"};
   }
-  formats::Mapping mapping =
-      formats::MapOntoPalette(picture, palette.Triplets, hints, request.Mapping);
+  if (auto unusable = PaletteUseProblem({options.Reserved, transparent}, entries)) {
+    return unusable;
+  }
+  formats::Mapping mapping = formats::MapOntoPalette(picture, palette.Triplets, hints, options);
   const std::string moved =
       std::to_string(mapping.Moved) + (mapping.Moved == 1 ? " pixel" : " pixels");
   if (request.Exact && mapping.Moved > 0) {
@@ -294,6 +302,11 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
   if (mapping.Transparent > 0) {
     notes.push_back(std::to_string(mapping.Transparent) + " transparent pixels made index " +
                     std::to_string(*transparent));
+  }
+  if (mapping.ReservedKept > 0) {
+    notes.push_back(std::to_string(mapping.ReservedKept) +
+                    (mapping.ReservedKept == 1 ? " pixel" : " pixels") +
+                    " of reserved entries' own colours kept");
   }
   for (const std::string& note : notes) {
     result.Note += (result.Note.empty() ? "" : "; ") + note;

@@ -45,10 +45,13 @@ enum class RowOrder { AsRecorded, BottomUp, TopDown };
 
 struct ImportRequest : ConversionRequest {
   PaletteChoice Palette;
-  formats::MappingOptions Mapping;
-  bool Exact = false;     // refuse an image with colours the palette lacks
-  bool SameSize = false;  // refuse to replace a MAT file by one of another size
+  formats::MappingOptions Mapping;  // its Reserved taken from Reserve, below
+  bool Exact = false;               // refuse an image with colours the palette lacks
+  bool SameSize = false;            // refuse to replace a MAT file by one of another size
   RowOrder Rows = RowOrder::AsRecorded;
+  // The entries reserved, else those of the palette file's sidecar; its
+  // key colour stands where Mapping gives none.
+  std::optional<formats::EntrySet> Reserve{};
 };
 
 // Never raises for a fault of the files: every one is a result.

@@ -98,17 +98,32 @@ void ReadNamedFile(PaletteSource& palette) {
   TakeEntries(palette, std::move(read->Bytes), read->Entries);
 }
 
+// The sidecar of the palette's file taken onto it; one that is no such
+// record is the palette's fault.
+void TakeUse(PaletteSource& palette, std::optional<platform::FileStamp>* stamp = nullptr) {
+  formats::Result<PaletteUse> use = ReadPaletteUse(palette.File, stamp);
+  if (!use.Ok()) {
+    if (!palette.Fault) palette.Fault = use.Error();
+    return;
+  }
+  palette.Use = *use;
+}
+
 void RefuseEmpty(PaletteSource& palette) {
   if (!palette.Fault && palette.Triplets.empty()) {
     palette.Fault = Problem{ProblemCode::PaletteEmpty, "the palette has no entries"};
   }
 }
 
-// A palette found by NAME, read, with what stands in its way; `stamp` is
-// its file's before it was read, where it could be had.
+// The stamps of a palette file and of its sidecar before they were read.
+struct Stamps {
+  std::optional<platform::FileStamp> File;
+  std::optional<platform::FileStamp> Use;  // none: no sidecar
+};
+
+// A palette found by NAME, read, with what stands in its way and its stamps.
 PaletteSource SearchedSource(const std::string& matPath, const std::string& name,
-                             const PalettePlaces& places,
-                             std::optional<platform::FileStamp>& stamp) {
+                             const PalettePlaces& places, Stamps& stamps) {
   PaletteSource palette;
   palette.Origin = PaletteSource::From::MatName;
   palette.Name = name;
@@ -121,8 +136,9 @@ PaletteSource SearchedSource(const std::string& matPath, const std::string& name
   palette.Kind = "the palette file " + palette.File + " of a MAT file";
   // Stamped before it is read: a file written while it is read is read
   // again next time.
-  if (platform::FileStamp before; platform::StampOf(palette.File, before)) stamp = before;
+  if (platform::FileStamp before; platform::StampOf(palette.File, before)) stamps.File = before;
   ReadNamedFile(palette);
+  TakeUse(palette, &stamps.Use);
   RefuseEmpty(palette);
   return palette;
 }
@@ -130,8 +146,8 @@ PaletteSource SearchedSource(const std::string& matPath, const std::string& name
 // The palettes found by NAME lately, by the folder, the name and the
 // places looked in: the textures of a pack name one palette, which is then
 // looked for and read once, not once a texture. One is taken again only
-// while its file has the stamp it had when read; a few are kept, the
-// oldest given up first.
+// while its file and its sidecar have the stamps they had when read; a few
+// are kept, the oldest given up first.
 class FoundPalettes {
  public:
   std::optional<PaletteSource> Find(const std::string& key) {
@@ -144,21 +160,28 @@ class FoundPalettes {
       kept = *at;
     }
     platform::FileStamp now;
-    if (!platform::StampOf(kept->Palette.File, now) || now != kept->Stamp) return std::nullopt;
+    if (!platform::StampOf(kept->Palette.File, now) || now != *kept->Stamped.File) {
+      return std::nullopt;
+    }
+    platform::FileStamp use;
+    const bool hasUse = platform::StampOf(PaletteUseFile(kept->Palette.File), use);
+    if (hasUse != kept->Stamped.Use.has_value() || (hasUse && use != *kept->Stamped.Use)) {
+      return std::nullopt;
+    }
     return std::move(kept->Palette);
   }
-  void Keep(std::string key, const platform::FileStamp& stamp, const PaletteSource& palette) {
+  void Keep(std::string key, const Stamps& stamps, const PaletteSource& palette) {
     const std::lock_guard<std::mutex> hold(Lock_);
     std::erase_if(Kept_, [&](const Kept& kept) { return kept.Key == key; });
     if (Kept_.size() == MostKept) Kept_.pop_front();
-    Kept_.push_back({std::move(key), stamp, palette});
+    Kept_.push_back({std::move(key), stamps, palette});
   }
 
  private:
   static constexpr std::size_t MostKept = 16;
   struct Kept {
     std::string Key;
-    platform::FileStamp Stamp;
+    Stamps Stamped;  // File always
     PaletteSource Palette;
   };
   std::mutex Lock_;
@@ -171,9 +194,9 @@ PaletteSource NamedSource(const std::string& matPath, const std::string& name,
   std::string key = platform::DirectoryPart(matPath) + '\0' + name;
   for (const std::string& folder : places.Folders) key += '\0' + folder;
   if (std::optional<PaletteSource> kept = found.Find(key)) return std::move(*kept);
-  std::optional<platform::FileStamp> stamp;
-  PaletteSource palette = SearchedSource(matPath, name, places, stamp);
-  if (!palette.Fault && stamp) found.Keep(std::move(key), *stamp, palette);
+  Stamps stamps;
+  PaletteSource palette = SearchedSource(matPath, name, places, stamps);
+  if (!palette.Fault && stamps.File) found.Keep(std::move(key), stamps, palette);
   return palette;
 }
 
@@ -258,6 +281,7 @@ PaletteSource PaletteOfPaletteFile(formats::DecodedPalette decoded, const std::s
   palette.Records = std::move(decoded.Records);
   const std::size_t held = decoded.Triplets.size() / 3;
   TakeEntries(palette, std::move(decoded.Triplets), held);
+  TakeUse(palette);
   return palette;
 }
 

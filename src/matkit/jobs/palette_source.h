@@ -21,6 +21,7 @@
 #include "formats/mat/palette_file.h"
 #include "formats/palettes/palette_formats.h"
 #include "formats/problem.h"
+#include "matkit/jobs/palette_use.h"
 #include "support/checked_file.h"
 
 namespace matkit {
@@ -56,6 +57,7 @@ struct PaletteSource {
   std::string Kind;                        // "a GIMP palette", "the internal palette of a MAT file"
   PaletteFileSearch Search;                // for a NAME: where its file was looked for
   formats::ImageRecords Records;           // an image's, of the texture exported
+  PaletteUse Use;                          // a palette file's, from its sidecar
   std::vector<formats::Problem> Warnings;  // the entries beyond 256 dropped
   std::optional<formats::Problem> Fault;   // why there is no whole palette
 

@@ -1,0 +1,123 @@
+// Reserved entries and the key colour of a palette: given on the command
+// line, or kept beside the palette file in its sidecar (BASE.PAL.json), on
+// a pack laid out as games ship them.
+#include <gtest/gtest.h>
+
+#include "e2e/matkit_expect.h"
+#include "e2e/program_runner.h"
+#include "support/png_builder.h"
+#include "support/temp_dir.h"
+
+namespace testing_support {
+namespace {
+
+using matgen::Bytes;
+
+// Black, white, red, green, blue, grey, a glowing red and the key magenta.
+const Bytes BasePalette = {0, 0, 0,   255, 255, 255, 200, 0,  0,  0,   200, 0,
+                           0, 0, 200, 128, 128, 128, 250, 60, 60, 255, 0,   255};
+constexpr unsigned char Glow = 6;
+constexpr unsigned char Key = 7;
+
+// One row: the glowing red exactly, a red near it, the key exactly, a
+// colour near the key, grey, and a see-through pixel.
+Bytes EditedRow() {
+  return {250, 60, 60,  255, 240, 70,  70,  255, 255, 0, 255, 255,
+          235, 30, 235, 255, 128, 128, 128, 255, 9,   9, 9,   0};
+}
+
+class PaletteUse : public MatkitFolder {
+ protected:
+  void SetUp() override {
+    Dir.MakeDirectory("TEX/PAL");
+    Dir.MakeDirectory("TEX/WALLS");
+    Dir.Write("TEX/PAL/BASE.PAL", matgen::MakePaletteFile(BasePalette));
+    Dir.Write("TEX/WALLS/EDIT.PNG",
+              MakePng({6, 1, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, false, EditedRow(), {}, {}}));
+  }
+
+  // The pixels of the texture an import with `options` writes.
+  RunResult Import(std::vector<std::string> options) {
+    std::vector<std::string> arguments{"import", "-f", "--palette-name", "BASE"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(Native("TEX/WALLS/EDIT.PNG"));
+    return RunMatkit(Dir.Path(), arguments);
+  }
+  Bytes Texture(const Bytes& pixels) { return matgen::MakeMat({6, 1, {}, "BASE", pixels}); }
+};
+
+// The sidecar's reserved entries take only their own colours: the near red
+// goes to red and the near magenta elsewhere, the glowing red and the key
+// keep theirs, and the see-through pixel becomes the key; --reserve
+// replaces the sidecar's ranges, "none" reserves nothing.
+TEST_F(PaletteUse, ReservedEntriesKeepOnlyTheirOwnColours) {
+  const struct {
+    const char* Rule;
+    const char* Sidecar;  // nullptr: none
+    std::vector<std::string> Options;
+    Bytes Pixels;
+    std::string Note;
+  } cases[] = {
+      {"no sidecar", nullptr, {}, {Glow, Glow, Key, Key, 5, 0}, ""},
+      {"the sidecar's",
+       R"({"reserve": "6-7", "transparent": 7, "comment": "lava"})",
+       {},
+       {Glow, 2, Key, 4, 5, Key},
+       "; 2 pixels of reserved entries' own colours kept"},
+      {"--reserve over the sidecar's",
+       R"({"reserve": "6-7"})",
+       {"--reserve", "6"},
+       {Glow, 2, Key, Key, 5, 0},
+       ""},
+      {"--reserve none",
+       R"({"reserve": "6-7"})",
+       {"--reserve", "none"},
+       {Glow, Glow, Key, Key, 5, 0},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rule);
+    if (c.Sidecar) {
+      Dir.Write("TEX/PAL/BASE.PAL.json", matgen::Text(c.Sidecar));
+    } else {
+      std::filesystem::remove(Dir.Path() / "TEX/PAL/BASE.PAL.json");
+    }
+    const RunResult run = Import(c.Options);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(Dir.Read("TEX/WALLS/EDIT.mat"), Texture(c.Pixels));
+    EXPECT_NE(run.Output.find(c.Note), std::string::npos) << run.Output;
+  }
+}
+
+// A sidecar that is no such record, or that leaves no entry free, fails the
+// texture with its reason and writes nothing; ranges that are none are a
+// usage error.
+TEST_F(PaletteUse, AnUnusableSidecarOrRangeIsRefused) {
+  const std::string sidecar = Native("TEX/PAL/BASE.PAL.json");
+  const struct {
+    const char* Sidecar;
+    std::vector<std::string> Options;
+    int Exit;
+    std::string Error;
+  } cases[] = {
+      {"[1, 2]", {}, 1, "palette file sidecar " + sidecar + ": not a JSON object"},
+      {R"({"reserve": 7})", {}, 1, "\"reserve\" is not a text of entry ranges"},
+      {R"({"reserve": "300"})", {}, 1, "\"300\" is no entry range"},
+      {R"({"transparent": 256})", {}, 1, "\"transparent\" is not an entry, 0 to 255"},
+      {R"({"transparent": 9})", {}, 1, "transparent index 9 is beyond the palette's 8 entries"},
+      {R"({"reserve": "0-7"})", {}, 1, "every entry of the palette is reserved (0-7)"},
+      {"{}", {"--reserve", "0-255"}, 1, "every entry of the palette is reserved (0-255)"},
+      {"{}", {"--reserve", "9-3"}, 2, "matkit: --reserve: \"9-3\" is no entry range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Sidecar);
+    Dir.Write("TEX/PAL/BASE.PAL.json", matgen::Text(c.Sidecar));
+    const RunResult run = Import(c.Options);
+    EXPECT_EQ(run.ExitCode, c.Exit);
+    EXPECT_NE(run.Errors.find(c.Error), std::string::npos) << run.Errors;
+    EXPECT_FALSE(Dir.Exists("TEX/WALLS/EDIT.mat"));
+  }
+}
+
+}  // namespace
+}  // namespace testing_support
