@@ -99,8 +99,9 @@ TEST(PaletteSource, VerboseTextsSayWhereThePaletteCameFrom) {
 }
 
 // A palette found by NAME is read once for the textures beside each other,
-// and read again once its file is written (a later time, another size) or
-// gone, or where another folder or --palette-dir would find another file.
+// and read again once its file or its sidecar is written (a later time,
+// another size) or gone, or where another folder or --palette-dir would
+// find another file.
 TEST(PaletteSource, APaletteFileIsReadAgainOnceItChanges) {
   TempDir dir;
   dir.MakeDirectory("a/pal");
@@ -133,6 +134,19 @@ TEST(PaletteSource, APaletteFileIsReadAgainOnceItChanges) {
   dir.Write("a/pal/base.pal", matgen::MakePaletteFile(Triplets(4)));
   std::filesystem::last_write_time(base, written + std::chrono::seconds(2));
   EXPECT_EQ(entries("a/one.mat"), 4u);
+
+  // Its sidecar, written, changed and removed, is read again each time.
+  const auto reserved = [&] {
+    return formats::EntryRangesText(
+        matkit::PaletteNamed(dir / "a/one.mat", "base", {{}})->Use.Reserved);
+  };
+  EXPECT_EQ(reserved(), "none");
+  dir.Write("a/pal/base.pal.json", matgen::Text(R"({"reserve": "1"})"));
+  EXPECT_EQ(reserved(), "1");
+  dir.Write("a/pal/base.pal.json", matgen::Text(R"({"reserve": "2-3"})"));
+  EXPECT_EQ(reserved(), "2-3");
+  std::filesystem::remove(dir / "a/pal/base.pal.json");
+  EXPECT_EQ(reserved(), "none");
   std::filesystem::remove(base);
   EXPECT_EQ(entries("a/one.mat"), 0u);
 }
