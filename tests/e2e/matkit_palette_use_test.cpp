@@ -119,5 +119,64 @@ TEST_F(PaletteUse, AnUnusableSidecarOrRangeIsRefused) {
   }
 }
 
+// The data of the first chunk `type` of a PNG file; empty where it has none.
+Bytes PngChunk(const Bytes& png, const std::string& type) {
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
+                               std::size_t{png[at + 2]} << 8 | png[at + 3];
+    if (std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                    png.begin() + static_cast<std::ptrdiff_t>(at + 8)) == type) {
+      return Bytes(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                   png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+    }
+    at += 12 + length;
+  }
+  return {};
+}
+
+// The key colour's entry is see-through in a PNG export (the sidecar's, or
+// --transparent-index), and the image comes back onto its texture byte for
+// byte; a BMP file, which has no such entry, is written with a warning;
+// the gallery's images show it see-through.
+TEST_F(PaletteUse, TheKeyColourIsSeeThroughInPngFilesAndComesBack) {
+  const Bytes texture = matgen::MakeMat({4, 2, {}, "BASE", {0, Key, 2, Key, Glow, 1, Key, 3}});
+  Dir.Write("TEX/WALLS/KEYED.MAT", texture);
+  Dir.Write("TEX/PAL/BASE.PAL.json", matgen::Text(R"({"transparent": 7})"));
+  const Bytes keyed = {255, 255, 255, 255, 255, 255, 255, 0};
+  const struct {
+    std::vector<std::string> Options;
+    Bytes Alphas;
+  } cases[] = {{{}, keyed}, {{"--transparent-index", "2"}, {255, 255, 0}}};
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"export", "-f", "--format", "png"};
+    arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+    arguments.push_back(Native("TEX/WALLS/KEYED.MAT"));
+    const RunResult run = RunMatkit(Dir.Path(), arguments);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(PngChunk(Dir.Read("TEX/WALLS/KEYED.PNG"), "tRNS"), c.Alphas);
+  }
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"export", "-f", "--format", "png", Native("TEX/WALLS/KEYED.MAT")})
+          .ExitCode,
+      0);
+  const RunResult back = RunMatkit(Dir.Path(), {"import", "-f", Native("TEX/WALLS/KEYED.PNG")});
+  EXPECT_EQ(back.ExitCode, 0) << back.Errors;
+  EXPECT_EQ(back.Errors.find("transparent (alpha below half)"), std::string::npos) << back.Errors;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/KEYED.MAT"), texture);
+
+  const RunResult bmp = RunMatkit(
+      Dir.Path(), {"export", "-f", "--transparent-index", "7", Native("TEX/WALLS/KEYED.MAT")});
+  EXPECT_EQ(bmp.ExitCode, 0) << bmp.Errors;
+  EXPECT_NE(
+      bmp.Errors.find("a BMP file has no see-through entry: index 7 is written as its colour"),
+      std::string::npos)
+      << bmp.Errors;
+
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", Native("TEX/WALLS/KEYED.MAT")}).ExitCode,
+      0);
+  EXPECT_EQ(PngChunk(Dir.Read("g/images/KEYED.png"), "tRNS"), keyed);
+}
+
 }  // namespace
 }  // namespace testing_support

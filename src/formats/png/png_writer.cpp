@@ -42,7 +42,8 @@ bool IsRecordableName(std::string_view name) {
 Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int32_t height,
                                                     std::span<const unsigned char> triplets,
                                                     std::span<const unsigned char> pixels,
-                                                    bool flip, std::string_view paletteName) {
+                                                    bool flip, std::string_view paletteName,
+                                                    std::optional<unsigned char> transparent) {
   std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!context) throw std::bad_alloc();
   spng_ctx* png = context.get();
@@ -70,6 +71,14 @@ Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int
     palette.entries[i] = {triplets[3 * i], triplets[3 * i + 1], triplets[3 * i + 2], 255};
   }
   if (const int error = spng_set_plte(png, &palette)) return Fault(error);
+  if (transparent && *transparent < entries) {
+    // The alphas of the entries up to the key colour: the rest are opaque.
+    spng_trns alphas{};
+    alphas.n_type3_entries = std::uint32_t{*transparent} + 1;
+    std::fill_n(alphas.type3_alpha, *transparent, std::uint8_t{255});
+    alphas.type3_alpha[*transparent] = 0;
+    if (const int error = spng_set_trns(png, &alphas)) return Fault(error);
+  }
   std::string order = height > 0 ? "bottom-up" : "top-down";
   std::string name(paletteName);
   spng_text texts[2]{};

@@ -4,10 +4,12 @@
 // or "top-down") that records how the MAT file stored them, so that import
 // gives back the same MAT file; for a MAT file that names its palette file,
 // a "MAT palette" text with that NAME, so that a copy of the image imported
-// as a new texture names it too.
+// as a new texture names it too; with a key colour, a tRNS chunk that makes
+// that entry see-through, and it alone.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,10 +29,11 @@ bool IsRecordableName(std::string_view name);
 // The whole file for an image of `width` x |`height`| indices stored as a
 // MAT file stores them (a positive height: the bottom row first), over
 // `triplets` (red, green, blue; 1 to 256 entries). With `flip` the picture
-// is upside down. A `paletteName` that IsRecordableName is recorded.
-Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int32_t height,
-                                                    std::span<const unsigned char> triplets,
-                                                    std::span<const unsigned char> pixels,
-                                                    bool flip, std::string_view paletteName = {});
+// is upside down. A `paletteName` that IsRecordableName is recorded. A
+// `transparent` entry (below the entries) is see-through.
+Result<std::vector<unsigned char>> EncodeIndexedPng(
+    std::int32_t width, std::int32_t height, std::span<const unsigned char> triplets,
+    std::span<const unsigned char> pixels, bool flip, std::string_view paletteName = {},
+    std::optional<unsigned char> transparent = {});
 
 }  // namespace formats

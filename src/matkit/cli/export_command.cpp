@@ -11,6 +11,8 @@ namespace {
 struct ExportOptions {
   ConversionOptions Conversion;
   ImageFormat Format = ImageFormat::Bmp;
+  unsigned TransparentIndex = 0;
+  CLI::Option* Transparent = nullptr;
 };
 
 }  // namespace
@@ -22,6 +24,13 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
   DeclareImageFormat(*command, options->Format,
                      "the files written: bmp (the default) or png, indexed PNG files holding "
                      "exactly the palette's entries");
+  options->Transparent =
+      command
+          ->add_option("--transparent-index", options->TransparentIndex,
+                       "entry N see-through in PNG files (default: the palette file's sidecar's "
+                       "\"transparent\"); a BMP file has none")
+          ->type_name("N")
+          ->check(CLI::Range(0u, 255u).description(""));
   command->get_option("--update")
       ->description(
           "replace a BMP or PNG file only where its MAT file, or the palette file it names, is "
@@ -34,11 +43,16 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
   command->callback([options, &run] {
     const ConversionOptions& conversion = options->Conversion;
     const ImageFormat format = options->Format;
+    std::optional<unsigned char> transparent;
+    if (options->Transparent->count() > 0) {
+      transparent = static_cast<unsigned char>(options->TransparentIndex);
+    }
     run.ExitCode = RunConversions(conversion,
                                   {{".mat"},
                                    ExtensionOf(format),
-                                   [&conversion, format](const FileTask& task) {
-                                     return ExportMat({RequestFor(task, conversion), format});
+                                   [&conversion, format, transparent](const FileTask& task) {
+                                     return ExportMat(
+                                         {RequestFor(task, conversion), format, transparent});
                                    },
                                    false,
                                    [&conversion](const FileTask& task) {

@@ -106,6 +106,20 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
     mat.Warnings.push_back(std::move(*beyond));
     table.resize(3 * (std::size_t{highest} + 1), 0);
   }
+  const std::optional<unsigned char> transparent =
+      request.TransparentIndex ? request.TransparentIndex : palette.Use.Transparent;
+  if (transparent && *transparent >= table.size() / 3) {
+    return Failure({ProblemCode::IndexBeyondPalette,
+                    "transparent index " + std::to_string(*transparent) +
+                        " is beyond the palette's " + std::to_string(table.size() / 3) +
+                        " entries"});
+  }
+  if (request.TransparentIndex && !png) {
+    mat.Warnings.push_back({ProblemCode::PaletteUseInvalid,
+                            "a BMP file has no see-through entry: index " +
+                                std::to_string(*transparent) +
+                                " is written as its colour (--format png keeps it)"});
+  }
   if (request.DryRun) {
     ConversionResult result = Converted();
     result.Warnings = std::move(mat.Warnings);
@@ -116,7 +130,8 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
       png ? PngWritten(target, formats::EncodeIndexedPng(
                                    *mat.Width, *mat.Height, table, small, request.Flip,
                                    mat.PaletteName ? std::string_view(*mat.PaletteName)
-                                                   : std::string_view()))
+                                                   : std::string_view(),
+                                   transparent))
       : !small.empty()
           ? target.Write(
                 formats::EncodeStandardBmp(*mat.Width, *mat.Height, table, small, request.Flip))

@@ -3,6 +3,7 @@
 // or not at all (whole_target.h).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "formats/mat/mat_description.h"
@@ -15,6 +16,9 @@ enum class ImageFormat { Bmp, Png };
 
 struct ExportRequest : ConversionRequest {
   ImageFormat Format = ImageFormat::Bmp;
+  // The key colour's entry, see-through in a PNG file; where none is given,
+  // that of the palette file's sidecar.
+  std::optional<unsigned char> TransparentIndex{};
 };
 
 // What a converted file held: its description and the palette written
