@@ -66,7 +66,7 @@ _matkit() {
       COMPREPLY=($(compgen -W "bottom-up top-down" -- "$cur"))
       return
       ;;
-    --transparent-index)
+    --transparent-index | --reserve)
       COMPREPLY=()
       return
       ;;
@@ -76,12 +76,17 @@ _matkit() {
   conversion+=" -v --verbose -j --jobs --palette-dir"
   if [[ $cur == -* ]]; then
     case $command in
-      "") COMPREPLY=($(compgen -W "$conversion -u --update --format -V --version" -- "$cur")) ;;
-      export) COMPREPLY=($(compgen -W "$conversion -u --update --format" -- "$cur")) ;;
+      "")
+        COMPREPLY=($(compgen -W "$conversion -u --update --format --transparent-index -V
+          --version" -- "$cur"))
+        ;;
+      export)
+        COMPREPLY=($(compgen -W "$conversion -u --update --format --transparent-index" -- "$cur"))
+        ;;
       gallery) COMPREPLY=($(compgen -W "$conversion --format" -- "$cur")) ;;
       import)
         COMPREPLY=($(compgen -W "$conversion -u --update --own-palette --palette-name --palette
-          --onto --dither --exact --same-size --rows --transparent-index" -- "$cur"))
+          --onto --dither --exact --same-size --rows --transparent-index --reserve" -- "$cur"))
         ;;
       info)
         COMPREPLY=($(compgen -W "-h --help -r --recursive --json -s --short --palette-dir" \
