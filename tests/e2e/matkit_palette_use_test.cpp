@@ -180,3 +180,73 @@ TEST_F(PaletteUse, TheKeyColourIsSeeThroughInPngFilesAndComesBack) {
 
 }  // namespace
 }  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+// Four colours of the base palette in another order: 2 red, 0 black,
+// 5 grey, 1 white; and a colour it lacks, near the glowing red.
+const Bytes OwnColours = {200, 0, 0, 0, 0, 0, 128, 128, 128, 255, 255, 255, 240, 70, 70};
+
+class Remap : public PaletteUse {
+ protected:
+  // A texture of its own colours, top row first.
+  Bytes Own(const Bytes& pixels) {
+    return matgen::MakeMat({4, static_cast<std::uint32_t>(-1), OwnColours, "", pixels});
+  }
+  Bytes Named(const Bytes& pixels) {
+    return matgen::MakeMat({4, static_cast<std::uint32_t>(-1), {}, "BASE", pixels});
+  }
+};
+
+// Textures move onto the palette file: each colour finds its index there,
+// one it lacks goes to the nearest free entry, the texture names the
+// palette (or carries it), keeps its row order, and over itself only with
+// -f; --share moves nothing and --exact refuses what would move.
+TEST_F(Remap, TexturesMoveOntoAPaletteKeepingTheirColours) {
+  const Bytes exact = Own({0, 1, 2, 3});
+  const Bytes near = Own({0, 1, 4, 3});
+  Dir.Write("TEX/WALLS/EXACT.MAT", exact);
+  Dir.Write("TEX/WALLS/NEAR.MAT", near);
+  Dir.Write("TEX/PAL/BASE.PAL.json", matgen::Text(R"({"reserve": "6"})"));
+  const auto remap = [&](std::vector<std::string> options, const std::string& texture) {
+    std::vector<std::string> arguments{"remap"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(Native("TEX/WALLS/" + texture));
+    return RunMatkit(Dir.Path(), arguments);
+  };
+
+  RunResult run = remap({"--palette-name", "BASE"}, "EXACT.MAT");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Errors.find("exists, kept (--force replaces it)"), std::string::npos);
+  EXPECT_EQ(Dir.Read("TEX/WALLS/EXACT.MAT"), exact);
+
+  run = remap({"-f", "--share", "--palette-name", "BASE"}, "NEAR.MAT");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Errors.find("1 pixel of colours the palette lacks (largest difference "),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_NE(run.Errors.find("--share moves none"), std::string::npos) << run.Errors;
+  run = remap({"-f", "--exact", "--palette-name", "BASE"}, "NEAR.MAT");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(Dir.Read("TEX/WALLS/NEAR.MAT"), near);
+
+  run = remap({"-o", "MOVED", "--own-palette", "--palette-name", "BASE"}, "NEAR.MAT");
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("MOVED/NEAR.mat"),
+            matgen::MakeMat({4, static_cast<std::uint32_t>(-1), BasePalette, "", {2, 0, 2, 1}}));
+  EXPECT_NE(run.Output.find("1 pixel moved to the nearest colour, largest difference"),
+            std::string::npos)
+      << run.Output;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/NEAR.MAT"), near);
+
+  run = remap({"-f", "--share", "--palette-name", "BASE"}, "EXACT.MAT");
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/EXACT.MAT"), Named({2, 0, 5, 1}));
+  run = remap({"-f", "--reserve", "none", "--palette-name", "BASE"}, "NEAR.MAT");
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/NEAR.MAT"), Named({2, 0, Glow, 1}));
+}
+
+}  // namespace
+}  // namespace testing_support

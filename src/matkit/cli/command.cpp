@@ -72,6 +72,27 @@ void DeclareImageFormat(CLI::App& command, ImageFormat& format, const std::strin
       ->option_text("bmp|png");
 }
 
+CLI::Option* DeclareReserve(CLI::App& command, std::string& ranges) {
+  return command
+      .add_option("--reserve", ranges,
+                  "entries kept for their own colours, as 224-255 or 0,240-255: no other colour "
+                  "goes to them (none: no entry; default: the palette file's sidecar, "
+                  "NAME.pal.json)")
+      ->type_name("RANGES");
+}
+
+bool ReadReserve(const CLI::Option& option, const std::string& ranges,
+                 std::optional<formats::EntrySet>& reserve, Messages& messages) {
+  if (option.count() == 0) return true;
+  formats::Result<formats::EntrySet> read = formats::ParseEntryRanges(ranges);
+  if (!read.Ok()) {
+    messages.Note("--reserve: " + read.Error().Text);
+    return false;
+  }
+  reserve = *read;
+  return true;
+}
+
 std::string ExtensionOf(ImageFormat format) { return format == ImageFormat::Png ? ".png" : ".bmp"; }
 
 }  // namespace matkit

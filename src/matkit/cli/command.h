@@ -4,8 +4,10 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <string>
 
+#include "formats/colour/entry_ranges.h"
 #include "matkit/cli/conversion_run.h"
 #include "matkit/cli/messages.h"
 #include "matkit/jobs/export_mat.h"
@@ -31,6 +33,14 @@ void DeclareConversion(CLI::App& command, ConversionOptions& options, const std:
 // --format bmp|png, the images export and gallery write; `told` says which
 // is the default.
 void DeclareImageFormat(CLI::App& command, ImageFormat& format, const std::string& told);
+
+// --reserve RANGES, for the commands that map colours onto a palette.
+CLI::Option* DeclareReserve(CLI::App& command, std::string& ranges);
+
+// The entries --reserve names into `reserve`, where it was given; false,
+// with the line said, where they are no ranges.
+bool ReadReserve(const CLI::Option& option, const std::string& ranges,
+                 std::optional<formats::EntrySet>& reserve, Messages& messages);
 
 // The file name extension of an image format.
 std::string ExtensionOf(ImageFormat format);

@@ -51,14 +51,7 @@ int RunImport(const ImportOptions& options, Messages& messages) {
     }
   }
   std::optional<formats::EntrySet> reserve;
-  if (options.Reserved->count() > 0) {
-    formats::Result<formats::EntrySet> ranges = formats::ParseEntryRanges(options.Reserve);
-    if (!ranges.Ok()) {
-      messages.Note("--reserve: " + ranges.Error().Text);
-      return UsageError;
-    }
-    reserve = *ranges;
-  }
+  if (!ReadReserve(*options.Reserved, options.Reserve, reserve, messages)) return UsageError;
   const ConversionOptions& conversion = options.Conversion;
   const PaletteChoice palette = ChoiceOf(options);
   formats::MappingOptions mapping{options.Dither, std::nullopt, {}};
@@ -123,13 +116,7 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
                            ->type_name("FILE");
   command->add_flag("--dither", options->Dither,
                     "spread the difference of colours the palette lacks (Floyd-Steinberg)");
-  options->Reserved =
-      command
-          ->add_option("--reserve", options->Reserve,
-                       "entries kept for their own colours, as 224-255 or 0,240-255: no other "
-                       "colour goes to them (none: no entry; default: the palette file's "
-                       "sidecar, NAME.pal.json)")
-          ->type_name("RANGES");
+  options->Reserved = DeclareReserve(*command, options->Reserve);
   command->add_flag("--exact", options->Exact,
                     "refuse an image with colours the palette lacks, writing nothing");
   command->add_flag("--same-size", options->SameSize,

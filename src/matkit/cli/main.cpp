@@ -16,6 +16,7 @@
 #include "matkit/cli/info_command.h"
 #include "matkit/cli/messages.h"
 #include "matkit/cli/palette_command.h"
+#include "matkit/cli/remap_command.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/process.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const std::vector<std::string> Commands{"export", "import", "info", "gallery", "palette"};
+const std::vector<std::string> Commands{"export", "import", "info", "gallery", "palette", "remap"};
 
 // How many letters to change, add or drop to make `a` into `b`.
 std::size_t EditDistance(const std::string& a, const std::string& b) {
@@ -93,7 +94,7 @@ std::string InOwnWords(const CLI::ParseError& error) {
       return "one of " + options + " at most";
     }
     return text.find("subcommand") != std::string::npos
-               ? "no command given (export, import, info, gallery or palette)"
+               ? "no command given (export, import, info, gallery, palette or remap)"
                : "no PATH given";
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
@@ -150,6 +151,7 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
   matkit::AddGalleryCommand(app, run);
   matkit::AddInfoCommand(app, run);
   matkit::AddPaletteCommand(app, run);
+  matkit::AddRemapCommand(app, run);
 
   // CLI11 takes a vector of arguments last first, as it pops them off the back.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
