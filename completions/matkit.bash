@@ -22,7 +22,7 @@ _matkit() {
   local command="" word
   for word in "${words[@]:1:cword-1}"; do
     case $word in
-      export | import | info | gallery | palette)
+      export | import | info | gallery | palette | remap)
         command=$word
         break
         ;;
@@ -96,6 +96,11 @@ _matkit() {
         COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -q --quiet -n
           --dry-run -v --verbose --palette-dir --format --show" -- "$cur"))
         ;;
+      remap)
+        COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -q --quiet -n
+          --dry-run -v --verbose -j --jobs --palette-dir --palette-name --palette --own-palette
+          --dither --exact --share --reserve" -- "$cur"))
+        ;;
     esac
     return
   fi
@@ -105,7 +110,7 @@ _matkit() {
     info | palette) _filedir '@(mat|pal|gpl|act|png|bmp)' ;;
     "")
       _filedir mat
-      COMPREPLY+=($(compgen -W "export import info gallery palette" -- "$cur"))
+      COMPREPLY+=($(compgen -W "export import info gallery palette remap" -- "$cur"))
       ;;
     *) _filedir mat ;;
   esac
