@@ -250,3 +250,62 @@ TEST_F(Remap, TexturesMoveOntoAPaletteKeepingTheirColours) {
 
 }  // namespace
 }  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+// Which textures use which palette, on a pack as games ship it: a shared
+// palette two folders up, one name in two folders with other colours (and
+// in a third with the same), own palettes alike and not, a name found
+// nowhere; in lines and in JSON.
+TEST_F(PaletteUse, UsageTellsWhichTexturesUseWhichPalette) {
+  Dir.MakeDirectory("TEX/A/PAL");
+  Dir.MakeDirectory("TEX/B/PAL");
+  Dir.MakeDirectory("TEX/C/PAL");
+  Dir.Write("TEX/WALLS/ONE.MAT", matgen::MakeMat({2, 1, {}, "BASE", {0, 1}}));
+  Dir.Write("TEX/WALLS/TWO.MAT", matgen::MakeMat({2, 1, {}, "BASE", {1, 5}}));
+  const Bytes four = {1, 1, 1, 2, 2, 2, 1, 1, 1, 3, 3, 3};  // entry 2 repeats entry 0
+  Dir.Write("TEX/OWN1.MAT", matgen::MakeMat({2, 1, four, "", {0, 3}}));
+  Dir.Write("TEX/OWN2.MAT", matgen::MakeMat({2, 1, four, "", {0, 0}}));
+  Dir.Write("TEX/OWN3.MAT", matgen::MakeMat({1, 1, {9, 9, 9}, "", {0}}));
+  Dir.Write("TEX/A/PAL/STONE.PAL", matgen::MakePaletteFile(matgen::SamplePalette(4)));
+  Dir.Write("TEX/B/PAL/STONE.PAL", matgen::MakePaletteFile(matgen::SamplePalette(5)));
+  Dir.Write("TEX/C/PAL/STONE.PAL", matgen::MakePaletteFile(matgen::SamplePalette(4)));
+  for (const char* folder : {"A", "B", "C"}) {
+    Dir.Write(std::string("TEX/") + folder + "/S.MAT", matgen::MakeMat({1, 1, {}, "STONE", {0}}));
+  }
+  Dir.Write("TEX/A/LOST.MAT", matgen::MakeMat({1, 1, {}, "LAVA", {0}}));
+
+  const RunResult run = RunMatkit(Dir.Path(), {"palette", "--usage", "-r", "TEX"});
+  EXPECT_EQ(run.ExitCode, 1);  // a palette is missing
+  const auto base = Native("TEX/PAL/BASE.PAL");
+  EXPECT_EQ(run.Output,
+            Joined({"own colours (4 colours, as in " + Native("TEX/OWN1.MAT") + "): 2 textures",
+                    "  entries used by none: 1-2", "  entries of one colour: 0 2",
+                    "own colours (1 colours, as in " + Native("TEX/OWN3.MAT") + "): 1 texture",
+                    "  entries used by none: none",
+                    Native("TEX/A/PAL/STONE.PAL") + " (\"STONE\", 4 colours): 1 texture",
+                    "  entries used by none: 1-3",
+                    Native("TEX/B/PAL/STONE.PAL") + " (\"STONE\", 5 colours): 1 texture",
+                    "  entries used by none: 1-4",
+                    Native("TEX/C/PAL/STONE.PAL") + " (\"STONE\", 4 colours): 1 texture",
+                    "  entries used by none: 1-3", base + " (\"BASE\", 8 colours): 2 textures",
+                    "  entries used by none: 2-4,6-7",
+                    "\"STONE\": palettes of this name differ: " + Native("TEX/A/PAL/STONE.PAL") +
+                        ", " + Native("TEX/B/PAL/STONE.PAL") + ", " + Native("TEX/C/PAL/STONE.PAL"),
+                    "\"LAVA\": not found, named by 1 texture"}));
+  EXPECT_NE(run.Errors.find(Native("TEX/A/LOST.MAT") + ": palette \"LAVA\" not found"),
+            std::string::npos)
+      << run.Errors;
+
+  const RunResult json = RunMatkit(Dir.Path(), {"palette", "--usage", "--json", "-r", "TEX"});
+  EXPECT_EQ(json.ExitCode, 1);
+  for (const std::string& part :
+       {std::string("\"repeated\": [\n        [\n          0,\n          2\n        ]\n      ]"),
+        std::string("\"unused\": \"2-4,6-7\""), std::string("\"name\": \"LAVA\"")}) {
+    EXPECT_NE(json.Output.find(part), std::string::npos) << part << "\n" << json.Output;
+  }
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "matkit/cli/conversion_run.h"
+#include "matkit/cli/palette_usage_report.h"
 #include "matkit/jobs/palette_job.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -17,6 +18,8 @@ struct PaletteOptions {
   ConversionOptions Conversion;
   formats::PaletteFormat Format = formats::PaletteFormat::Gimp;
   std::string Show;
+  bool Usage = false;
+  bool Json = false;
 };
 
 // The tasks of the paths, each target named after its palette; a palette
@@ -97,6 +100,22 @@ int ShowPalette(const PaletteOptions& options, Messages& messages) {
 }
 
 int RunPalette(const PaletteOptions& options, Messages& messages) {
+  const ConversionOptions& conversion = options.Conversion;
+  if (options.Json && !options.Usage) {
+    messages.Note("--json is for --usage");
+    messages.Note("try 'matkit palette --help'");
+    return UsageError;
+  }
+  if (options.Usage && options.Show.empty() && !conversion.Paths.empty()) {
+    return RunPaletteUsage({conversion.Paths, conversion.Recursive, options.Json,
+                            conversion.Verbose, {conversion.PaletteDirs}},
+                           messages);
+  }
+  if (options.Usage && !options.Show.empty()) {
+    messages.Note("--usage and --show: one of them at most");
+    messages.Note("try 'matkit palette --help'");
+    return UsageError;
+  }
   if (!options.Show.empty()) {
     if (!options.Conversion.Paths.empty()) {
       messages.Note("--show lists one palette: no PATH beside it");
@@ -111,7 +130,6 @@ int RunPalette(const PaletteOptions& options, Messages& messages) {
     return UsageError;
   }
   const PaletteTasks tasks = CollectPalettes(options);
-  const ConversionOptions& conversion = options.Conversion;
   return RunTasks(
       tasks.List, conversion,
       [&](std::size_t i) {
@@ -149,6 +167,11 @@ void AddPaletteCommand(CLI::App& app, CommandRun& run) {
       ->option_text("gpl|jasc|act|pal|png");
   command->add_option("--show", options->Show, "list the entries of FILE's palette")
       ->type_name("FILE");
+  command->add_flag("--usage", options->Usage,
+                    "write nothing, and tell which textures use which palette, the entries none "
+                    "of them uses, entries of one colour, palettes missing and palettes of one "
+                    "name that differ (with -v, every texture)");
+  command->add_flag("--json", options->Json, "with --usage: one JSON object, for scripts");
   command
       ->add_option("-o,--output", conversion.Output,
                    "folder for the palette files (default: beside each file; with -r the "
@@ -169,7 +192,8 @@ void AddPaletteCommand(CLI::App& app, CommandRun& run) {
       "Examples:\n"
       "  matkit palette -o ~/.config/GIMP/2.10/palettes textures   for GIMP\n"
       "  matkit palette --format pal -o pal mine.gpl              for the game\n"
-      "  matkit palette --show pal/metal.pal                      its entries");
+      "  matkit palette --show pal/metal.pal                      its entries\n"
+      "  matkit palette --usage -r pack                           which palette is used where");
   command->callback([options, &run] { run.ExitCode = RunPalette(*options, run.Out); });
 }
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "formats/file_kind.h"
-#include "formats/pixels/highest_index.h"
+#include "formats/pixels/used_entries.h"
 #include "matkit/jobs/device_names.h"
 #include "matkit/jobs/error_text.h"
 #include "support/checked_file.h"
@@ -15,14 +15,12 @@ namespace matkit {
 namespace {
 
 // A pixel whose index the palette read lacks.
-std::optional<formats::Problem> IndexProblem(support::CheckedFile& source,
-                                             const formats::MatDescription& mat,
+std::optional<formats::Problem> IndexProblem(const formats::EntrySet& used,
                                              const PaletteSource& palette) {
   if (palette.Fault) return palette.Fault;
-  if (!mat.Readable) return std::nullopt;
-  return IndexBeyond(palette,
-                     formats::HighestIndex(source, std::int64_t{mat.Pixels->Offset} + 8,
-                                           formats::PixelsNeeded(*mat.Width, *mat.Height)));
+  std::size_t highest = used.size();
+  while (highest > 0 && !used[highest - 1]) --highest;
+  return IndexBeyond(palette, static_cast<unsigned char>(highest == 0 ? 0 : highest - 1));
 }
 
 }  // namespace
@@ -57,9 +55,17 @@ FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
     }
     report.Mat = formats::DescribeMat(source);
     report.Problems = report.Mat->Problems;
-    if (report.Mat->PaletteData) {
-      report.Palette = PaletteOfMat(source, *report.Mat, places);
-      if (auto problem = IndexProblem(source, *report.Mat, *report.Palette)) {
+    const formats::MatDescription& mat = *report.Mat;
+    if (mat.Readable) {
+      report.Used = formats::UsedEntries(source, std::int64_t{mat.Pixels->Offset} + 8,
+                                         formats::PixelsNeeded(*mat.Width, *mat.Height));
+    }
+    if (mat.PaletteData) {
+      report.Palette = PaletteOfMat(source, mat, places);
+      if (auto problem = report.Palette->Fault
+                             ? report.Palette->Fault
+                             : report.Used ? IndexProblem(*report.Used, *report.Palette)
+                                           : std::nullopt) {
         report.Problems.push_back(std::move(*problem));
       }
     }

@@ -20,6 +20,8 @@ struct FileReport {
   // that is no MAT file but a palette (palette_formats.h), its palette.
   std::optional<PaletteSource> Palette;
   std::vector<formats::Problem> Problems;
+  // The entries its pixels use, where the MAT file is readable.
+  std::optional<formats::EntrySet> Used{};
 
   bool IsPaletteFile() const { return !Mat && Palette; }
 };
