@@ -94,7 +94,7 @@ _matkit() {
         ;;
       palette)
         COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -q --quiet -n
-          --dry-run -v --verbose --palette-dir --format --show" -- "$cur"))
+          --dry-run -v --verbose --palette-dir --format --show --usage --json" -- "$cur"))
         ;;
       remap)
         COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -q --quiet -n

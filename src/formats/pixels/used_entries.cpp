@@ -7,8 +7,8 @@ namespace formats {
 
 EntrySet UsedEntries(support::ByteSource& bytes, std::int64_t position, std::int64_t count) {
   constexpr std::int32_t pieceSize = 1 << 20;
-  std::vector<unsigned char> piece(
-      static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(count, 0), pieceSize)));
+  std::vector<unsigned char> piece(static_cast<std::size_t>(
+      std::min<std::int64_t>(std::max<std::int64_t>(count, 0), pieceSize)));
   EntrySet used;
   while (count > 0 && !used.all()) {
     const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(count, pieceSize));

@@ -31,9 +31,10 @@ bool IsRecordableName(std::string_view name);
 // `triplets` (red, green, blue; 1 to 256 entries). With `flip` the picture
 // is upside down. A `paletteName` that IsRecordableName is recorded. A
 // `transparent` entry (below the entries) is see-through.
-Result<std::vector<unsigned char>> EncodeIndexedPng(
-    std::int32_t width, std::int32_t height, std::span<const unsigned char> triplets,
-    std::span<const unsigned char> pixels, bool flip, std::string_view paletteName = {},
-    std::optional<unsigned char> transparent = {});
+Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int32_t height,
+                                                    std::span<const unsigned char> triplets,
+                                                    std::span<const unsigned char> pixels,
+                                                    bool flip, std::string_view paletteName = {},
+                                                    std::optional<unsigned char> transparent = {});
 
 }  // namespace formats

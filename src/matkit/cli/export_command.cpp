@@ -47,18 +47,18 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
     if (options->Transparent->count() > 0) {
       transparent = static_cast<unsigned char>(options->TransparentIndex);
     }
-    run.ExitCode = RunConversions(conversion,
-                                  {{".mat"},
-                                   ExtensionOf(format),
-                                   [&conversion, format, transparent](const FileTask& task) {
-                                     return ExportMat(
-                                         {RequestFor(task, conversion), format, transparent});
-                                   },
-                                   false,
-                                   [&conversion](const FileTask& task) {
-                                     return PaletteFileOf(task.Source, {conversion.PaletteDirs});
-                                   }},
-                                  run.Out);
+    run.ExitCode =
+        RunConversions(conversion,
+                       {{".mat"},
+                        ExtensionOf(format),
+                        [&conversion, format, transparent](const FileTask& task) {
+                          return ExportMat({RequestFor(task, conversion), format, transparent});
+                        },
+                        false,
+                        [&conversion](const FileTask& task) {
+                          return PaletteFileOf(task.Source, {conversion.PaletteDirs});
+                        }},
+                       run.Out);
   });
 }
 

@@ -107,8 +107,11 @@ int RunPalette(const PaletteOptions& options, Messages& messages) {
     return UsageError;
   }
   if (options.Usage && options.Show.empty() && !conversion.Paths.empty()) {
-    return RunPaletteUsage({conversion.Paths, conversion.Recursive, options.Json,
-                            conversion.Verbose, {conversion.PaletteDirs}},
+    return RunPaletteUsage({conversion.Paths,
+                            conversion.Recursive,
+                            options.Json,
+                            conversion.Verbose,
+                            {conversion.PaletteDirs}},
                            messages);
   }
   if (options.Usage && !options.Show.empty()) {

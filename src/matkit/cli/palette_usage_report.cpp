@@ -18,7 +18,8 @@ std::string Textures(std::size_t count) {
 
 std::string Title(const PaletteUsage& palette) {
   const std::string colours = std::to_string(palette.Triplets.size() / 3) + " colours";
-  if (palette.File.empty()) return "own colours (" + colours + ", as in " + palette.Textures[0] + ")";
+  if (palette.File.empty())
+    return "own colours (" + colours + ", as in " + palette.Textures[0] + ")";
   return palette.File + " (\"" + palette.Name.value_or("") + "\", " + colours + ")";
 }
 
@@ -95,18 +96,16 @@ json ToJson(const PackUsage& usage) {
   }
   json broken = json::array();
   for (const FileReport& each : usage.Broken) {
-    const formats::Problem problem = each.Problems.empty()
-                                         ? formats::Problem{formats::ProblemCode::PaletteMissing,
-                                                            "has no palette entry"}
-                                         : each.Problems.front();
+    const formats::Problem problem =
+        each.Problems.empty()
+            ? formats::Problem{formats::ProblemCode::PaletteMissing, "has no palette entry"}
+            : each.Problems.front();
     broken.push_back({{"path", each.Path},
                       {"problem", problem.Text},
                       {"code", std::string(matkit::ProblemCodeName(problem.Code))}});
   }
-  return {{"palettes", palettes},
-          {"conflicts", conflicts},
-          {"missing", missing},
-          {"broken", broken}};
+  return {
+      {"palettes", palettes}, {"conflicts", conflicts}, {"missing", missing}, {"broken", broken}};
 }
 
 }  // namespace
@@ -115,7 +114,8 @@ int RunPaletteUsage(const UsageOptions& options, Messages& messages) {
   const TaskList list = CollectTasks(options.Paths, {{".mat"}, "", "", options.Recursive});
   if (ReportUnusable(list, messages)) return UsageError;
   std::vector<FileReport> reports;
-  for (const FileTask& task : list.Tasks) reports.push_back(DescribeFile(task.Source, options.Places));
+  for (const FileTask& task : list.Tasks)
+    reports.push_back(DescribeFile(task.Source, options.Places));
   const PackUsage usage = UsageOf(reports);
   if (options.Json) {
     messages.Utf8Result(ToJson(usage).dump(2, ' ', false, json::error_handler_t::replace));

@@ -30,8 +30,9 @@ int RunRemap(const RemapOptions& options, Messages& messages) {
     }
   }
   if (options.Share && (!named || options.OwnPalette)) {
-    messages.Note("--share makes textures name a palette file: it takes --palette-name, "
-                  "and not --own-palette");
+    messages.Note(
+        "--share makes textures name a palette file: it takes --palette-name, "
+        "and not --own-palette");
     return UsageError;
   }
   std::optional<formats::EntrySet> reserve;

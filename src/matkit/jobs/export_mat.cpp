@@ -109,16 +109,16 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   const std::optional<unsigned char> transparent =
       request.TransparentIndex ? request.TransparentIndex : palette.Use.Transparent;
   if (transparent && *transparent >= table.size() / 3) {
-    return Failure({ProblemCode::IndexBeyondPalette,
-                    "transparent index " + std::to_string(*transparent) +
-                        " is beyond the palette's " + std::to_string(table.size() / 3) +
-                        " entries"});
+    return Failure(
+        {ProblemCode::IndexBeyondPalette, "transparent index " + std::to_string(*transparent) +
+                                              " is beyond the palette's " +
+                                              std::to_string(table.size() / 3) + " entries"});
   }
   if (request.TransparentIndex && !png) {
-    mat.Warnings.push_back({ProblemCode::PaletteUseInvalid,
-                            "a BMP file has no see-through entry: index " +
-                                std::to_string(*transparent) +
-                                " is written as its colour (--format png keeps it)"});
+    mat.Warnings.push_back(
+        {ProblemCode::PaletteUseInvalid, "a BMP file has no see-through entry: index " +
+                                             std::to_string(*transparent) +
+                                             " is written as its colour (--format png keeps it)"});
   }
   if (request.DryRun) {
     ConversionResult result = Converted();

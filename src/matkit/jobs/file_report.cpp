@@ -62,10 +62,9 @@ FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
     }
     if (mat.PaletteData) {
       report.Palette = PaletteOfMat(source, mat, places);
-      if (auto problem = report.Palette->Fault
-                             ? report.Palette->Fault
-                             : report.Used ? IndexProblem(*report.Used, *report.Palette)
-                                           : std::nullopt) {
+      if (auto problem = report.Palette->Fault ? report.Palette->Fault
+                         : report.Used         ? IndexProblem(*report.Used, *report.Palette)
+                                               : std::nullopt) {
         report.Problems.push_back(std::move(*problem));
       }
     }

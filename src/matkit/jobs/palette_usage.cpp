@@ -22,8 +22,8 @@ PackUsage UsageOf(const std::vector<FileReport>& textures) {
   std::map<std::string, std::size_t> missing;   // by name, into usage.Missing
   for (const FileReport& texture : textures) {
     const PaletteSource* palette = texture.Palette ? &*texture.Palette : nullptr;
-    if (palette && palette->Fault && palette->Fault->Code == formats::ProblemCode::PaletteNotFound &&
-        palette->Name) {
+    if (palette && palette->Fault &&
+        palette->Fault->Code == formats::ProblemCode::PaletteNotFound && palette->Name) {
       const auto [at, fresh] = missing.emplace(*palette->Name, usage.Missing.size());
       if (fresh) usage.Missing.push_back({*palette->Name, {}, palette->Fault->Text});
       usage.Missing[at->second].Textures.push_back(texture.Path);
@@ -37,7 +37,10 @@ PackUsage UsageOf(const std::vector<FileReport>& textures) {
     if (fresh) {
       usage.Palettes.push_back(
           {palette->Origin == PaletteSource::From::MatName ? palette->File : std::string(),
-           palette->Name, palette->Triplets, {}, {}});
+           palette->Name,
+           palette->Triplets,
+           {},
+           {}});
     }
     PaletteUsage& used = usage.Palettes[at->second];
     used.Textures.push_back(texture.Path);
