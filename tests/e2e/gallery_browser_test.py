@@ -203,6 +203,38 @@ class GalleryInBrowserTest(unittest.TestCase):
             "return Array.from(document.querySelectorAll('.folder'), (folder) => folder.hidden)"),
             [False, True])
 
+    def test_the_tiles_can_stand_in_a_section_each_palette(self):
+        self.browser.run("const grouping = document.getElementById('grouping');"
+                         "grouping.value = 'palette'; grouping.dispatchEvent(new Event('change'))")
+        sections = self.browser.run("""
+            return Array.from(document.querySelectorAll('.folder'))
+              .filter((folder) => !folder.hidden)
+              .map((folder) => [folder.querySelector('h2').textContent,
+                                Array.from(folder.querySelectorAll('.tile'),
+                                           (tile) => tile.dataset.name)]);""")
+        wood = os.path.join("tex", "pal", "wood.pal")
+        self.assertEqual(sections, [
+            ["internal, 7 colours", ["sub/wall.mat"]],
+            ["broken", ["tex/<b>&.mat", "tex/lost.mat"]],
+            ["internal, 16 colours", ["tex/floor.mat"]],
+            ['"wood" in %s, 12 colours' % wood, ["tex/planks.mat"]],
+            ["internal, 2 colours", ["tex/tall.mat"]],
+            ["internal, 256 colours", ["tex/wall.mat"]]])
+        # The filter holds there too, and back by folder the folders return.
+        self.browser.call("POST", "/element/%s/value" % self.browser.element("#filter"),
+                          {"text": "wall"})
+        self.assertEqual(self.browser.run(
+            "return Array.from(document.querySelectorAll('.folder'))"
+            ".filter((folder) => !folder.hidden).map((folder) => folder.textContent)"),
+            ["internal, 7 colours" + "sub/wall.mat" + "8 x 8" + "internal, 7 colours",
+             "internal, 256 colours" + "tex/wall.mat" + "64 x 64" + "internal, 256 colours"])
+        self.browser.run("const grouping = document.getElementById('grouping');"
+                         "grouping.value = 'folder'; grouping.dispatchEvent(new Event('change'))")
+        self.assertEqual(self.browser.run(
+            "return Array.from(document.querySelectorAll('.folder'))"
+            ".filter((folder) => !folder.hidden).map((folder) => folder.id)"),
+            ["folder-1", "folder-2"])
+
     def test_a_link_with_a_path_opens_its_large_view(self):
         self.browser.call("POST", "/url", {"url": self.page + "#tex/tall.mat"})
         self.assertTrue(self.browser.wait_for("return document.getElementById('viewer').open"))
