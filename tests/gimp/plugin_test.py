@@ -156,17 +156,21 @@ def main():
         # An INDEXED image with an alpha channel saves as it would without.
         commands.append(with_image("source.mat", "(gimp-layer-add-alpha drawable) " +
                                    save_mat("source-alpha.mat")))
-        # The palette file's sidecar reserves the glowing red: an edit near it
-        # in RGB goes to the plain red.
+        # The palette file's sidecar reserves the glowing red, and makes white
+        # the key colour: an edit near the glow in RGB goes to the plain red,
+        # an erased pixel to white.
         with open(os.path.join(work, "pal", "lava.pal"), "wb") as out:
             out.write(palette_file(bytes([0, 0, 0, 250, 60, 60, 200, 0, 0, 255, 255, 255])))
         with open(os.path.join(work, "pal", "lava.pal.json"), "w") as out:
-            out.write('{"reserve": "1"}')
+            out.write('{"reserve": "1", "transparent": 3}')
         with open(os.path.join(work, "glow.mat"), "wb") as out:
             out.write(mat(2, 1, name="lava", pixels=bytes(2)))
         commands.append(with_image("glow.mat", "(gimp-image-convert-rgb image) "
-                                   "(gimp-drawable-set-pixel drawable 0 0 3 "
-                                   "(list->vector '(245 65 65))) " + save_mat("glow.mat")))
+                                   "(gimp-layer-add-alpha drawable) "
+                                   "(gimp-drawable-set-pixel drawable 0 0 4 "
+                                   "(list->vector '(245 65 65 255))) "
+                                   "(gimp-drawable-set-pixel drawable 1 0 4 "
+                                   "(list->vector '(0 0 0 0))) " + save_mat("glow.mat")))
         # Faults: GIMP says why, exits normally, and nothing is written.
         with open(os.path.join(work, "broken.mat"), "wb") as out:
             out.write(form(b"BITM", chunk(b"INFO", struct.pack("<ii", 4, 4))))
@@ -206,9 +210,9 @@ def main():
             "an INDEXED image with alpha saved otherwise")
         print("ok: saved over another texture, and with an alpha channel")
         glow = open(os.path.join(work, "glow.mat"), "rb").read()
-        assert glow == mat(2, 1, name="lava", pixels=bytes([2, 0])), (
-            "a colour near a reserved entry saved onto it")
-        print("ok: the sidecar's reserved entry")
+        assert glow == mat(2, 1, name="lava", pixels=bytes([2, 3])), (
+            "a colour near a reserved entry saved onto it, or an erased pixel not the key")
+        print("ok: the sidecar's reserved entry and key colour")
         assert "PXLS" in output and 'palette "nowhere" not found' in output, output
         for name in ("broken-again.mat", "lost-again.mat"):
             assert not os.path.exists(os.path.join(work, name)), f"{name} was written"
