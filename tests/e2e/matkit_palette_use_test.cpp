@@ -93,7 +93,9 @@ TEST_F(PaletteUse, ReservedEntriesKeepOnlyTheirOwnColours) {
 // texture with its reason and writes nothing; ranges that are none are a
 // usage error.
 TEST_F(PaletteUse, AnUnusableSidecarOrRangeIsRefused) {
-  const std::string sidecar = Native("TEX/PAL/BASE.PAL.json");
+  // Windows names the palette file as it was looked for, in any case.
+  const std::string sidecar =
+      Target().Windows ? "TEX\\pal\\BASE.pal.json" : "TEX/PAL/BASE.PAL.json";
   const struct {
     const char* Sidecar;
     std::vector<std::string> Options;
@@ -278,21 +280,26 @@ TEST_F(PaletteUse, UsageTellsWhichTexturesUseWhichPalette) {
 
   const RunResult run = RunMatkit(Dir.Path(), {"palette", "--usage", "-r", "TEX"});
   EXPECT_EQ(run.ExitCode, 1);  // a palette is missing
-  const auto base = Native("TEX/PAL/BASE.PAL");
+  // Windows names a palette file as it was looked for, in any case.
+  const auto palette = [&](const std::string& folder, const std::string& name) {
+    return Target().Windows ? Native(folder) + "\\pal\\" + name + ".pal"
+                            : folder + "/PAL/" + name + ".PAL";
+  };
+  const auto base = palette("TEX", "BASE");
   EXPECT_EQ(run.Output,
             Joined({"own colours (4 colours, as in " + Native("TEX/OWN1.MAT") + "): 2 textures",
                     "  entries used by none: 1-2", "  entries of one colour: 0 2",
                     "own colours (1 colours, as in " + Native("TEX/OWN3.MAT") + "): 1 texture",
                     "  entries used by none: none",
-                    Native("TEX/A/PAL/STONE.PAL") + " (\"STONE\", 4 colours): 1 texture",
+                    palette("TEX/A", "STONE") + " (\"STONE\", 4 colours): 1 texture",
                     "  entries used by none: 1-3",
-                    Native("TEX/B/PAL/STONE.PAL") + " (\"STONE\", 5 colours): 1 texture",
+                    palette("TEX/B", "STONE") + " (\"STONE\", 5 colours): 1 texture",
                     "  entries used by none: 1-4",
-                    Native("TEX/C/PAL/STONE.PAL") + " (\"STONE\", 4 colours): 1 texture",
+                    palette("TEX/C", "STONE") + " (\"STONE\", 4 colours): 1 texture",
                     "  entries used by none: 1-3", base + " (\"BASE\", 8 colours): 2 textures",
                     "  entries used by none: 2-4,6-7",
-                    "\"STONE\": palettes of this name differ: " + Native("TEX/A/PAL/STONE.PAL") +
-                        ", " + Native("TEX/B/PAL/STONE.PAL") + ", " + Native("TEX/C/PAL/STONE.PAL"),
+                    "\"STONE\": palettes of this name differ: " + palette("TEX/A", "STONE") + ", " +
+                        palette("TEX/B", "STONE") + ", " + palette("TEX/C", "STONE"),
                     "\"LAVA\": not found, named by 1 texture"}));
   EXPECT_NE(run.Errors.find(Native("TEX/A/LOST.MAT") + ": palette \"LAVA\" not found"),
             std::string::npos)

@@ -136,7 +136,9 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
       "new MAT file stores its rows");
   options->Transparent = command
                              ->add_option("--transparent-index", options->TransparentIndex,
-                                          "pixels of alpha below half become index N")
+                                          "pixels of alpha below half become index N "
+                                          "(default: the palette file's sidecar's "
+                                          "\"transparent\")")
                              ->type_name("N")
                              ->check(CLI::Range(0u, 255u).description(""));
   command->callback([options, &run] { run.ExitCode = RunImport(*options, run.Out); });
