@@ -883,7 +883,7 @@ TEST_F(Matkit, UsageErrorsSayWhatIsWrongAndWhichHelpToRead) {
     std::string Error;
     std::string Help;
   } cases[] = {
-      {{}, "no command given (export, import, info, gallery, palette or remap)", "matkit"},
+      {{}, "no command given (export, import, info, gallery, palette, remap or diff)", "matkit"},
       {{"export"}, "no PATH given", "matkit export"},
       {{"-j", "0", "a.mat"},
        "--jobs: N must be a whole number of 1 or more, not 0",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "matkit/cli/command.h"
+#include "matkit/cli/diff_command.h"
 #include "matkit/cli/export_command.h"
 #include "matkit/cli/gallery_command.h"
 #include "matkit/cli/import_command.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const std::vector<std::string> Commands{"export", "import", "info", "gallery", "palette", "remap"};
+const std::vector<std::string> Commands{"export", "import", "info", "gallery", "palette", "remap", "diff"};
 
 // How many letters to change, add or drop to make `a` into `b`.
 std::size_t EditDistance(const std::string& a, const std::string& b) {
@@ -94,7 +95,7 @@ std::string InOwnWords(const CLI::ParseError& error) {
       return "one of " + options + " at most";
     }
     return text.find("subcommand") != std::string::npos
-               ? "no command given (export, import, info, gallery, palette or remap)"
+               ? "no command given (export, import, info, gallery, palette, remap or diff)"
                : "no PATH given";
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
@@ -152,6 +153,7 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
   matkit::AddInfoCommand(app, run);
   matkit::AddPaletteCommand(app, run);
   matkit::AddRemapCommand(app, run);
+  matkit::AddDiffCommand(app, run);
 
   // CLI11 takes a vector of arguments last first, as it pops them off the back.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

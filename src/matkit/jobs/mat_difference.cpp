@@ -1,0 +1,65 @@
+#include "matkit/jobs/mat_difference.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "matkit/jobs/mat_picture.h"
+
+namespace matkit {
+
+namespace {
+
+std::int32_t RowsOf(const formats::Picture& picture) {
+  return static_cast<std::int32_t>(std::abs(std::int64_t{picture.Height}));
+}
+
+// The index at (x, y) of the picture, its top row 0.
+unsigned char IndexAt(const formats::Picture& picture, std::int32_t x, std::int32_t y) {
+  const std::int32_t row = picture.Height > 0 ? RowsOf(picture) - 1 - y : y;
+  return picture.Indices[static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.Width) +
+                         static_cast<std::size_t>(x)];
+}
+
+}  // namespace
+
+Comparison CompareMats(const std::string& a, const std::string& b, const PalettePlaces& places) {
+  formats::Result<MatPicture> readA = ReadMatPicture(a, places);
+  if (!readA.Ok()) return {{}, readA.Error(), 'a'};
+  formats::Result<MatPicture> readB = ReadMatPicture(b, places);
+  if (!readB.Ok()) return {{}, readB.Error(), 'b'};
+  const formats::Picture& one = readA->Picture;
+  const formats::Picture& other = readB->Picture;
+  MatDifference difference;
+  difference.SizeA = {one.Width, RowsOf(one)};
+  difference.SizeB = {other.Width, RowsOf(other)};
+  difference.SizeChanged = difference.SizeA != difference.SizeB;
+  difference.RowsChanged = (one.Height > 0) != (other.Height > 0);
+  difference.TopDownA = one.Height < 0;
+  difference.NameA = readA->PaletteName;
+  difference.NameB = readB->PaletteName;
+  difference.EntriesA = one.Entries();
+  difference.EntriesB = other.Entries();
+  const std::size_t entries = std::min<std::size_t>(std::max(one.Entries(), other.Entries()), 256);
+  for (std::size_t entry = 0; entry < entries; ++entry) {
+    difference.EntriesChanged[entry] =
+        entry >= one.Entries() || entry >= other.Entries() ||
+        !std::equal(one.Palette.begin() + static_cast<std::ptrdiff_t>(3 * entry),
+                    one.Palette.begin() + static_cast<std::ptrdiff_t>(3 * entry + 3),
+                    other.Palette.begin() + static_cast<std::ptrdiff_t>(3 * entry));
+  }
+  if (!difference.SizeChanged) {
+    std::array<std::int32_t, 4>& box = difference.ChangedBox;
+    for (std::int32_t y = 0; y < RowsOf(one); ++y) {
+      for (std::int32_t x = 0; x < one.Width; ++x) {
+        if (IndexAt(one, x, y) == IndexAt(other, x, y)) continue;
+        box = difference.PixelsChanged++ == 0
+                  ? std::array<std::int32_t, 4>{x, y, x, y}
+                  : std::array<std::int32_t, 4>{std::min(box[0], x), std::min(box[1], y),
+                                                std::max(box[2], x), std::max(box[3], y)};
+      }
+    }
+  }
+  return {difference, {}, 0};
+}
+
+}  // namespace matkit

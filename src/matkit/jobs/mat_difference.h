@@ -1,0 +1,44 @@
+// What differs between two MAT files at the level of the texture: its size,
+// its row order, its palette's name and colours, and its pixels' indices
+// (compared picture to picture, top row first, whatever order each file
+// stores its rows in). A palette swap that keeps every index is a palette
+// change and no pixel change.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "formats/colour/entry_ranges.h"
+#include "formats/problem.h"
+#include "matkit/jobs/palette_source.h"
+
+namespace matkit {
+
+struct MatDifference {
+  std::array<std::int32_t, 2> SizeA{}, SizeB{};  // width, rows
+  bool SizeChanged = false;
+  bool RowsChanged = false;  // one stores its top row first, the other its bottom row
+  bool TopDownA = false;     // A stores its top row first
+  std::optional<std::string> NameA, NameB;  // the palettes' NAMEs, where they name files
+  formats::EntrySet EntriesChanged;         // of the palettes' colours, entries added or dropped too
+  std::size_t EntriesA = 0, EntriesB = 0;
+  std::size_t PixelsChanged = 0;                 // where the sizes are the same
+  std::array<std::int32_t, 4> ChangedBox{};      // x0, y0, x1, y1 (inclusive), top row 0
+  bool Same() const {
+    return !SizeChanged && !RowsChanged && NameA == NameB && EntriesChanged.none() &&
+           PixelsChanged == 0;
+  }
+};
+
+// The two files compared; why not where either cannot be read (`side`
+// says which: 'a' or 'b').
+struct Comparison {
+  std::optional<MatDifference> Difference;
+  std::optional<formats::Problem> Problem;
+  char Side = 0;
+};
+Comparison CompareMats(const std::string& a, const std::string& b, const PalettePlaces& places);
+
+}  // namespace matkit
