@@ -22,7 +22,7 @@ _matkit() {
   local command="" word
   for word in "${words[@]:1:cword-1}"; do
     case $word in
-      export | import | info | gallery | palette | remap)
+      export | import | info | gallery | palette | remap | diff)
         command=$word
         break
         ;;
@@ -96,6 +96,10 @@ _matkit() {
         COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -q --quiet -n
           --dry-run -v --verbose --palette-dir --format --show --usage --json" -- "$cur"))
         ;;
+      diff)
+        COMPREPLY=($(compgen -W "-h --help -r --recursive -q --quiet -s --report-identical
+          --json --palette-dir" -- "$cur"))
+        ;;
       remap)
         COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -q --quiet -n
           --dry-run -v --verbose -j --jobs --palette-dir --palette-name --palette --own-palette
@@ -110,7 +114,7 @@ _matkit() {
     info | palette) _filedir '@(mat|pal|gpl|act|png|bmp)' ;;
     "")
       _filedir mat
-      COMPREPLY+=($(compgen -W "export import info gallery palette remap" -- "$cur"))
+      COMPREPLY+=($(compgen -W "export import info gallery palette remap diff" -- "$cur"))
       ;;
     *) _filedir mat ;;
   esac

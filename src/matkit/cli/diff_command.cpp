@@ -36,8 +36,8 @@ struct Pair {
 };
 
 // The MAT files below `folder`, by their path below it in lower case.
-std::map<std::string, std::pair<std::string, std::string>> TexturesBelow(
-    const std::string& folder, bool recursive) {
+std::map<std::string, std::pair<std::string, std::string>> TexturesBelow(const std::string& folder,
+                                                                         bool recursive) {
   const TaskList list = CollectTasks({folder}, {{".mat"}, "", "", recursive});
   const std::size_t prefix = platform::JoinPath(folder, "x").size() - 1;
   std::map<std::string, std::pair<std::string, std::string>> textures;
@@ -205,7 +205,9 @@ void AddDiffCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<DiffOptions>();
   CLI::App* command = app.add_subcommand(
       "diff", "what differs between two MAT files or two packs: pixels, palette, size, rows");
-  command->add_option("A", options->A, "a MAT file, or a folder of them")->required()->type_name("");
+  command->add_option("A", options->A, "a MAT file, or a folder of them")
+      ->required()
+      ->type_name("");
   command->add_option("B", options->B, "the other")->required()->type_name("");
   command->add_flag("-r,--recursive", options->Recursive, "descend into subfolders");
   command->add_flag("-q,--quiet", options->Quiet, "no lines: the exit status alone");

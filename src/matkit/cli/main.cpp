@@ -26,7 +26,8 @@
 
 namespace {
 
-const std::vector<std::string> Commands{"export", "import", "info", "gallery", "palette", "remap", "diff"};
+const std::vector<std::string> Commands{"export",  "import", "info", "gallery",
+                                        "palette", "remap",  "diff"};
 
 // How many letters to change, add or drop to make `a` into `b`.
 std::size_t EditDistance(const std::string& a, const std::string& b) {

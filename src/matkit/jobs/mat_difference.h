@@ -22,10 +22,10 @@ struct MatDifference {
   bool RowsChanged = false;  // one stores its top row first, the other its bottom row
   bool TopDownA = false;     // A stores its top row first
   std::optional<std::string> NameA, NameB;  // the palettes' NAMEs, where they name files
-  formats::EntrySet EntriesChanged;         // of the palettes' colours, entries added or dropped too
+  formats::EntrySet EntriesChanged;  // of the palettes' colours, entries added or dropped too
   std::size_t EntriesA = 0, EntriesB = 0;
-  std::size_t PixelsChanged = 0;                 // where the sizes are the same
-  std::array<std::int32_t, 4> ChangedBox{};      // x0, y0, x1, y1 (inclusive), top row 0
+  std::size_t PixelsChanged = 0;             // where the sizes are the same
+  std::array<std::int32_t, 4> ChangedBox{};  // x0, y0, x1, y1 (inclusive), top row 0
   bool Same() const {
     return !SizeChanged && !RowsChanged && NameA == NameB && EntriesChanged.none() &&
            PixelsChanged == 0;
