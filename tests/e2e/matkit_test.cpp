@@ -983,5 +983,18 @@ TEST_F(Matkit, InfoDescribesFilesForPeopleAndScripts) {
   EXPECT_EQ(RunMatkit(Dir.Path(), {"info", "lost.mat"}).ExitCode, 1);
 }
 
+// How many of its palette's entries a texture's pixels use, and which none
+// does: for a palette cleaned of entries nobody paints with.
+TEST_F(Matkit, InfoTellsTheEntriesATextureUses) {
+  Dir.Write("used.mat", matgen::MakeMat({4, 1, matgen::SamplePalette(8), "", {0, 2, 2, 5}}));
+  const RunResult text = RunMatkit(Dir.Path(), {"info", "used.mat"});
+  EXPECT_EQ(text.ExitCode, 0);
+  EXPECT_NE(text.Output.find("  used     3 of 8 entries"), std::string::npos) << text.Output;
+  const RunResult json = RunMatkit(Dir.Path(), {"info", "--json", "used.mat"});
+  const nlohmann::json files = nlohmann::json::parse(json.Output);
+  EXPECT_EQ(files[0]["entries_used"], 3);
+  EXPECT_EQ(files[0]["entries_unused"], "1,3-4,6-7");
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -1,5 +1,6 @@
 #include "formats/colour/entry_ranges.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace formats {
@@ -46,6 +47,12 @@ Result<EntrySet> ParseEntryRanges(std::string_view text) {
     if (comma == std::string_view::npos) return entries;
     text.remove_prefix(comma + 1);
   }
+}
+
+EntrySet FirstEntries(std::size_t count) {
+  EntrySet entries;
+  for (std::size_t index = 0; index < std::min(count, entries.size()); ++index) entries.set(index);
+  return entries;
 }
 
 std::string EntryRangesText(const EntrySet& entries) {

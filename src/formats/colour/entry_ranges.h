@@ -17,6 +17,9 @@ using EntrySet = std::bitset<256>;
 // set.
 Result<EntrySet> ParseEntryRanges(std::string_view text);
 
+// The first `count` entries (all 256 where count is more).
+EntrySet FirstEntries(std::size_t count);
+
 // The set as the shortest such text: "224-255", "0,240-255"; "none" for the
 // empty set.
 std::string EntryRangesText(const EntrySet& entries);

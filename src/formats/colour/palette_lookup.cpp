@@ -33,8 +33,7 @@ PaletteLookup::Lent PaletteLookup::Borrow(std::span<const unsigned char> palette
                                           const EntrySet& reserved) {
   const std::span<const unsigned char> used =
       palette.first(3 * std::min<std::size_t>(palette.size() / 3, 256));
-  EntrySet within = reserved;
-  for (std::size_t index = used.size() / 3; index < within.size(); ++index) within.reset(index);
+  EntrySet within = reserved & FirstEntries(used.size() / 3);
   if (within.count() == used.size() / 3) within.reset();
   std::unique_ptr<PaletteLookup> lookup;
   {

@@ -52,6 +52,13 @@ void WriteText(const FileReport& report, Messages& messages) {
                     std::to_string(formats::PixelsNeeded(*mat.Width, *mat.Height)) + " pixels");
   }
   if (report.Palette) messages.Result("  palette  " + DescribedText(*report.Palette));
+  if (report.Used) {
+    std::string used = "  used     " + std::to_string(report.Used->count());
+    if (report.Palette && !report.Palette->Fault) {
+      used += " of " + std::to_string(report.Palette->Entries());
+    }
+    messages.Result(used + " entries");
+  }
   for (const ChunkInfo& entry : mat.Entries) {
     messages.Result("  entry    " + IdText(entry) + (entry.HeaderSize == 12 ? " (FORM)" : "") +
                     " at " + std::to_string(entry.Offset) + ", length " +
@@ -101,6 +108,14 @@ json ToJson(const FileReport& report) {
   if (mat.Height) file["height"] = *mat.Height;
   if (mat.Pixels) file["pixel_bytes"] = mat.PixelBytes;
   if (mat.Width && mat.Height) file["pixels"] = formats::PixelsNeeded(*mat.Width, *mat.Height);
+  if (report.Used) {
+    file["entries_used"] = report.Used->count();
+    file["entries_unused"] =
+        report.Palette && !report.Palette->Fault
+            ? json(formats::EntryRangesText(formats::FirstEntries(report.Palette->Entries()) &
+                                            ~*report.Used))
+            : json(nullptr);
+  }
   if (report.Palette) {
     const PaletteSource& palette = *report.Palette;
     json described = {{"colours", palette.HeldEntries}};

@@ -38,11 +38,7 @@ std::string RepeatedText(const std::vector<std::vector<std::size_t>>& groups) {
 
 // The entries of the palette none of its textures uses.
 formats::EntrySet Unused(const PaletteUsage& palette) {
-  formats::EntrySet unused;
-  for (std::size_t entry = 0; entry < palette.Triplets.size() / 3; ++entry) {
-    unused[entry] = !palette.Used[entry];
-  }
-  return unused;
+  return formats::FirstEntries(palette.Triplets.size() / 3) & ~palette.Used;
 }
 
 void WriteText(const PackUsage& usage, bool verbose, Messages& messages) {

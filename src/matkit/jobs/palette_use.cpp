@@ -69,8 +69,7 @@ std::optional<Problem> PaletteUseProblem(const PaletteUse& use, std::size_t entr
                    "transparent index " + std::to_string(*use.Transparent) +
                        " is beyond the palette's " + std::to_string(entries) + " entries"};
   }
-  formats::EntrySet within = use.Reserved;
-  for (std::size_t index = entries; index < within.size(); ++index) within.reset(index);
+  const formats::EntrySet within = use.Reserved & formats::FirstEntries(entries);
   if (entries > 0 && within.count() == entries) {
     return Problem{ProblemCode::PaletteUseInvalid, "every entry of the palette is reserved (" +
                                                        formats::EntryRangesText(use.Reserved) +
