@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "formats/mat/mat_description.h"
+#include "matkit/jobs/faults_as_problems.h"
 #include "matkit/jobs/mat_picture.h"
+#include "support/byte_source.h"
+#include "support/checked_file.h"
 
 namespace matkit {
 
@@ -20,9 +24,54 @@ unsigned char IndexAt(const formats::Picture& picture, std::int32_t x, std::int3
                          static_cast<std::size_t>(x)];
 }
 
+// Files compared byte for byte first only up to this size.
+constexpr std::int64_t MostComparedWhole = 1 << 20;
+
+// The bytes of a small file; none for a larger one or one that cannot be
+// read (the full comparison then says why).
+std::optional<std::vector<unsigned char>> SmallFile(const std::string& path) {
+  try {
+    support::CheckedFile file(path);
+    file.Open();
+    if (file.Length() > MostComparedWhole) return std::nullopt;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(file.Length()));
+    if (file.ReadAt(0, bytes.data(), static_cast<std::int32_t>(bytes.size())) !=
+        static_cast<std::int32_t>(bytes.size())) {
+      return std::nullopt;
+    }
+    return bytes;
+  } catch (const support::Exception&) {
+    return std::nullopt;
+  }
+}
+
+// Two files of the same bytes holding their own palette are the same
+// texture: told without reading either as a picture (a pack compared with
+// its copy is mostly such files). One that names a palette file is not:
+// the file each side finds may differ.
+std::optional<MatDifference> SameOwnTexture(const std::string& a, const std::string& b) {
+  const std::optional<std::vector<unsigned char>> one = SmallFile(a);
+  if (!one) return std::nullopt;
+  const std::optional<std::vector<unsigned char>> other = SmallFile(b);
+  if (!other || *one != *other) return std::nullopt;
+  support::MemoryBytes bytes(*one);
+  const formats::MatDescription mat = formats::DescribeMat(bytes);
+  if (!mat.Readable || mat.PaletteName || !mat.PaletteData || mat.PaletteData->Size < 0) {
+    return std::nullopt;
+  }
+  MatDifference same;
+  const std::int32_t rows = static_cast<std::int32_t>(std::abs(std::int64_t{*mat.Height}));
+  same.SizeA = same.SizeB = {*mat.Width, rows};
+  same.TopDownA = *mat.Height < 0;
+  same.EntriesA = same.EntriesB =
+      std::min<std::size_t>(static_cast<std::size_t>(mat.PaletteData->Size) / 3, 256);
+  return same;
+}
+
 }  // namespace
 
 Comparison CompareMats(const std::string& a, const std::string& b, const PalettePlaces& places) {
+  if (std::optional<MatDifference> same = SameOwnTexture(a, b)) return {same, {}, 0};
   formats::Result<MatPicture> readA = ReadMatPicture(a, places);
   if (!readA.Ok()) return {{}, readA.Error(), 'a'};
   formats::Result<MatPicture> readB = ReadMatPicture(b, places);
