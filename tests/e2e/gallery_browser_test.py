@@ -58,6 +58,15 @@ def palette_of(path):
     raise AssertionError("no CMAP in " + path)
 
 
+def pixels_of(path):
+    """The pixel indices of a MAT file's PXLS chunk."""
+    with open(path, "rb") as texture:
+        data = texture.read()
+    at = data.index(b"PXLS")
+    length = struct.unpack(">I", data[at + 4 : at + 8])[0]
+    return data[at + 8 : at + 8 + length]
+
+
 class GalleryInBrowserTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -234,6 +243,52 @@ class GalleryInBrowserTest(unittest.TestCase):
             "return Array.from(document.querySelectorAll('.folder'))"
             ".filter((folder) => !folder.hidden).map((folder) => folder.id)"),
             ["folder-1", "folder-2"])
+
+    def press(self, key):
+        self.browser.call("POST", "/actions", {"actions": [{
+            "type": "key", "id": "keyboard",
+            "actions": [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
+
+    def test_the_large_view_zooms_tiles_and_marks_the_entries_never_used(self):
+        tile = self.browser.run("return Array.from(document.querySelectorAll('.tile'))"
+                                ".find((tile) => tile.dataset.name === 'tex/planks.mat')")
+        self.browser.call("POST", "/element/%s/click" % next(iter(tile.values())), {})
+        width = "return document.getElementById('large').getBoundingClientRect().width"
+        for key, expected in (("1", 16), ("4", 64), ("8", 128)):
+            self.press(key)
+            self.assertEqual(self.browser.run(width), expected, key)
+        self.press("0")
+        self.assertGreater(self.browser.run(width), 128)
+        button = self.browser.run(
+            "return document.querySelector('#tools button[data-zoom=\"2\"]')")
+        self.browser.call("POST", "/element/%s/click" % next(iter(button.values())), {})
+        self.assertTrue(self.browser.run("return document.getElementById('viewer').open"))
+        self.assertEqual(self.browser.run(width), 32)
+        # Tiled: a stage of three by three textures, crisp, the single one hidden.
+        self.press("t")
+        view = self.browser.run("""
+            const tiles = document.getElementById('tiles3');
+            const box = tiles.getBoundingClientRect();
+            return {shown: !tiles.hidden && box.width > 0, width: box.width, height: box.height,
+                    image: getComputedStyle(tiles).backgroundImage,
+                    rendering: getComputedStyle(tiles).imageRendering,
+                    single: document.getElementById('large').hidden};""")
+        self.assertEqual(view["width"], 96)
+        self.assertEqual(view["height"], 96)
+        self.assertTrue(view["shown"] and view["single"])
+        self.assertIn("planks", view["image"])
+        self.assertEqual(view["rendering"], "pixelated")
+        self.press("t")
+        self.assertFalse(self.browser.run("return document.getElementById('large').hidden"))
+        # The entries no pixel uses are marked in the strip: the floor's 15
+        # pixels leave some of its 16 entries unused.
+        self.browser.call("POST", "/url", {"url": self.page + "#tex/floor.mat"})
+        self.assertTrue(self.browser.wait_for("return document.getElementById('viewer').open"))
+        used = set(pixels_of(os.path.join(self.folder, "tex", "floor.mat")))
+        marked = self.browser.run("return Array.from(document.querySelectorAll('#swatches span'),"
+                                  " (swatch) => swatch.classList.contains('unused'))")
+        self.assertEqual(marked, [entry not in used for entry in range(16)])
+        self.assertTrue(any(marked) and not all(marked))
 
     def test_a_link_with_a_path_opens_its_large_view(self):
         self.browser.call("POST", "/url", {"url": self.page + "#tex/tall.mat"})

@@ -55,6 +55,12 @@ EntrySet FirstEntries(std::size_t count) {
   return entries;
 }
 
+unsigned char HighestEntry(const EntrySet& entries) {
+  std::size_t highest = entries.size();
+  while (highest > 1 && !entries[highest - 1]) --highest;
+  return static_cast<unsigned char>(highest - 1);
+}
+
 std::string EntryRangesText(const EntrySet& entries) {
   std::string text;
   for (std::size_t index = 0; index < entries.size(); ++index) {

@@ -20,6 +20,9 @@ Result<EntrySet> ParseEntryRanges(std::string_view text);
 // The first `count` entries (all 256 where count is more).
 EntrySet FirstEntries(std::size_t count);
 
+// The highest entry of the set; 0 for the empty set.
+unsigned char HighestEntry(const EntrySet& entries);
+
 // The set as the shortest such text: "224-255", "0,240-255"; "none" for the
 // empty set.
 std::string EntryRangesText(const EntrySet& entries);

@@ -113,7 +113,8 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
     tile.Image = platform::BareName(task.Target);
-    tile.Report = {task.Source, std::move(exported.Mat), std::move(exported.Palette), {}};
+    tile.Report = {
+        task.Source, std::move(exported.Mat), std::move(exported.Palette), {}, exported.Used};
     markup = MakeTile(tile);
     if (!options.DryRun) made = {SizeOf(task.Target), PaletteFileUsed(tile.Report.Palette)};
     return *result;

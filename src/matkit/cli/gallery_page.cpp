@@ -215,6 +215,11 @@ TileMarkup MakeTile(const GalleryTile& tile) {
   if (tile.Image.empty()) {
     return {report.Path, true, head + ",\"reason\":" + JsonText(tile.Problem) + "}", {}, ""};
   }
+  if (report.Used) {
+    const formats::EntrySet unused =
+        formats::FirstEntries(report.Palette->Entries()) & ~*report.Used;
+    head += ",\"unused\":" + JsonText(formats::EntryRangesText(unused));
+  }
   head += ",\"image\":" + JsonText("images/" + UrlPath(tile.Image)) +
           ",\"width\":" + std::to_string(*report.Mat->Width) +
           ",\"height\":" + std::to_string(std::abs(*report.Mat->Height)) + ",\"colours\":";

@@ -7,6 +7,7 @@
 #include "formats/file_kind.h"
 #include "formats/pixels/highest_index.h"
 #include "formats/pixels/packed_rows.h"
+#include "formats/pixels/used_entries.h"
 #include "formats/png/png_writer.h"
 #include "matkit/jobs/whole_target.h"
 #include "support/byte_source.h"
@@ -98,8 +99,10 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   }
   support::MemoryBytes inMemory(small);
   std::vector<unsigned char> table = palette.Triplets;
-  const unsigned char highest = small.empty() ? formats::HighestIndex(source, pixels, needed)
-                                              : formats::HighestIndex(inMemory, 0, needed);
+  std::optional<formats::EntrySet> used;
+  if (!small.empty()) used = formats::UsedEntries(inMemory, 0, needed);
+  const unsigned char highest =
+      used ? formats::HighestEntry(*used) : formats::HighestIndex(source, pixels, needed);
   if (auto beyond = IndexBeyond(palette, highest)) {
     beyond->Text += ": entries " + std::to_string(table.size() / 3) + " to " +
                     std::to_string(highest) + " written black";
@@ -146,7 +149,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   result.Warnings = std::move(mat.Warnings);
   result.Palette = UsedText(palette);
   if (exported && result.Result == ConversionResult::Outcome::Converted) {
-    *exported = {std::move(mat), std::move(palette)};
+    *exported = {std::move(mat), std::move(palette), used};
   }
   return result;
 }

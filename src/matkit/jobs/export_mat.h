@@ -26,6 +26,7 @@ struct ExportRequest : ConversionRequest {
 struct ExportedMat {
   formats::MatDescription Mat;
   PaletteSource Palette;
+  std::optional<formats::EntrySet> Used;  // the entries its pixels use, for an image read whole
 };
 
 // Never raises for a fault of the files: every one is a result. `exported`,

@@ -18,9 +18,7 @@ namespace {
 std::optional<formats::Problem> IndexProblem(const formats::EntrySet& used,
                                              const PaletteSource& palette) {
   if (palette.Fault) return palette.Fault;
-  std::size_t highest = used.size();
-  while (highest > 0 && !used[highest - 1]) --highest;
-  return IndexBeyond(palette, static_cast<unsigned char>(highest == 0 ? 0 : highest - 1));
+  return IndexBeyond(palette, formats::HighestEntry(used));
 }
 
 }  // namespace
