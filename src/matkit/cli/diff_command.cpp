@@ -1,8 +1,11 @@
 #include "matkit/cli/diff_command.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "matkit/cli/conversion_run.h"
 #include "matkit/jobs/mat_difference.h"
