@@ -87,6 +87,11 @@ TEST_F(PaletteUse, ReservedEntriesKeepOnlyTheirOwnColours) {
     EXPECT_EQ(Dir.Read("TEX/WALLS/EDIT.mat"), Texture(c.Pixels));
     EXPECT_NE(run.Output.find(c.Note), std::string::npos) << run.Output;
   }
+  // info tells what the sidecar says.
+  Dir.Write("TEX/PAL/BASE.PAL.json", matgen::Text(R"({"reserve": "6-7", "transparent": 7})"));
+  const RunResult info = RunMatkit(Dir.Path(), {"info", Native("TEX/WALLS/EDIT.mat")});
+  EXPECT_NE(info.Output.find("  sidecar  reserved 6-7, transparent 7"), std::string::npos)
+      << info.Output;
 }
 
 // A sidecar that is no such record, or that leaves no entry free, fails the

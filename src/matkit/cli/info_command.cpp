@@ -52,6 +52,12 @@ void WriteText(const FileReport& report, Messages& messages) {
                     std::to_string(formats::PixelsNeeded(*mat.Width, *mat.Height)) + " pixels");
   }
   if (report.Palette) messages.Result("  palette  " + DescribedText(*report.Palette));
+  if (report.Palette && (report.Palette->Use.Reserved.any() || report.Palette->Use.Transparent)) {
+    const PaletteUse& use = report.Palette->Use;
+    std::string said = "  sidecar  reserved " + formats::EntryRangesText(use.Reserved);
+    if (use.Transparent) said += ", transparent " + std::to_string(*use.Transparent);
+    messages.Result(said);
+  }
   if (report.Used) {
     std::string used = "  used     " + std::to_string(report.Used->count());
     if (report.Palette && !report.Palette->Fault) {
@@ -127,6 +133,9 @@ json ToJson(const FileReport& report) {
     } else {
       described["kind"] = "internal";
     }
+    described["reserved"] = formats::EntryRangesText(palette.Use.Reserved);
+    described["transparent"] =
+        palette.Use.Transparent ? json(*palette.Use.Transparent) : json(nullptr);
     file["palette"] = described;
   }
   json entries = json::array();
