@@ -170,4 +170,16 @@ void CheckedFile::Close() {
   Check(platform::CloseFile(file));
 }
 
+std::optional<std::vector<unsigned char>> ReadSmallFile(const std::string& name,
+                                                        std::int64_t most) {
+  CheckedFile file(name);
+  file.Open();
+  const std::int64_t length = file.Length();
+  if (length > most) return std::nullopt;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
+  bytes.resize(static_cast<std::size_t>(
+      file.ReadAt(0, bytes.data(), static_cast<std::int32_t>(bytes.size()))));
+  return bytes;
+}
+
 }  // namespace support

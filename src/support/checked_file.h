@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/byte_source.h"
@@ -89,5 +91,9 @@ class CheckedFile final : public ByteSource {
   platform::NativeFile File_ = platform::NoFile;
   std::int64_t Position_ = 0;  // where the next read or write takes place
 };
+
+// The bytes of the file `name` where it holds at most `most`; none where it
+// holds more. Raises what opening or reading it raises.
+std::optional<std::vector<unsigned char>> ReadSmallFile(const std::string& name, std::int64_t most);
 
 }  // namespace support

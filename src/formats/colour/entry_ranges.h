@@ -20,6 +20,11 @@ Result<EntrySet> ParseEntryRanges(std::string_view text);
 // The first `count` entries (all 256 where count is more).
 EntrySet FirstEntries(std::size_t count);
 
+// The entries of a palette of `entries` entries that are not `used`.
+inline EntrySet UnusedEntries(const EntrySet& used, std::size_t entries) {
+  return FirstEntries(entries) & ~used;
+}
+
 // The highest entry of the set; 0 for the empty set.
 unsigned char HighestEntry(const EntrySet& entries);
 

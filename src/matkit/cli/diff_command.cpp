@@ -53,8 +53,8 @@ std::map<std::string, std::pair<std::string, std::string>> TexturesBelow(const s
 
 // The pairs of the two paths: two files, or the textures of two folders
 // matched by their paths below them in any letter case.
-std::vector<Pair> PairsOf(const DiffOptions& options) {
-  if (platform::TypeOf(options.A) != platform::EntryType::Directory) {
+std::vector<Pair> PairsOf(const DiffOptions& options, bool folders) {
+  if (!folders) {
     return {{options.A + " and " + options.B, options.A, options.B}};
   }
   auto below = TexturesBelow(options.A, options.Recursive);
@@ -137,18 +137,20 @@ json JsonOf(const Pair& pair, const Comparison* comparison) {
 }
 
 int RunDiff(const DiffOptions& options, Messages& messages) {
-  for (const std::string& path : {options.A, options.B}) {
-    if (platform::TypeOf(path) == platform::EntryType::Missing) {
+  const platform::EntryType typeA = platform::TypeOf(options.A);
+  const platform::EntryType typeB = platform::TypeOf(options.B);
+  for (const auto& [path, type] : {std::pair{options.A, typeA}, std::pair{options.B, typeB}}) {
+    if (type == platform::EntryType::Missing) {
       messages.Problem(path, "no such file or folder");
       return UsageError;
     }
   }
-  const bool folders = platform::TypeOf(options.A) == platform::EntryType::Directory;
-  if (folders != (platform::TypeOf(options.B) == platform::EntryType::Directory)) {
+  const bool folders = typeA == platform::EntryType::Directory;
+  if (folders != (typeB == platform::EntryType::Directory)) {
     messages.Note("diff compares two MAT files or two folders, not one of each");
     return UsageError;
   }
-  const std::vector<Pair> pairs = PairsOf(options);
+  const std::vector<Pair> pairs = PairsOf(options, folders);
   std::size_t differ = 0;
   std::size_t onlyA = 0;
   std::size_t onlyB = 0;

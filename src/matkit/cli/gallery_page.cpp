@@ -18,6 +18,25 @@ namespace matkit {
 
 namespace {
 
+// Appends `text` as well-formed UTF-8: a byte sequence that is not UTF-8
+// becomes U+FFFD, and each one-byte character goes to `escape`, which
+// appends its escape and says so, or says it stands as it is.
+template <class Escape>
+void AppendWellFormed(std::string& out, const std::string& text, Escape escape) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8Length(text, at);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      ++at;
+      continue;
+    }
+    if (length > 1 || !escape(static_cast<unsigned char>(text[at]), out)) {
+      out.append(text, at, length);
+    }
+    at += length;
+  }
+}
+
 // A path as the page shows it: without a leading "./".
 std::string ShownPath(const std::string& path) {
   const std::string folder = platform::DirectoryPart(path);
@@ -132,34 +151,27 @@ std::string Folders(const std::vector<Section>& sections) {
 std::string HtmlText(const std::string& text) {
   std::string html;
   html.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = Utf8Length(text, at);
-    if (length == 0) {
-      html += "\xEF\xBF\xBD";  // U+FFFD
-      ++at;
-      continue;
-    }
-    switch (text[at]) {
+  AppendWellFormed(html, text, [](unsigned char byte, std::string& out) {
+    switch (byte) {
       case '&':
-        html += "&amp;";
-        break;
+        out += "&amp;";
+        return true;
       case '<':
-        html += "&lt;";
-        break;
+        out += "&lt;";
+        return true;
       case '>':
-        html += "&gt;";
-        break;
+        out += "&gt;";
+        return true;
       case '"':
-        html += "&quot;";
-        break;
+        out += "&quot;";
+        return true;
       case '\'':
-        html += "&#39;";
-        break;
+        out += "&#39;";
+        return true;
       default:
-        html.append(text, at, length);
+        return false;
     }
-    at += length;
-  }
+  });
   return html;
 }
 
@@ -181,27 +193,19 @@ std::string UrlPath(const std::string& name) {
 }
 
 std::string JsonText(const std::string& text) {
-  static constexpr char Digits[] = "0123456789abcdef";
   std::string json = "\"";
   json.reserve(text.size() + 2);
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = Utf8Length(text, at);
-    if (length == 0) {
-      json += "\xEF\xBF\xBD";  // U+FFFD
-      ++at;
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(text[at]);
+  AppendWellFormed(json, text, [](unsigned char byte, std::string& out) {
     // < > & as escapes: the text stands inside a <script> element.
-    if (byte < 0x20 || byte == '"' || byte == '\\' || byte == '<' || byte == '>' || byte == '&') {
-      json += "\\u00";
-      json += Digits[byte >> 4];
-      json += Digits[byte & 15];
-    } else {
-      json.append(text, at, length);
+    if (byte >= 0x20 && byte != '"' && byte != '\\' && byte != '<' && byte != '>' && byte != '&') {
+      return false;
     }
-    at += length;
-  }
+    static constexpr char Digits[] = "0123456789abcdef";
+    out += "\\u00";
+    out += Digits[byte >> 4];
+    out += Digits[byte & 15];
+    return true;
+  });
   return json + '"';
 }
 
@@ -217,7 +221,7 @@ TileMarkup MakeTile(const GalleryTile& tile) {
   }
   if (report.Used) {
     const formats::EntrySet unused =
-        formats::FirstEntries(report.Palette->Entries()) & ~*report.Used;
+        formats::UnusedEntries(*report.Used, report.Palette->Entries());
     head += ",\"unused\":" + JsonText(formats::EntryRangesText(unused));
   }
   head += ",\"image\":" + JsonText("images/" + UrlPath(tile.Image)) +

@@ -116,11 +116,10 @@ json ToJson(const FileReport& report) {
   if (mat.Width && mat.Height) file["pixels"] = formats::PixelsNeeded(*mat.Width, *mat.Height);
   if (report.Used) {
     file["entries_used"] = report.Used->count();
-    file["entries_unused"] =
-        report.Palette && !report.Palette->Fault
-            ? json(formats::EntryRangesText(formats::FirstEntries(report.Palette->Entries()) &
-                                            ~*report.Used))
-            : json(nullptr);
+    file["entries_unused"] = report.Palette && !report.Palette->Fault
+                                 ? json(formats::EntryRangesText(formats::UnusedEntries(
+                                       *report.Used, report.Palette->Entries())))
+                                 : json(nullptr);
   }
   if (report.Palette) {
     const PaletteSource& palette = *report.Palette;

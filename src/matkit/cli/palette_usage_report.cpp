@@ -36,9 +36,16 @@ std::string RepeatedText(const std::vector<std::vector<std::size_t>>& groups) {
   return text;
 }
 
+// Why a texture is broken.
+formats::Problem ProblemOf(const FileReport& broken) {
+  return broken.Problems.empty()
+             ? formats::Problem{formats::ProblemCode::PaletteMissing, "has no palette entry"}
+             : broken.Problems.front();
+}
+
 // The entries of the palette none of its textures uses.
 formats::EntrySet Unused(const PaletteUsage& palette) {
-  return formats::FirstEntries(palette.Triplets.size() / 3) & ~palette.Used;
+  return formats::UnusedEntries(palette.Used, palette.Triplets.size() / 3);
 }
 
 void WriteText(const PackUsage& usage, bool verbose, Messages& messages) {
@@ -65,8 +72,7 @@ void WriteText(const PackUsage& usage, bool verbose, Messages& messages) {
     messages.Problem(missing.Textures[0], missing.Reason);
   }
   for (const FileReport& broken : usage.Broken) {
-    messages.Problem(broken.Path, broken.Problems.empty() ? "has no palette entry"
-                                                          : broken.Problems.front().Text);
+    messages.Problem(broken.Path, ProblemOf(broken).Text);
   }
 }
 
@@ -92,10 +98,7 @@ json ToJson(const PackUsage& usage) {
   }
   json broken = json::array();
   for (const FileReport& each : usage.Broken) {
-    const formats::Problem problem =
-        each.Problems.empty()
-            ? formats::Problem{formats::ProblemCode::PaletteMissing, "has no palette entry"}
-            : each.Problems.front();
+    const formats::Problem problem = ProblemOf(each);
     broken.push_back({{"path", each.Path},
                       {"problem", problem.Text},
                       {"code", std::string(matkit::ProblemCodeName(problem.Code))}});

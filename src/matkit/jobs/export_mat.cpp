@@ -111,11 +111,8 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   }
   const std::optional<unsigned char> transparent =
       request.TransparentIndex ? request.TransparentIndex : palette.Use.Transparent;
-  if (transparent && *transparent >= table.size() / 3) {
-    return Failure(
-        {ProblemCode::IndexBeyondPalette, "transparent index " + std::to_string(*transparent) +
-                                              " is beyond the palette's " +
-                                              std::to_string(table.size() / 3) + " entries"});
+  if (auto beyond = PaletteUseProblem({{}, transparent}, table.size() / 3)) {
+    return Failure(*beyond);
   }
   if (request.TransparentIndex && !png) {
     mat.Warnings.push_back(

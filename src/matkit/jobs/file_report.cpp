@@ -14,11 +14,13 @@ namespace matkit {
 
 namespace {
 
-// A pixel whose index the palette read lacks.
-std::optional<formats::Problem> IndexProblem(const formats::EntrySet& used,
-                                             const PaletteSource& palette) {
+// What stands in the way of the palette read: its fault, or a pixel whose
+// index it lacks (where the pixels could be read).
+std::optional<formats::Problem> PaletteProblem(const PaletteSource& palette,
+                                               const std::optional<formats::EntrySet>& used) {
   if (palette.Fault) return palette.Fault;
-  return IndexBeyond(palette, formats::HighestEntry(used));
+  if (!used) return std::nullopt;
+  return IndexBeyond(palette, formats::HighestEntry(*used));
 }
 
 }  // namespace
@@ -60,9 +62,7 @@ FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
     }
     if (mat.PaletteData) {
       report.Palette = PaletteOfMat(source, mat, places);
-      if (auto problem = report.Palette->Fault ? report.Palette->Fault
-                         : report.Used         ? IndexProblem(*report.Used, *report.Palette)
-                                               : std::nullopt) {
+      if (auto problem = PaletteProblem(*report.Palette, report.Used)) {
         report.Problems.push_back(std::move(*problem));
       }
     }

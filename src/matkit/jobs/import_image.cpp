@@ -277,11 +277,6 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
   if (!options.TransparentIndex) options.TransparentIndex = palette.Use.Transparent;
   options.Reserved = request.Reserve.value_or(palette.Use.Reserved);
   const auto& transparent = options.TransparentIndex;
-  if (transparent && *transparent >= entries) {
-    return Problem{ProblemCode::IndexBeyondPalette,
-                   "transparent index " + std::to_string(*transparent) +
-                       " is beyond the palette's " + std::to_string(entries) + " entries"};
-  }
   if (auto unusable = PaletteUseProblem({options.Reserved, transparent}, entries)) {
     return unusable;
   }
@@ -291,7 +286,7 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
   if (request.Exact && mapping.Moved > 0) {
     return Problem{ProblemCode::PaletteMismatch,
                    moved + " of colours the palette lacks (largest difference " +
-                       Rounded(mapping.LargestDifference) + "): --exact refuses them"};
+                       Rounded(mapping.LargestDifference) + "): " + request.ExactRefusal};
   }
   std::vector<std::string> notes;
   if (mapping.Moved > 0) {

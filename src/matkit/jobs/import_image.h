@@ -52,6 +52,8 @@ struct ImportRequest : ConversionRequest {
   // The entries reserved, else those of the palette file's sidecar; its
   // key colour stands where Mapping gives none.
   std::optional<formats::EntrySet> Reserve{};
+  // What the refusal of Exact says of the option that asked for it.
+  std::string ExactRefusal = "--exact refuses them";
 };
 
 // Never raises for a fault of the files: every one is a result.

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "formats/mat/mat_description.h"
-#include "matkit/jobs/faults_as_problems.h"
 #include "matkit/jobs/mat_picture.h"
 #include "support/byte_source.h"
 #include "support/checked_file.h"
@@ -31,15 +30,7 @@ constexpr std::int64_t MostComparedWhole = 1 << 20;
 // read (the full comparison then says why).
 std::optional<std::vector<unsigned char>> SmallFile(const std::string& path) {
   try {
-    support::CheckedFile file(path);
-    file.Open();
-    if (file.Length() > MostComparedWhole) return std::nullopt;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(file.Length()));
-    if (file.ReadAt(0, bytes.data(), static_cast<std::int32_t>(bytes.size())) !=
-        static_cast<std::int32_t>(bytes.size())) {
-      return std::nullopt;
-    }
-    return bytes;
+    return support::ReadSmallFile(path, MostComparedWhole);
   } catch (const support::Exception&) {
     return std::nullopt;
   }

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "matkit/jobs/faults_as_problems.h"
-#include "support/byte_source.h"
 #include "support/checked_file.h"
 
 namespace matkit {
@@ -51,21 +50,15 @@ formats::Result<PaletteUse> ReadPaletteUse(const std::string& paletteFile,
   if (!platform::StampOf(file, found)) return PaletteUse{};
   if (stamp) *stamp = found;
   return WithFaultsAsProblems([&]() -> formats::Result<PaletteUse> {
-    support::CheckedFile sidecar(file);
-    sidecar.Open();
-    if (sidecar.Length() > MostSidecarBytes) {
-      return Invalid(file, "larger than " + std::to_string(MostSidecarBytes) + " bytes");
-    }
-    std::string text(static_cast<std::size_t>(sidecar.Length()), '\0');
-    text.resize(static_cast<std::size_t>(
-        sidecar.ReadAt(0, text.data(), static_cast<std::int32_t>(text.size()))));
-    return Decode(file, text);
+    const auto bytes = support::ReadSmallFile(file, MostSidecarBytes);
+    if (!bytes) return Invalid(file, "larger than " + std::to_string(MostSidecarBytes) + " bytes");
+    return Decode(file, std::string(bytes->begin(), bytes->end()));
   });
 }
 
 std::optional<Problem> PaletteUseProblem(const PaletteUse& use, std::size_t entries) {
   if (use.Transparent && *use.Transparent >= entries) {
-    return Problem{ProblemCode::PaletteUseInvalid,
+    return Problem{ProblemCode::IndexBeyondPalette,
                    "transparent index " + std::to_string(*use.Transparent) +
                        " is beyond the palette's " + std::to_string(entries) + " entries"};
   }

@@ -35,7 +35,8 @@ formats::Result<PaletteUse> ReadPaletteUse(const std::string& paletteFile,
                                            std::optional<platform::FileStamp>* stamp = nullptr);
 
 // Why `use` cannot be had on a palette of `entries` entries (a key colour
-// beyond them, every entry reserved), if it cannot.
+// beyond them: index-beyond-palette; every entry reserved:
+// palette-use-invalid), if it cannot.
 std::optional<formats::Problem> PaletteUseProblem(const PaletteUse& use, std::size_t entries);
 
 }  // namespace matkit

@@ -16,6 +16,8 @@ ConversionResult Remap(const RemapRequest& request) {
   ImportRequest import{
       request, request.Palette,      request.Mapping, request.Exact || request.Share,
       false,   RowOrder::AsRecorded, request.Reserve};
+  // A texture --share cannot move onto the palette says so.
+  if (request.Share) import.ExactRefusal = "--share moves none";
   // Colours carried are looked for from the texture read (a NAME written,
   // from the texture written, which must find it), with their sidecar.
   if (request.OwnPalette && request.Palette.Source == PaletteChoice::From::Named) {
@@ -26,15 +28,7 @@ ConversionResult Remap(const RemapRequest& request) {
     if (!import.Reserve) import.Reserve = named->Use.Reserved;
     if (!import.Mapping.TransparentIndex) import.Mapping.TransparentIndex = named->Use.Transparent;
   }
-  ConversionResult result = ImportPicture(import, std::move(picture));
-  // A texture --share cannot move onto the palette says so.
-  constexpr std::string_view ExactRefusal = "--exact refuses them";
-  std::string& reason = result.Reason.Text;
-  if (request.Share && result.Reason.Code == formats::ProblemCode::PaletteMismatch &&
-      reason.ends_with(ExactRefusal)) {
-    reason.replace(reason.size() - ExactRefusal.size(), ExactRefusal.size(), "--share moves none");
-  }
-  return result;
+  return ImportPicture(import, std::move(picture));
 }
 
 }  // namespace
