@@ -58,6 +58,15 @@ def palette_of(path):
     raise AssertionError("no CMAP in " + path)
 
 
+def colours_of(path):
+    """The triplets of a MAT file's own palette (its CMAP chunk)."""
+    with open(path, "rb") as texture:
+        data = texture.read()
+    at = data.index(b"CMAP")
+    length = struct.unpack(">I", data[at + 4 : at + 8])[0]
+    return data[at + 8 : at + 8 + length]
+
+
 def pixels_of(path):
     """The pixel indices of a MAT file's PXLS chunk."""
     with open(path, "rb") as texture:
@@ -289,6 +298,93 @@ class GalleryInBrowserTest(unittest.TestCase):
                                   " (swatch) => swatch.classList.contains('unused'))")
         self.assertEqual(marked, [entry not in used for entry in range(16)])
         self.assertTrue(any(marked) and not all(marked))
+
+    def point_at(self, selector, x, y):
+        """The mouse moved to (x, y) pixels from the element's top left corner."""
+        box = self.browser.run("const box = document.querySelector(arguments[0])"
+                               ".getBoundingClientRect(); return [box.left, box.top]", selector)
+        self.browser.call("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "duration": 0, "origin": "viewport",
+                         "x": int(box[0] + x), "y": int(box[1] + y)}]}]})
+
+    def test_the_large_view_reads_out_the_texel_under_the_cursor_and_marks_an_entrys_pixels(self):
+        # The floor is 5 x 3 pixels, stored bottom row first; each pixel's
+        # index and colour come from the MAT file.
+        path = os.path.join(self.folder, "tex", "floor.mat")
+        pixels, colours = pixels_of(path), colours_of(path)
+
+        def index_at(x, y):
+            return pixels[(2 - y) * 5 + x]
+
+        def said(x, y):
+            index = index_at(x, y)
+            return "x %d, y %d \u00b7 index %d #%s" % (x, y, index,
+                                                      colours[3 * index : 3 * index + 3].hex())
+
+        self.browser.call("POST", "/url", {"url": self.page + "#tex/floor.mat"})
+        self.assertTrue(self.browser.wait_for("return indicesOfCurrent() !== null"))
+        readout = "return document.getElementById('readout').textContent"
+        self.press("8")
+        for x, y in ((0, 0), (4, 0), (2, 1), (0, 2), (4, 2)):
+            self.point_at("#large", 8 * x + 4, 8 * y + 4)
+            self.assertEqual(self.browser.run(readout), said(x, y))
+            self.assertEqual(self.browser.run(
+                "return Array.from(document.querySelectorAll('#swatches span.here'),"
+                " (swatch) => Number(swatch.dataset.entry))"), [index_at(x, y)])
+        # Tiled, a texel of the last copy reads as the texture's own.
+        self.press("t")
+        self.point_at("#tiles3", 8 * (10 + 3) + 4, 8 * (6 + 1) + 4)
+        self.assertEqual(self.browser.run(readout), said(3, 1))
+        self.press("t")
+
+        # Hovering an entry of the strip dims every pixel of another entry.
+        entry = index_at(2, 1)
+        self.point_at("#swatches span:nth-child(%d)" % (entry + 1), 8, 8)
+        self.assertEqual(self.browser.run(readout), "entry %d #%s: %d pixel%s" % (
+            entry, colours[3 * entry : 3 * entry + 3].hex(), pixels.count(entry),
+            "" if pixels.count(entry) == 1 else "s"))
+        dimmed = self.browser.run_async("""
+            const done = arguments[arguments.length - 1];
+            const marks = document.getElementById('marks');
+            const large = document.getElementById('large').getBoundingClientRect();
+            const box = marks.getBoundingClientRect();
+            const image = new Image();
+            image.onload = () => {
+              const canvas = document.createElement('canvas');
+              canvas.width = image.width;
+              canvas.height = image.height;
+              const context = canvas.getContext('2d');
+              context.drawImage(image, 0, 0);
+              const alpha = Array.from(context.getImageData(0, 0, image.width, image.height).data)
+                .filter((_, i) => i % 4 === 3);
+              done({alpha, shown: !marks.hidden,
+                    box: [box.left - large.left, box.top - large.top, box.width, box.height]});
+            };
+            image.src = getComputedStyle(marks).backgroundImage.slice(5, -2);""")
+        self.assertTrue(dimmed["shown"])
+        self.assertEqual(dimmed["box"], [0, 0, 40, 24])
+        self.assertEqual([alpha > 0 for alpha in dimmed["alpha"]],
+                         [index_at(i % 5, i // 5) != entry for i in range(15)])
+
+        # The keys: Shift and an arrow move the read-out's texel, ] and [
+        # the entry marked.
+        self.point_at("#caption", 1, 1)
+        self.assertEqual(self.browser.run(readout), "")
+        for key, expected in (("\ue014", said(0, 0)), ("\ue014", said(1, 0)),
+                              ("\ue015", said(1, 1)), ("\ue012", said(0, 1))):
+            self.browser.call("POST", "/actions", {"actions": [{
+                "type": "key", "id": "keyboard",
+                "actions": [{"type": "keyDown", "value": "\ue008"},
+                            {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key},
+                            {"type": "keyUp", "value": "\ue008"}]}]})
+            self.assertEqual(self.browser.run(readout), expected)
+        self.press("]")
+        self.press("]")
+        self.assertIn("entry 1 #%s: " % colours[3:6].hex(), self.browser.run(readout))
+        self.press("[")
+        self.press("[")
+        self.assertIn("entry 15 #%s: " % colours[45:48].hex(), self.browser.run(readout))
 
     def test_a_link_with_a_path_opens_its_large_view(self):
         self.browser.call("POST", "/url", {"url": self.page + "#tex/tall.mat"})

@@ -65,11 +65,19 @@ class Browser:
         request = urllib.request.Request(url, method=method,
                                          data=None if body is None else json.dumps(body).encode(),
                                          headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=60) as answer:
-            return json.load(answer)["value"]
+        try:
+            with urllib.request.urlopen(request, timeout=60) as answer:
+                return json.load(answer)["value"]
+        except urllib.error.HTTPError as error:
+            # ChromeDriver's reason, not only its status.
+            raise AssertionError("%s %s: %s" % (method, path, error.read().decode())) from None
 
     def run(self, script, *arguments):
         return self.call("POST", "/execute/sync", {"script": script, "args": list(arguments)})
+
+    def run_async(self, script, *arguments):
+        """A script that answers by calling its last argument."""
+        return self.call("POST", "/execute/async", {"script": script, "args": list(arguments)})
 
     def element(self, selector):
         found = self.call("POST", "/element", {"using": "css selector", "value": selector})

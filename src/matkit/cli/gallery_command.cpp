@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "matkit/cli/gallery_indices.h"
 #include "matkit/cli/gallery_page.h"
 #include "matkit/cli/gallery_record.h"
 #include "matkit/jobs/error_text.h"
@@ -99,10 +100,11 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
     options.Force = true;
   }
   GalleryTile tile;
+  const std::string script = IndexScriptName(task.Target);
   std::optional<ConversionResult> result = PrepareTarget(task, options);
   if (result && result->Result == ConversionResult::Outcome::UpToDate) {
     tile.Report = DescribeFile(task.Source, {options.PaletteDirs});
-    if (!MadeAsNow(task.Target, recorded, tile.Report)) {
+    if (!MadeAsNow(task.Target, recorded, tile.Report) || !IsIndexScript(script)) {
       options.Force = true;
       result.reset();
     }
@@ -113,6 +115,17 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
     tile.Image = platform::BareName(task.Target);
+    if (!options.DryRun) {
+      const ConversionResult indices = WholeTarget(script, true).Write(
+          IndexScript(*exported.Mat.Width, *exported.Mat.Height, options.Flip,
+                      std::move(exported.Indices)));
+      if (indices.Result == ConversionResult::Outcome::Converted) {
+        tile.Indices = platform::BareName(script);
+      } else {
+        result->Result = indices.Result;
+        result->Reason = indices.Reason;
+      }
+    }
     tile.Report = {
         task.Source, std::move(exported.Mat), std::move(exported.Palette), {}, exported.Used};
     markup = MakeTile(tile);
@@ -127,6 +140,7 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
   const bool shown = kept && tile.Report.Problems.empty() && task.Conflict.empty();
   if (shown) {
     tile.Image = platform::BareName(task.Target);  // the image a run before wrote
+    if (IsIndexScript(script)) tile.Indices = platform::BareName(script);
     made = {SizeOf(task.Target), PaletteFileUsed(tile.Report.Palette)};
   } else {
     tile.Problem =
@@ -215,7 +229,15 @@ void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now, S
     file.Open();
     const bool unchanged = file.Length() == image.Size;
     file.Close();
-    if (unchanged) platform::RemoveFile(path);
+    if (!unchanged) continue;
+    platform::RemoveFile(path);
+    // Its index script goes with it, where it is still one the gallery wrote.
+    const std::string script = IndexScriptName(path);
+    if (!platform::IsSymbolicLink(script) &&
+        platform::TypeOf(script) == platform::EntryType::File && sources.Of(script) == nullptr &&
+        IsIndexScript(script)) {
+      platform::RemoveFile(script);
+    }
   }
 }
 

@@ -224,6 +224,7 @@ TileMarkup MakeTile(const GalleryTile& tile) {
         formats::UnusedEntries(*report.Used, report.Palette->Entries());
     head += ",\"unused\":" + JsonText(formats::EntryRangesText(unused));
   }
+  if (!tile.Indices.empty()) head += ",\"indices\":" + JsonText("images/" + UrlPath(tile.Indices));
   head += ",\"image\":" + JsonText("images/" + UrlPath(tile.Image)) +
           ",\"width\":" + std::to_string(*report.Mat->Width) +
           ",\"height\":" + std::to_string(std::abs(*report.Mat->Height)) + ",\"colours\":";

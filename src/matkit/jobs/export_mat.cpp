@@ -88,10 +88,11 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   const std::int64_t needed = formats::PixelsNeeded(*mat.Width, *mat.Height);
   // A small image is read once and written with its headers in one piece;
   // a large one is moved in pieces, by the system where it can. A PNG file
-  // is encoded from the pixels in memory.
+  // is encoded from the pixels in memory, and a caller that asks for them
+  // has them.
   const bool png = request.Format == ImageFormat::Png;
   std::vector<unsigned char> small;
-  if (needed <= static_cast<std::int64_t>(PieceSize) || png) {
+  if (needed <= static_cast<std::int64_t>(PieceSize) || png || exported) {
     small.resize(static_cast<std::size_t>(needed));
     if (bytes.ReadAt(pixels, small.data(), static_cast<std::int32_t>(needed)) < needed) {
       throw support::EInOutError(support::CodeReadBeyondEnd);
@@ -146,7 +147,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   result.Warnings = std::move(mat.Warnings);
   result.Palette = UsedText(palette);
   if (exported && result.Result == ConversionResult::Outcome::Converted) {
-    *exported = {std::move(mat), std::move(palette), used};
+    *exported = {std::move(mat), std::move(palette), used, std::move(small)};
   }
   return result;
 }
