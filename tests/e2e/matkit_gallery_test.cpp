@@ -101,7 +101,8 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
   EXPECT_EQ(page.find("<b>"), std::string::npos);
   EXPECT_EQ(
       FilesIn(Dir.Path() / "gallery"),
-      (std::vector<std::string>{"images", "images/good.png", "index.html", "matkit-gallery.json"}));
+      (std::vector<std::string>{"images", "images/good.png", "images/good.png.js", "index.html",
+                                "matkit-gallery.json"}));
 }
 
 // The page and the images are kept without -f (and the run ends with 1),
@@ -128,8 +129,9 @@ TEST_F(Gallery, ARunBringsTheGalleryUpToDate) {
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Errors, Joined({"2 converted, 1 up to date"}));
   EXPECT_EQ(FilesIn(Dir.Path() / "g"),
-            (std::vector<std::string>{"images", "images/changed.bmp", "images/new.bmp",
-                                      "images/same.bmp", "index.html", "matkit-gallery.json"}));
+            (std::vector<std::string>{"images", "images/changed.bmp", "images/changed.bmp.js",
+                                      "images/new.bmp", "images/new.bmp.js", "images/same.bmp",
+                                      "images/same.bmp.js", "index.html", "matkit-gallery.json"}));
   EXPECT_EQ(Dir.Read("g/images/same.bmp"), same);
   EXPECT_EQ(Dir.Read("g/images/changed.bmp"),
             matgen::ExpectedStandardBmp(changed, changed.Palette));
@@ -149,8 +151,10 @@ TEST_F(Gallery, ARunInTheOtherFormatReplacesTheImages) {
     if (std::string(format) == "bmp") arguments.insert(arguments.begin() + 1, {"--format", "bmp"});
     const RunResult run = RunMatkit(Dir.Path(), arguments);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    // Each image with the script of its indices, for the large view.
     EXPECT_EQ(FilesIn(Dir.Path() / "g/images"),
-              std::vector<std::string>{std::string("wall.") + format});
+              (std::vector<std::string>{std::string("wall.") + format,
+                                        std::string("wall.") + format + ".js"}));
   }
   EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(wall, wall.Palette));
   const RunResult png = RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "wall.mat"});
@@ -252,6 +256,7 @@ TEST_F(Gallery, OnlyImagesTheRecordProvesItWroteAreRemoved) {
   Dir.Write("g/images/notes.txt", matgen::Text("mine"));
   Dir.Write("g/images/edited.bmp", matgen::Text("mine, edited"));
   Dir.Write("g/images/gone.bmp", matgen::Text("old image"));
+  Dir.Write("g/images/gone.bmp.js", matgen::Text("mine too"));
   // A texture kept in images/ under an image's name, given as a source.
   Dir.Write("g/images/tex.bmp", matgen::MakeMat(matgen::SampleImage(2, 2, 4)));
   const auto size = [&](const std::string& name) {
@@ -272,8 +277,9 @@ TEST_F(Gallery, OnlyImagesTheRecordProvesItWroteAreRemoved) {
   EXPECT_EQ(run.ExitCode, 1) << run.Errors;  // tex.bmp is its own target: refused
   EXPECT_EQ(
       FilesIn(Dir.Path() / "g"),
-      (std::vector<std::string>{"images", "images/edited.bmp", "images/notes.txt", "images/tex.bmp",
-                                "images/wall.bmp", "index.html", "matkit-gallery.json"}));
+      (std::vector<std::string>{"images", "images/edited.bmp", "images/gone.bmp.js",
+                                "images/notes.txt", "images/tex.bmp", "images/wall.bmp",
+                                "images/wall.bmp.js", "index.html", "matkit-gallery.json"}));
   EXPECT_TRUE(Dir.Exists("keep.bmp"));
 }
 
@@ -293,9 +299,22 @@ TEST_F(Gallery, AnImageMadeFromAnotherTextureIsMadeAgain) {
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Errors, Joined({"1 converted"}));
   EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(b, b.Palette));
-  EXPECT_EQ(
-      FilesIn(Dir.Path() / "g"),
-      (std::vector<std::string>{"images", "images/wall.bmp", "index.html", "matkit-gallery.json"}));
+  EXPECT_EQ(FilesIn(Dir.Path() / "g"),
+            (std::vector<std::string>{"images", "images/wall.bmp", "images/wall.bmp.js",
+                                      "index.html", "matkit-gallery.json"}));
+}
+
+// An image whose index script is gone (a gallery of an older matkit) is
+// made again with it.
+TEST_F(Gallery, AnImageWithoutItsIndexScriptIsMadeAgain) {
+  Write("wall.mat", 4, 2, 8);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "wall.mat"}).ExitCode, 0);
+  const matgen::Bytes script = Dir.Read("g/images/wall.png.js");
+  std::filesystem::remove(Dir.Path() / "g/images/wall.png.js");
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "wall.mat"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Errors, Joined({"1 converted"}));
+  EXPECT_EQ(Dir.Read("g/images/wall.png.js"), script);
 }
 
 // A texture renamed in another letter case gets its image again, and the
@@ -312,7 +331,7 @@ TEST_F(Gallery, ATextureRenamedInAnotherCaseKeepsOneImage) {
       RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g", "wall.mat"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   const std::vector<std::string> images = FilesIn(Dir.Path() / "g/images");
-  ASSERT_EQ(images.size(), 1u);
+  ASSERT_EQ(images.size(), 2u);  // the image and its index script
   std::string lower = images[0];
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(lower, "wall.bmp");
