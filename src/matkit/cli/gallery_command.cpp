@@ -184,17 +184,6 @@ std::optional<ConversionResult> TargetIsASource(const std::string& target, Sourc
       {codes::TargetIsSource, "the target " + target + " is the source " + *source + " itself"});
 }
 
-// Whether the page is one matkit wrote: its generator line, in its head.
-bool PageIsOurs(const std::string& page) {
-  if (platform::TypeOf(page) != platform::EntryType::File) return false;
-  support::CheckedFile file(page);
-  file.Open();
-  std::string head(static_cast<std::size_t>(std::min<std::int64_t>(file.Length(), 4096)), '\0');
-  head.resize(static_cast<std::size_t>(
-      file.ReadAt(0, head.data(), static_cast<std::int32_t>(head.size()))));
-  return head.find("<meta name=\"generator\" content=\"matkit ") != std::string::npos;
-}
-
 // The record of the images this run shows: its tasks' and the sizes of
 // their files now in images/.
 GalleryRecord RecordOf(const TaskList& list, const ConversionOptions& options,
@@ -208,37 +197,6 @@ GalleryRecord RecordOf(const TaskList& list, const ConversionOptions& options,
     record.Add({platform::BareName(task.Target), task.Source, made[i].Size, made[i].Palette});
   }
   return record;
-}
-
-// The images the earlier record lists whose textures are gone from this
-// run: each removed only where it is still a file the gallery makes and
-// wrote (a plain name of a BMP or PNG file in images/, of the recorded size,
-// not a link, no source of this run).
-void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now, Sources& sources,
-                       const std::string& images) {
-  for (const RecordedImage& image : earlier.Images()) {
-    const std::string key = platform::FileNameKey(image.Name);
-    const bool isImage = key.size() > 4 && (key.ends_with(".bmp") || key.ends_with(".png"));
-    if (now.Find(image.Name) || !isImage || !platform::IsPlainFileName(image.Name)) continue;
-    const std::string path = platform::JoinPath(images, image.Name);
-    if (platform::IsSymbolicLink(path) || platform::TypeOf(path) != platform::EntryType::File ||
-        sources.Of(path) != nullptr) {
-      continue;
-    }
-    support::CheckedFile file(path);
-    file.Open();
-    const bool unchanged = file.Length() == image.Size;
-    file.Close();
-    if (!unchanged) continue;
-    platform::RemoveFile(path);
-    // Its index script goes with it, where it is still one the gallery wrote.
-    const std::string script = IndexScriptName(path);
-    if (!platform::IsSymbolicLink(script) &&
-        platform::TypeOf(script) == platform::EntryType::File && sources.Of(script) == nullptr &&
-        IsIndexScript(script)) {
-      platform::RemoveFile(script);
-    }
-  }
 }
 
 // The exit code, as export's: 0 when every file was exported and the page
@@ -287,7 +245,8 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
     if (auto source = TargetIsASource(recordPath, sources)) return *source;
     const ConversionResult recorded = record.Write(EncodeGalleryRecord(now));
     if (recorded.Result != ConversionResult::Outcome::Converted) return recorded;
-    RemoveStaleImages(earlier, now, sources, images);
+    RemoveStaleImages(earlier, now, images,
+                      [&](const std::string& path) { return sources.Of(path) != nullptr; });
     return result;
   });
   if (written.Result == ConversionResult::Outcome::Kept) {

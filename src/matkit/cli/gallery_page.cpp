@@ -11,7 +11,9 @@
 #include "matkit/cli/gallery_template.h"
 #include "matkit/cli/utf8.h"
 #include "platform/paths.h"
+#include "platform/files.h"
 #include "platform/search.h"
+#include "support/checked_file.h"
 #include "support/version.h"
 
 namespace matkit {
@@ -217,7 +219,7 @@ TileMarkup MakeTile(const GalleryTile& tile) {
     head += ",\"palette\":" + JsonText(DescribedText(*report.Palette));
   }
   if (tile.Image.empty()) {
-    return {report.Path, true, head + ",\"reason\":" + JsonText(tile.Problem) + "}", {}, ""};
+    return {report.Path, true, {{head + ",\"reason\":" + JsonText(tile.Problem) + "}"}}};
   }
   if (report.Used) {
     const formats::EntrySet unused =
@@ -228,7 +230,7 @@ TileMarkup MakeTile(const GalleryTile& tile) {
   head += ",\"image\":" + JsonText("images/" + UrlPath(tile.Image)) +
           ",\"width\":" + std::to_string(*report.Mat->Width) +
           ",\"height\":" + std::to_string(std::abs(*report.Mat->Height)) + ",\"colours\":";
-  return {report.Path, false, std::move(head), report.Palette->Triplets, "}"};
+  return {report.Path, false, {{std::move(head), report.Palette->Triplets}, {"}"}}};
 }
 
 bool NaturalLess(const std::string& a, const std::string& b) {
@@ -259,7 +261,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return a.size() - i < b.size() - j;
 }
 
-std::string GalleryPage(const std::vector<TileMarkup>& tiles) {
+std::string GalleryPage(const std::vector<TileMarkup>& tiles, const std::string& summary) {
   PaletteTable palettes;
   const std::vector<Section> sections = Sections(tiles);
   // Each section is a heading over an empty grid: the page makes its tiles
@@ -277,14 +279,15 @@ std::string GalleryPage(const std::vector<TileMarkup>& tiles) {
     first += count;
     for (const TileMarkup* tile : sections[i].Tiles) {
       table += table.empty() ? "\n" : ",\n";
-      table += tile->Head;
-      if (!tile->Broken) table += std::to_string(palettes.Add(tile->Palette));
-      table += tile->Tail;
+      for (const TileMarkup::Piece& piece : tile->Pieces) {
+        table += piece.Text;
+        if (piece.Palette) table += std::to_string(palettes.Add(*piece.Palette));
+      }
     }
   }
   const std::map<std::string_view, std::string> parts{
       {"generator", std::string("matkit ") + support::VersionText},
-      {"summary", Summary(tiles)},
+      {"summary", summary.empty() ? Summary(tiles) : HtmlText(summary)},
       {"folders", Folders(sections)},
       {"sections", std::move(markup)},
       {"tiles", "[" + table + "]"},
@@ -300,6 +303,16 @@ std::string GalleryPage(const std::vector<TileMarkup>& tiles) {
   }
   page.append(rest);
   return page;
+}
+
+bool PageIsOurs(const std::string& page) {
+  if (platform::TypeOf(page) != platform::EntryType::File) return false;
+  support::CheckedFile file(page);
+  file.Open();
+  std::string head(static_cast<std::size_t>(std::min<std::int64_t>(file.Length(), 4096)), '\0');
+  head.resize(static_cast<std::size_t>(
+      file.ReadAt(0, head.data(), static_cast<std::int32_t>(head.size()))));
+  return head.find("<meta name=\"generator\" content=\"matkit ") != std::string::npos;
 }
 
 }  // namespace matkit

@@ -4,6 +4,7 @@
 // table of data that its script makes into tiles as they come into view.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,26 @@ struct GalleryTile {
 };
 
 // One tile's entry in the page's table (a JSON object), made where the file
-// was exported (on any thread); only the number of its palette in the page's
-// palettes is left to GalleryPage.
+// was exported (on any thread), in pieces: the number a piece's palette has
+// in the page's palettes, where it has one, is left to GalleryPage and stands
+// after its text.
 struct TileMarkup {
+  struct Piece {
+    std::string Text;
+    std::optional<std::vector<unsigned char>> Palette{};  // triplets
+  };
   std::string Source;  // the MAT file's path, for the folders the page lists
   bool Broken = false;
-  std::string Head;                    // up to the palette's number; the whole entry when broken
-  std::vector<unsigned char> Palette;  // the triplets that number stands for
-  std::string Tail;                    // the rest
+  std::vector<Piece> Pieces;
 };
 TileMarkup MakeTile(const GalleryTile& tile);
 
-// The page's text (UTF-8): the tiles in their order, a summary, the folders.
-std::string GalleryPage(const std::vector<TileMarkup>& tiles);
+// The page's text (UTF-8): the tiles in their order, a summary (by default
+// the number of textures and of broken ones), the folders.
+std::string GalleryPage(const std::vector<TileMarkup>& tiles, const std::string& summary = {});
+
+// Whether the file at `page` is a page matkit wrote: its generator line.
+bool PageIsOurs(const std::string& page);
 
 // Whether `a` comes before `b` in natural order: runs of digits by their
 // value (t2 before t10), the rest byte by byte.

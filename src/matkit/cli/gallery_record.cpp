@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "matkit/cli/gallery_indices.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/search.h"
 #include "platform/text.h"
 #include "support/checked_file.h"
 #include "support/errors.h"
@@ -82,6 +85,33 @@ std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record) {
                       {"images", images}};
   const std::string text = whole.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
   return {text.begin(), text.end()};
+}
+
+void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now,
+                       const std::string& images, const IsSource& isSource) {
+  for (const RecordedImage& image : earlier.Images()) {
+    const std::string key = platform::FileNameKey(image.Name);
+    const bool isImage = key.size() > 4 && (key.ends_with(".bmp") || key.ends_with(".png"));
+    if (now.Find(image.Name) || !isImage || !platform::IsPlainFileName(image.Name)) continue;
+    const std::string path = platform::JoinPath(images, image.Name);
+    if (platform::IsSymbolicLink(path) || platform::TypeOf(path) != platform::EntryType::File ||
+        isSource(path)) {
+      continue;
+    }
+    support::CheckedFile file(path);
+    file.Open();
+    const bool unchanged = file.Length() == image.Size;
+    file.Close();
+    if (!unchanged) continue;
+    platform::RemoveFile(path);
+    // Its index script goes with it, where it is still one the gallery wrote.
+    const std::string script = IndexScriptName(path);
+    if (!platform::IsSymbolicLink(script) &&
+        platform::TypeOf(script) == platform::EntryType::File && !isSource(script) &&
+        IsIndexScript(script)) {
+      platform::RemoveFile(script);
+    }
+  }
 }
 
 }  // namespace matkit

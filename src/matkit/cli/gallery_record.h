@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -47,5 +48,13 @@ class GalleryRecord {
 GalleryRecord ReadGalleryRecord(const std::string& path);
 
 std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record);
+
+// The images the earlier record lists that the record of this run does not:
+// each removed only where it is still a file the page makes and wrote (a
+// plain name of a BMP or PNG file in `images`, of the recorded size, not a
+// link, no source of this run), with its index script.
+using IsSource = std::function<bool(const std::string& path)>;
+void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now,
+                       const std::string& images, const IsSource& isSource);
 
 }  // namespace matkit

@@ -16,13 +16,6 @@ std::int32_t RowsOf(const formats::Picture& picture) {
   return static_cast<std::int32_t>(std::abs(std::int64_t{picture.Height}));
 }
 
-// The index at (x, y) of the picture, its top row 0.
-unsigned char IndexAt(const formats::Picture& picture, std::int32_t x, std::int32_t y) {
-  const std::int32_t row = picture.Height > 0 ? RowsOf(picture) - 1 - y : y;
-  return picture.Indices[static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.Width) +
-                         static_cast<std::size_t>(x)];
-}
-
 // Files compared byte for byte first only up to this size.
 constexpr std::int64_t MostComparedWhole = 1 << 20;
 
@@ -61,11 +54,22 @@ std::optional<MatDifference> SameOwnTexture(const std::string& a, const std::str
 
 }  // namespace
 
-Comparison CompareMats(const std::string& a, const std::string& b, const PalettePlaces& places) {
+unsigned char IndexAt(const formats::Picture& picture, std::int32_t x, std::int32_t y) {
+  const std::int32_t row = picture.Height > 0 ? RowsOf(picture) - 1 - y : y;
+  return picture.Indices[static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.Width) +
+                         static_cast<std::size_t>(x)];
+}
+
+Comparison CompareMats(const std::string& a, const std::string& b, const PalettePlaces& places,
+                       ComparedPictures* pictures) {
   if (std::optional<MatDifference> same = SameOwnTexture(a, b)) return {same, {}, 0};
   formats::Result<MatPicture> readA = ReadMatPicture(a, places);
-  if (!readA.Ok()) return {{}, readA.Error(), 'a'};
   formats::Result<MatPicture> readB = ReadMatPicture(b, places);
+  if (pictures) {
+    if (readA.Ok()) pictures->A = *readA;
+    if (readB.Ok()) pictures->B = *readB;
+  }
+  if (!readA.Ok()) return {{}, readA.Error(), 'a'};
   if (!readB.Ok()) return {{}, readB.Error(), 'b'};
   const formats::Picture& one = readA->Picture;
   const formats::Picture& other = readB->Picture;

@@ -12,6 +12,7 @@
 
 #include "formats/colour/entry_ranges.h"
 #include "formats/problem.h"
+#include "matkit/jobs/mat_picture.h"
 #include "matkit/jobs/palette_source.h"
 
 namespace matkit {
@@ -39,6 +40,15 @@ struct Comparison {
   std::optional<formats::Problem> Problem;
   char Side = 0;
 };
-Comparison CompareMats(const std::string& a, const std::string& b, const PalettePlaces& places);
+// The pictures read for a comparison, for a caller that shows them; none
+// where the files were told the same without reading them.
+struct ComparedPictures {
+  std::optional<MatPicture> A, B;
+};
+Comparison CompareMats(const std::string& a, const std::string& b, const PalettePlaces& places,
+                       ComparedPictures* pictures = nullptr);
+
+// The index at (x, y) of a picture, its top row 0.
+unsigned char IndexAt(const formats::Picture& picture, std::int32_t x, std::int32_t y);
 
 }  // namespace matkit
