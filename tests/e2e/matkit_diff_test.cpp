@@ -3,6 +3,13 @@
 // JSON, with diff's exit codes.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "formats/pixels/picture.h"
+#include "formats/png/png_reader.h"
+#include "support/byte_source.h"
+
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
 #include "support/temp_dir.h"
@@ -89,6 +96,108 @@ TEST_F(Diff, EachDifferenceOfATextureIsToldOnItsLine) {
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_EQ(run.Errors, Joined({Problem("NEW/TEX/SAME.MAT", "not a MAT file (no BITM entry)")}));
   EXPECT_EQ(RunMatkit(Dir.Path(), {"diff", "OLD", Native("NEW/TEX/PIXEL.MAT")}).ExitCode, 2);
+}
+
+// The indices of a PNG file the page shows, top row first, and its palette.
+formats::Picture ShownPicture(const Bytes& png) {
+  support::MemoryBytes bytes(png);
+  formats::Result<formats::Picture> read = formats::ReadPng(bytes, 1 << 20);
+  EXPECT_TRUE(read.Ok()) << (read.Ok() ? "" : read.Error().Text);
+  if (!read.Ok()) return {};
+  if (read->Height > 0) formats::ReverseRows(*read);
+  return *read;
+}
+
+// The page's table of tiles, by the name each shows.
+std::map<std::string, nlohmann::json> TilesOf(const std::string& page) {
+  const std::string start = "<script type=\"application/json\" id=\"entries\">";
+  const std::size_t from = page.find(start) + start.size();
+  std::map<std::string, nlohmann::json> tiles;
+  for (const nlohmann::json& tile :
+       nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from))) {
+    tiles[tile["name"].get<std::string>()] = tile;
+  }
+  return tiles;
+}
+
+// The page of --html holds the textures that differ: before, after and the
+// changed pixels in red over a faded before; one on one side only; one that
+// cannot be read, with why. A later run removes the images it no longer shows.
+TEST_F(Diff, TheHtmlPageShowsEachTextureThatDiffers) {
+  const Bytes pixels = {0, 1, 2, 3, 3, 2, 1, 0};  // bottom row first
+  Bytes painted = pixels;
+  painted[1] = 3;  // x 1 of the bottom row: y 1
+  painted[6] = 3;  // x 2 of the top row: y 0
+  Bytes recoloured = Four;
+  recoloured[3] = 7;  // entry 1
+  Dir.MakeDirectory("OLD/TEX");
+  Dir.MakeDirectory("NEW/tex");
+  Dir.MakeDirectory("NEW/TEX");
+  Dir.Write("OLD/TEX/WALL.MAT", Texture(4, 2, Four, pixels));
+  Dir.Write("NEW/tex/wall.mat", Texture(4, 2, recoloured, painted));
+  Both("TEX/SAME.MAT", Texture(4, 2, Four, pixels), Texture(4, 2, Four, pixels));
+  Dir.Write("OLD/TEX/GONE.MAT", Texture(1, 1, Four, {2}));
+  Both("TEX/BAD.MAT", Texture(1, 1, Four, {0}), matgen::Text("junk"));
+
+  RunResult run = RunMatkit(Dir.Path(), {"diff", "-r", "--html", "PAGE", "OLD", "NEW"});
+  EXPECT_EQ(run.ExitCode, 2) << run.Errors;  // BAD.MAT cannot be read
+  EXPECT_NE(run.Errors.find("the page: " + Native("PAGE/index.html")), std::string::npos)
+      << run.Errors;
+  const std::string page = TextOf(Dir.Read("PAGE/index.html"));
+  EXPECT_NE(page.find("<title>3 of 4 textures differ</title>"), std::string::npos);
+  std::map<std::string, nlohmann::json> tiles = TilesOf(page);
+  const auto at = [](const std::string& name) { return Native("TEX/" + name); };
+  ASSERT_EQ(tiles.size(), 3u);
+  EXPECT_EQ(tiles.count(at("SAME.MAT")), 0u);
+  EXPECT_EQ(tiles[at("BAD.MAT")]["reason"], "not a MAT file (no BITM entry)");
+  EXPECT_EQ(tiles[at("BAD.MAT")]["change"], "cannot be read in NEW");
+  EXPECT_EQ(tiles[at("GONE.MAT")]["change"], "only in OLD");
+  EXPECT_EQ(ShownPicture(Dir.Read("PAGE/" + tiles[at("GONE.MAT")]["image"].get<std::string>()))
+                .Indices,
+            Bytes{2});
+
+  nlohmann::json& wall = tiles[at("WALL.MAT")];
+  EXPECT_EQ(wall["change"], "palette changed: entries 1; 2 pixels changed (x 1-2, y 0-1)");
+  EXPECT_EQ(wall["changed"], "1");
+  const formats::Picture before = ShownPicture(Dir.Read("PAGE/" + wall["before"].get<std::string>()));
+  const formats::Picture after = ShownPicture(Dir.Read("PAGE/" + wall["image"].get<std::string>()));
+  const formats::Picture changes =
+      ShownPicture(Dir.Read("PAGE/" + wall["changes"].get<std::string>()));
+  EXPECT_EQ(before.Indices, (Bytes{3, 2, 1, 0, 0, 1, 2, 3}));
+  EXPECT_EQ(before.Palette, Four);
+  EXPECT_EQ(after.Indices, (Bytes{3, 2, 3, 0, 0, 3, 2, 3}));
+  EXPECT_EQ(after.Palette, recoloured);
+  ASSERT_EQ(changes.Indices.size(), 8u);
+  for (std::size_t i = 0; i < 8; ++i) {
+    const std::size_t entry = changes.Indices[i];
+    const Bytes colour(changes.Palette.begin() + static_cast<std::ptrdiff_t>(3 * entry),
+                       changes.Palette.begin() + static_cast<std::ptrdiff_t>(3 * entry + 3));
+    const bool changed = i == 2 || i == 5;
+    EXPECT_EQ(colour == (Bytes{255, 0, 0}), changed) << i;
+    if (!changed) {
+      EXPECT_EQ(colour[0], colour[1]) << i;  // a grey
+    }
+  }
+
+  // Edits undone: the page shows what still differs, and the wall's images go.
+  Dir.Write("NEW/tex/wall.mat", Texture(4, 2, Four, pixels));
+  run = RunMatkit(Dir.Path(), {"diff", "-r", "--html", "PAGE", "OLD", "NEW"});
+  EXPECT_EQ(run.ExitCode, 2) << run.Errors;
+  EXPECT_EQ(TilesOf(TextOf(Dir.Read("PAGE/index.html"))).count(at("WALL.MAT")), 0u);
+  for (const char* image : {"before", "image", "changes"}) {
+    EXPECT_FALSE(Dir.Exists("PAGE/" + wall[image].get<std::string>())) << image;
+  }
+
+  // A page that is not matkit's is never written over, nor anything beside it.
+  Dir.MakeDirectory("MINE");
+  Dir.Write("MINE/index.html", matgen::Text("<p>my notes</p>"));
+  run = RunMatkit(Dir.Path(), {"diff", "-r", "--html", "MINE", "OLD", "NEW"});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Output, "");
+  EXPECT_EQ(run.Errors,
+            Joined({"matkit: " + Native("MINE/index.html") +
+                    ": is not a page matkit wrote: nothing written"}));
+  EXPECT_EQ(FilesIn(Dir.Path() / "MINE"), std::vector<std::string>{"index.html"});
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ inline std::string Problem(const std::string& file, const std::string& text) {
   return "matkit: " + Native(file) + ": " + text;
 }
 
+inline std::string TextOf(const matgen::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
 // The files of a folder, as names.
 inline std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;

@@ -14,7 +14,6 @@
 namespace testing_support {
 namespace {
 
-std::string TextOf(const matgen::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 class Gallery : public MatkitFolder {
  protected:

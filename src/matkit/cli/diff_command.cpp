@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "matkit/cli/conversion_run.h"
+#include "matkit/cli/difference_page.h"
 #include "matkit/jobs/mat_difference.h"
 #include "matkit/jobs/problem_codes.h"
 #include "platform/files.h"
@@ -27,6 +28,7 @@ struct DiffOptions {
   bool Quiet = false;
   bool Identical = false;  // a line for identical textures too
   bool Json = false;
+  std::string Html;  // the folder of a page of the differences; none: no page
   std::vector<std::string> PaletteDirs;
 };
 
@@ -150,6 +152,21 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
     messages.Note("diff compares two MAT files or two folders, not one of each");
     return UsageError;
   }
+  std::optional<DifferencePage> page;
+  if (!options.Html.empty()) {
+    page.emplace(options.Html);
+    if (auto refusal = page->Refusal()) {
+      messages.Note(*refusal);
+      return 2;
+    }
+  }
+  // A page that cannot be made is trouble: told once, and no more images.
+  bool pageFailed = false;
+  const auto onPage = [&](const std::optional<std::string>& problem) {
+    if (!problem || pageFailed) return;
+    pageFailed = true;
+    messages.Problem(page->PagePath(), *problem);
+  };
   const std::vector<Pair> pairs = PairsOf(options, folders);
   std::size_t differ = 0;
   std::size_t onlyA = 0;
@@ -159,34 +176,48 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
   for (const Pair& pair : pairs) {
     if (pair.A.empty() || pair.B.empty()) {
       ++(pair.A.empty() ? onlyB : onlyA);
+      const std::string only = "only in " + (pair.A.empty() ? options.B : options.A);
+      if (page && !pageFailed) {
+        onPage(page->AddOneSide(pair.Name, only, pair.A.empty() ? pair.B : pair.A,
+                                {options.PaletteDirs}));
+      }
       if (options.Json) {
         array.push_back(JsonOf(pair, nullptr));
       } else if (!options.Quiet) {
-        messages.Result(pair.Name + ": only in " + (pair.A.empty() ? options.B : options.A));
+        messages.Result(pair.Name + ": " + only);
       }
       continue;
     }
-    const Comparison comparison = CompareMats(pair.A, pair.B, {options.PaletteDirs});
+    ComparedPictures pictures;
+    const Comparison comparison =
+        CompareMats(pair.A, pair.B, {options.PaletteDirs}, page ? &pictures : nullptr);
     if (options.Json) array.push_back(JsonOf(pair, &comparison));
     if (comparison.Problem) {
       ++broken;
+      if (page && !pageFailed) {
+        onPage(page->Add(pair.Name,
+                         "cannot be read in " + (comparison.Side == 'a' ? options.A : options.B),
+                         comparison, pictures));
+      }
       if (!options.Json && !options.Quiet) {
         messages.Problem(comparison.Side == 'a' ? pair.A : pair.B, comparison.Problem->Text);
       }
       continue;
     }
     const MatDifference& difference = *comparison.Difference;
-    if (!difference.Same()) ++differ;
-    if (options.Json || options.Quiet) continue;
     if (difference.Same()) {
-      if (options.Identical) messages.Result(pair.Name + ": identical");
+      if (options.Identical && !options.Json && !options.Quiet) {
+        messages.Result(pair.Name + ": identical");
+      }
       continue;
     }
+    ++differ;
     std::string line;
     for (const std::string& part : Parts(difference)) {
-      line += (line.empty() ? pair.Name + ": " : std::string("; ")) + part;
+      line += (line.empty() ? "" : "; ") + part;
     }
-    messages.Result(line);
+    if (page && !pageFailed) onPage(page->Add(pair.Name, line, comparison, pictures));
+    if (!options.Json && !options.Quiet) messages.Result(pair.Name + ": " + line);
   }
   if (options.Json) {
     messages.Utf8Result(array.dump(2, ' ', false, json::error_handler_t::replace));
@@ -200,7 +231,15 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
     if (broken > 0) summary += ", " + std::to_string(broken) + " could not be read";
     messages.Summary(summary);
   }
-  if (broken > 0) return 2;
+  if (page && !pageFailed) {
+    std::string title = std::to_string(differ + onlyA + onlyB + broken) + " of " +
+                        std::to_string(pairs.size()) +
+                        (pairs.size() == 1 ? " texture differs" : " textures differ");
+    onPage(page->Write(title));
+    // On standard error: standard output holds the lines a script reads.
+    if (!pageFailed && !options.Quiet) messages.Summary("the page: " + page->PagePath());
+  }
+  if (broken > 0 || pageFailed) return 2;
   return differ + onlyA + onlyB > 0 ? 1 : 0;
 }
 
@@ -219,6 +258,11 @@ void AddDiffCommand(CLI::App& app, CommandRun& run) {
   command->add_flag("-s,--report-identical", options->Identical,
                     "a line for each identical texture too");
   command->add_flag("--json", options->Json, "one JSON array, an object a texture, for scripts");
+  command
+      ->add_option("--html", options->Html,
+                   "a page of the differences in DIR (DIR/index.html and its images/): each "
+                   "texture before, after and its changes marked")
+      ->type_name("DIR");
   DeclarePaletteFolders(*command, options->PaletteDirs);
   command->footer(
       "Textures of two folders are paired by their paths below them, in any\n"
@@ -228,7 +272,8 @@ void AddDiffCommand(CLI::App& app, CommandRun& run) {
       "\n"
       "Examples:\n"
       "  matkit diff old/wall.mat wall.mat     what an edit changed\n"
-      "  matkit diff -r original mine          what a pack's edits changed");
+      "  matkit diff -r original mine          what a pack's edits changed\n"
+      "  matkit diff -r --html changes original mine   the same, on changes/index.html");
   command->callback([options, &run] { run.ExitCode = RunDiff(*options, run.Out); });
 }
 

@@ -116,9 +116,10 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
   if (result->Result == ConversionResult::Outcome::Converted) {
     tile.Image = platform::BareName(task.Target);
     if (!options.DryRun) {
-      const ConversionResult indices = WholeTarget(script, true).Write(
-          IndexScript(*exported.Mat.Width, *exported.Mat.Height, options.Flip,
-                      std::move(exported.Indices)));
+      const ConversionResult indices =
+          WholeTarget(script, true)
+              .Write(IndexScript(*exported.Mat.Width, *exported.Mat.Height, options.Flip,
+                                 std::move(exported.Indices)));
       if (indices.Result == ConversionResult::Outcome::Converted) {
         tile.Indices = platform::BareName(script);
       } else {

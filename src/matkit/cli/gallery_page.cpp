@@ -10,8 +10,8 @@
 
 #include "matkit/cli/gallery_template.h"
 #include "matkit/cli/utf8.h"
-#include "platform/paths.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/search.h"
 #include "support/checked_file.h"
 #include "support/version.h"

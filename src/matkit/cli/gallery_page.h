@@ -13,9 +13,9 @@
 namespace matkit {
 
 struct GalleryTile {
-  FileReport Report;    // the MAT file (its path as the run names it) as far as it could be read
-  std::string Image;    // its image's name in images/; empty: broken
-  std::string Problem;  // why it is broken
+  FileReport Report;      // the MAT file (its path as the run names it) as far as it could be read
+  std::string Image;      // its image's name in images/; empty: broken
+  std::string Problem;    // why it is broken
   std::string Indices{};  // the name of its index script in images/, where there is one
 };
 

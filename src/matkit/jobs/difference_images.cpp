@@ -36,12 +36,12 @@ unsigned char GreyOf(const formats::Picture& picture, unsigned char index) {
 }  // namespace
 
 formats::Result<std::vector<unsigned char>> SideImage(const formats::Picture& picture) {
-  return formats::EncodeIndexedPng(picture.Width, picture.Height, picture.Palette,
-                                   picture.Indices, false);
+  return formats::EncodeIndexedPng(picture.Width, picture.Height, picture.Palette, picture.Indices,
+                                   false);
 }
 
 formats::Result<std::vector<unsigned char>> ChangesImage(const formats::Picture& before,
-                                                        const formats::Picture& after) {
+                                                         const formats::Picture& after) {
   const auto rows = static_cast<std::int32_t>(std::abs(std::int64_t{before.Height}));
   std::vector<unsigned char> changes;
   changes.reserve(before.Indices.size());

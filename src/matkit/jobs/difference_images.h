@@ -15,6 +15,6 @@ formats::Result<std::vector<unsigned char>> SideImage(const formats::Picture& pi
 
 // `before` and `after` of one size.
 formats::Result<std::vector<unsigned char>> ChangesImage(const formats::Picture& before,
-                                                        const formats::Picture& after);
+                                                         const formats::Picture& after);
 
 }  // namespace matkit

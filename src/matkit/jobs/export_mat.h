@@ -28,7 +28,7 @@ struct ExportedMat {
   formats::MatDescription Mat;
   PaletteSource Palette;
   std::optional<formats::EntrySet> Used;  // the entries its pixels use, for an image read whole
-  std::vector<unsigned char> Indices{};    // its pixels, rows as it holds them
+  std::vector<unsigned char> Indices{};   // its pixels, rows as it holds them
 };
 
 // Never raises for a fault of the files: every one is a result. `exported`,
