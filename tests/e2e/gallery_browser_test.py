@@ -113,6 +113,25 @@ class GalleryInBrowserTest(unittest.TestCase):
         subprocess.run([MATKIT, "gallery", "-q", "-r", "-o", "many-out", "many"],
                        cwd=cls.folder, check=True)
         cls.many = "file://" + os.path.join(cls.folder, "many-out", "index.html")
+        # Two packs whose textures differ, and matkit diff's page of them.
+        for side in ("OLD/TEX", "NEW/tex", "NEW/TEX"):
+            os.makedirs(os.path.join(cls.folder, side))
+        old_wall = os.path.join(cls.folder, "OLD", "TEX", "WALL.MAT")
+        subprocess.run([MATGEN, "mat", old_wall, "6", "4", "8"], check=True)
+        with open(old_wall, "rb") as texture:
+            wall = bytearray(texture.read())
+        wall[wall.index(b"PXLS") + 8] ^= 1
+        wall[wall.index(b"CMAP") + 8 + 3 * 2] ^= 0x40  # entry 2's red
+        with open(os.path.join(cls.folder, "NEW", "tex", "wall.mat"), "wb") as out:
+            out.write(wall)
+        subprocess.run([MATGEN, "mat", os.path.join(cls.folder, "OLD", "TEX", "BIG.MAT"),
+                        "4", "4", "8"], check=True)
+        subprocess.run([MATGEN, "mat", os.path.join(cls.folder, "NEW", "TEX", "BIG.MAT"),
+                        "8", "2", "8"], check=True)
+        run = subprocess.run([MATKIT, "diff", "-r", "--html", "diff-out", "OLD", "NEW"],
+                             cwd=cls.folder, capture_output=True, text=True, check=False)
+        assert run.returncode == 1, run
+        cls.differences = "file://" + os.path.join(cls.folder, "diff-out", "index.html")
         cls.browser = Browser(*find_browser(), os.path.join(cls.folder, "profile"))
         cls.addClassCleanup(cls.browser.close)
 
@@ -385,6 +404,51 @@ class GalleryInBrowserTest(unittest.TestCase):
         self.press("[")
         self.press("[")
         self.assertIn("entry 15 #%s: " % colours[45:48].hex(), self.browser.run(readout))
+
+    def test_the_page_of_differences_shows_before_after_and_changes_with_both_palettes(self):
+        self.browser.call("POST", "/url", {"url": self.differences})
+        self.assertTrue(self.browser.wait_for("return document.readyState === 'complete'"))
+        changes = {name: tile["text"].split("\n")[1] for name, tile in self.tiles().items()}
+        self.assertEqual(changes, {
+            "TEX/BIG.MAT": "size 4 x 4 -> 8 x 2",
+            "TEX/WALL.MAT": "palette changed: entries 2; 1 pixel changed (x 0-0, y 3-3)"})
+        box = self.browser.element("#filter")
+        self.browser.call("POST", "/element/%s/value" % box, {"text": "size"})
+        self.assertEqual([name for name, tile in self.tiles().items() if tile["shown"]],
+                         ["TEX/BIG.MAT"])
+
+        self.browser.call("POST", "/url", {"url": self.differences + "#TEX/WALL.MAT"})
+        self.assertTrue(self.browser.wait_for("return document.getElementById('viewer').open"))
+        source = "return document.getElementById('large').getAttribute('src')"
+        self.assertFalse(self.browser.run("return document.getElementById('versions').hidden"))
+        self.assertTrue(self.browser.run(source).endswith("-after.png"))
+        for key, ending in (("b", "-before.png"), ("c", "-changes.png"), ("a", "-after.png")):
+            self.press(key)
+            self.assertTrue(self.browser.run(source).endswith(ending), key)
+        # Both palettes, the entry changed outlined in each.
+        strips = self.browser.run("""
+            const strip = (id) => Array.from(document.querySelectorAll(id + ' span'),
+              (swatch) => [getComputedStyle(swatch).backgroundColor,
+                           swatch.classList.contains('changed')]);
+            return {before: strip('#swatches-before'), after: strip('#swatches'),
+                    shown: !document.getElementById('strip-before').hidden};""")
+        self.assertTrue(strips["shown"])
+        for side, path in (("before", ("OLD", "TEX", "WALL.MAT")), ("after", ("NEW", "tex", "wall.mat"))):
+            colours = colours_of(os.path.join(self.folder, *path))
+            self.assertEqual(strips[side], [["rgb(%d, %d, %d)" % tuple(colours[i : i + 3]), i == 6]
+                                            for i in range(0, len(colours), 3)], side)
+        # A size changed: each version at its own size.
+        self.browser.call("POST", "/url", {"url": self.differences + "#TEX/BIG.MAT"})
+        self.assertTrue(self.browser.wait_for(
+            "return document.getElementById('caption').textContent.startsWith('TEX/BIG.MAT')"))
+        self.press("1")
+        size = ("const box = document.getElementById('large').getBoundingClientRect();"
+                "return [box.width, box.height]")
+        self.assertEqual(self.browser.run(size), [8, 2])
+        self.press("b")
+        self.assertEqual(self.browser.run(size), [4, 4])
+        self.assertTrue(self.browser.run(
+            "return document.querySelector('#versions button[data-version=\"changes\"]').hidden"))
 
     def test_a_link_with_a_path_opens_its_large_view(self):
         self.browser.call("POST", "/url", {"url": self.page + "#tex/tall.mat"})
