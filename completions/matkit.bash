@@ -30,7 +30,7 @@ _matkit() {
   done
 
   case $prev in
-    -o | --output | --palette-dir)
+    -o | --output | --palette-dir | --html)
       _filedir -d
       return
       ;;
@@ -98,7 +98,7 @@ _matkit() {
         ;;
       diff)
         COMPREPLY=($(compgen -W "-h --help -r --recursive -q --quiet -s --report-identical
-          --json --palette-dir" -- "$cur"))
+          --json --html --palette-dir" -- "$cur"))
         ;;
       remap)
         COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -q --quiet -n

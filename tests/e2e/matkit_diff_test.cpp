@@ -6,12 +6,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "e2e/matkit_expect.h"
+#include "e2e/program_runner.h"
 #include "formats/pixels/picture.h"
 #include "formats/png/png_reader.h"
 #include "support/byte_source.h"
-
-#include "e2e/matkit_expect.h"
-#include "e2e/program_runner.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -152,14 +151,15 @@ TEST_F(Diff, TheHtmlPageShowsEachTextureThatDiffers) {
   EXPECT_EQ(tiles[at("BAD.MAT")]["reason"], "not a MAT file (no BITM entry)");
   EXPECT_EQ(tiles[at("BAD.MAT")]["change"], "cannot be read in NEW");
   EXPECT_EQ(tiles[at("GONE.MAT")]["change"], "only in OLD");
-  EXPECT_EQ(ShownPicture(Dir.Read("PAGE/" + tiles[at("GONE.MAT")]["image"].get<std::string>()))
-                .Indices,
-            Bytes{2});
+  EXPECT_EQ(
+      ShownPicture(Dir.Read("PAGE/" + tiles[at("GONE.MAT")]["image"].get<std::string>())).Indices,
+      Bytes{2});
 
   nlohmann::json& wall = tiles[at("WALL.MAT")];
   EXPECT_EQ(wall["change"], "palette changed: entries 1; 2 pixels changed (x 1-2, y 0-1)");
   EXPECT_EQ(wall["changed"], "1");
-  const formats::Picture before = ShownPicture(Dir.Read("PAGE/" + wall["before"].get<std::string>()));
+  const formats::Picture before =
+      ShownPicture(Dir.Read("PAGE/" + wall["before"].get<std::string>()));
   const formats::Picture after = ShownPicture(Dir.Read("PAGE/" + wall["image"].get<std::string>()));
   const formats::Picture changes =
       ShownPicture(Dir.Read("PAGE/" + wall["changes"].get<std::string>()));
@@ -194,9 +194,8 @@ TEST_F(Diff, TheHtmlPageShowsEachTextureThatDiffers) {
   run = RunMatkit(Dir.Path(), {"diff", "-r", "--html", "MINE", "OLD", "NEW"});
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_EQ(run.Output, "");
-  EXPECT_EQ(run.Errors,
-            Joined({"matkit: " + Native("MINE/index.html") +
-                    ": is not a page matkit wrote: nothing written"}));
+  EXPECT_EQ(run.Errors, Joined({"matkit: " + Native("MINE/index.html") +
+                                ": is not a page matkit wrote: nothing written"}));
   EXPECT_EQ(FilesIn(Dir.Path() / "MINE"), std::vector<std::string>{"index.html"});
 }
 

@@ -14,7 +14,6 @@
 namespace testing_support {
 namespace {
 
-
 class Gallery : public MatkitFolder {
  protected:
   std::size_t Count(const std::string& text, const std::string& part) {
@@ -98,10 +97,9 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
                                        : "\"name\":\"tex/\\u003cb\\u003e\\u0026'.mat\""),
             std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
-  EXPECT_EQ(
-      FilesIn(Dir.Path() / "gallery"),
-      (std::vector<std::string>{"images", "images/good.png", "images/good.png.js", "index.html",
-                                "matkit-gallery.json"}));
+  EXPECT_EQ(FilesIn(Dir.Path() / "gallery"),
+            (std::vector<std::string>{"images", "images/good.png", "images/good.png.js",
+                                      "index.html", "matkit-gallery.json"}));
 }
 
 // The page and the images are kept without -f (and the run ends with 1),
@@ -274,11 +272,10 @@ TEST_F(Gallery, OnlyImagesTheRecordProvesItWroteAreRemoved) {
   const RunResult run = RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g",
                                                "wall.mat", Native("g/images/tex.bmp")});
   EXPECT_EQ(run.ExitCode, 1) << run.Errors;  // tex.bmp is its own target: refused
-  EXPECT_EQ(
-      FilesIn(Dir.Path() / "g"),
-      (std::vector<std::string>{"images", "images/edited.bmp", "images/gone.bmp.js",
-                                "images/notes.txt", "images/tex.bmp", "images/wall.bmp",
-                                "images/wall.bmp.js", "index.html", "matkit-gallery.json"}));
+  EXPECT_EQ(FilesIn(Dir.Path() / "g"),
+            (std::vector<std::string>{"images", "images/edited.bmp", "images/gone.bmp.js",
+                                      "images/notes.txt", "images/tex.bmp", "images/wall.bmp",
+                                      "images/wall.bmp.js", "index.html", "matkit-gallery.json"}));
   EXPECT_TRUE(Dir.Exists("keep.bmp"));
 }
 
