@@ -396,6 +396,47 @@ TEST_F(MatkitImport, ConvertsFoldersAndKeepsExistingTargets) {
 }
 
 // --palette-name: the pixels mapped onto NAME.pal, and a NAME entry.
+// --to writes the one image into the file named, exactly so, and palette
+// files are looked for from there: an editor's "save as" into a pack laid
+// out as games ship it.
+TEST_F(MatkitImport, ToWritesTheOneImageIntoTheFileNamed) {
+  const Bytes palette = matgen::SamplePalette(4);
+  const Bytes pixels = {0, 1, 2, 3, 3, 2};
+  Dir.MakeDirectory("EDIT");
+  Dir.MakeDirectory("TEX/PAL");
+  Dir.MakeDirectory("TEX/WALLS");
+  Dir.Write("TEX/PAL/STONE.PAL", matgen::MakePaletteFile(palette));
+  Dir.Write("EDIT/a.bmp",
+            MakeBmp({.Width = 3, .Height = 2, .Palette = palette, .Data = PackRows(pixels, 3, 8)}));
+  RunResult run = RunMatkit(Dir.Path(), {"import", "--palette-name", "STONE", "--to",
+                                         Native("TEX/WALLS/Wall 1.Mat"), Native("EDIT/a.bmp")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output, Joined({Converted("EDIT/a.bmp", "TEX/WALLS/Wall 1.Mat")}));
+  EXPECT_EQ(Dir.Read("TEX/WALLS/Wall 1.Mat"), matgen::MakeMat({3, 2, {}, "STONE", pixels}));
+  // Written over only with -f, and onto the palette of the file replaced.
+  Dir.Write("TEX/WALLS/OLD.MAT", matgen::MakeMat({3, 2, palette, "", Bytes(6, 0)}));
+  run = RunMatkit(Dir.Path(), {"import", "-q", "--to", Native("TEX/WALLS/OLD.MAT"),
+                               Native("EDIT/a.bmp")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(Dir.Read("TEX/WALLS/OLD.MAT"), matgen::MakeMat({3, 2, palette, "", Bytes(6, 0)}));
+  run = RunMatkit(Dir.Path(), {"import", "-q", "-f", "--to", Native("TEX/WALLS/OLD.MAT"),
+                               Native("EDIT/a.bmp")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/OLD.MAT"), matgen::MakeMat({3, 2, palette, "", pixels}));
+  // One image only.
+  Dir.Write("EDIT/b.bmp", Dir.Read("EDIT/a.bmp"));
+  for (const std::vector<std::string>& paths :
+       {std::vector<std::string>{"EDIT"}, {Native("EDIT/a.bmp"), Native("EDIT/b.bmp")}}) {
+    std::vector<std::string> arguments{"import", "--to", "x.mat"};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    run = RunMatkit(Dir.Path(), arguments);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Errors,
+              Joined({"matkit: --to FILE writes one MAT file from one BMP or PNG file (and no -o)"}));
+    EXPECT_FALSE(Dir.Exists("x.mat"));
+  }
+}
+
 TEST_F(MatkitImport, APaletteNameMapsOntoThatPaletteFile) {
   const Bytes palette = matgen::SamplePalette(4);
   const Bytes pixels = {0, 1, 2, 3, 3, 2};

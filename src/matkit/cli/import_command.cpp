@@ -22,12 +22,14 @@ struct ImportOptions {
   RowOrder Rows = RowOrder::AsRecorded;
   unsigned TransparentIndex = 0;
   std::string Reserve;
+  std::string To;  // the one MAT file written, for an editor that names it
   // Which options were given (an empty name is a usage error).
   CLI::Option* Named = nullptr;
   CLI::Option* FromFile = nullptr;
   CLI::Option* OntoGiven = nullptr;
   CLI::Option* Transparent = nullptr;
   CLI::Option* Reserved = nullptr;
+  CLI::Option* ToGiven = nullptr;
 };
 
 PaletteChoice ChoiceOf(const ImportOptions& options) {
@@ -58,21 +60,39 @@ int RunImport(const ImportOptions& options, Messages& messages) {
   if (options.Transparent->count() > 0) {
     mapping.TransparentIndex = static_cast<unsigned char>(options.TransparentIndex);
   }
-  return RunConversions(conversion,
-                        {{".bmp", ".png"},
-                         ".mat",
-                         [&](const FileTask& task) {
-                           const ImportRequest request{RequestFor(task, conversion),
-                                                       palette,
-                                                       mapping,
-                                                       options.Exact,
-                                                       options.SameSize,
-                                                       options.Rows,
-                                                       reserve};
-                           return ImportImage(request);
-                         },
-                         true},
-                        messages);
+  const ConversionKind kind{{".bmp", ".png"},
+                            ".mat",
+                            [&](const FileTask& task) {
+                              const ImportRequest request{RequestFor(task, conversion),
+                                                          palette,
+                                                          mapping,
+                                                          options.Exact,
+                                                          options.SameSize,
+                                                          options.Rows,
+                                                          reserve};
+                              return ImportImage(request);
+                            },
+                            true};
+  if (options.ToGiven->count() == 0) return RunConversions(conversion, kind, messages);
+  // One image into the MAT file named, exactly as named: palette files are
+  // looked for from there.
+  TaskList list =
+      CollectTasks(conversion.Paths, {kind.SourceExtensions, kind.TargetExtension, "", false});
+  if (conversion.Paths.size() != 1 || list.Tasks.size() > 1 || !conversion.Output.empty()) {
+    messages.Note("--to FILE writes one MAT file from one BMP or PNG file (and no -o)");
+    return UsageError;
+  }
+  for (FileTask& task : list.Tasks) {
+    task.Target = options.To;
+    task.Alike.clear();
+  }
+  return RunTasks(
+      list, conversion,
+      [&](std::size_t i) {
+        if (auto problem = PrepareTarget(list.Tasks[i], conversion)) return *problem;
+        return kind.Convert(list.Tasks[i]);
+      },
+      messages);
 }
 
 }  // namespace
@@ -114,6 +134,12 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
                                         "map onto the MAT file FILE as onto the one replaced: "
                                         "its palette, row order and indices")
                            ->type_name("FILE");
+  options->ToGiven =
+      command
+          ->add_option("--to", options->To,
+                       "write the one image given into FILE, named exactly so (for editors and "
+                       "scripts that name the file); palette files are looked for from there")
+          ->type_name("FILE");
   command->add_flag("--dither", options->Dither,
                     "spread the difference of colours the palette lacks (Floyd-Steinberg)");
   options->Reserved = DeclareReserve(*command, options->Reserve);
