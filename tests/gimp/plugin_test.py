@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The GIMP plug-in in headless GIMP (gimp-console): textures open as
-INDEXED images with matkit's colours and indices, come back byte for byte
-when saved unchanged or in RGB, a painted pixel changes that byte alone, and
-a broken texture or a missing palette is GIMP's error message with nothing
-written. Usage: plugin_test.py PLUGIN MATKIT SAMPLES
+"""The GIMP plug-ins in headless GIMP: textures open as INDEXED images with
+matkit's colours and indices, come back byte for byte when exported
+unchanged or in RGB, a painted pixel changes that byte alone, and a broken
+texture or a missing palette is GIMP's error message with nothing written.
+One table of cases, run against GIMP 2.10 and its C plug-in (Script-Fu)
+or GIMP 3 and its Python plug-in (Python), in a few GIMP processes side by
+side. Usage: plugin_test.py 2.10|3.0 PLUGIN MATKIT SAMPLES
 """
 import os
 import shutil
@@ -43,45 +45,124 @@ def palette_file(triplets):
     return form(b"PAL ", chunk(b"CMAP", triplets))
 
 
-class Gimp:
-    """One headless GIMP run of Script-Fu commands, in a home of its own."""
+class ScriptFu:
+    """GIMP 2.10 (gimp-console-2.10), driven by Script-Fu commands."""
 
-    def __init__(self, plugin, work):
-        self.home = os.path.join(work, "home")
-        folder = os.path.join(self.home, ".config", "GIMP", "2.10", "plug-ins", "file-mat")
-        os.makedirs(folder)
-        shutil.copy(plugin, os.path.join(folder, "file-mat"))
-        self.work = work
+    version = "2.10"
 
-    def run(self, commands):
+    def __init__(self, plugin):
+        self.plugin = plugin
+
+    def install(self, folder):
+        shutil.copy(self.plugin, os.path.join(folder, "file-mat"))
+
+    def command_line(self, commands):
         arguments = ["gimp-console-2.10", "-i", "-d", "-f"]
         for command in commands:
             arguments += ["-b", command]
-        arguments += ["-b", "(gimp-quit 0)"]
-        environment = dict(os.environ, HOME=self.home, ASAN_OPTIONS="detect_leaks=0")
-        run = subprocess.run(arguments, cwd=self.work, env=environment, capture_output=True,
-                             text=True, timeout=300)
-        assert run.returncode == 0, f"GIMP exits with {run.returncode}: {run.stderr}"
-        return run.stdout + run.stderr
+        return arguments + ["-b", "(gimp-quit 0)"]
+
+    @staticmethod
+    def with_image(path, body):
+        """Opens `path` as `image` (its layer `drawable`) and runs `body`."""
+        return (f'(let* ((image (car (file-mat-load RUN-NONINTERACTIVE "{path}" "{path}"))) '
+                f"(drawable (car (gimp-image-get-active-drawable image)))) {body})")
+
+    @staticmethod
+    def save_mat(path):
+        return (f'(file-mat-save RUN-NONINTERACTIVE image '
+                f'(car (gimp-image-get-active-drawable image)) "{path}" "{path}" 0)')
+
+    @staticmethod
+    def save_png(path):
+        return (f'(file-png-save2 RUN-NONINTERACTIVE image drawable "{path}" "{path}" '
+                "0 9 0 0 0 0 0 0 0)")
+
+    to_rgb = "(gimp-image-convert-rgb image)"
+    add_alpha = "(gimp-layer-add-alpha drawable)"
+
+    @staticmethod
+    def paint_index(x, y, index):
+        return f"(gimp-drawable-set-pixel drawable {x} {y} 1 (list->vector '({index})))"
+
+    @staticmethod
+    def paint_rgba(x, y, rgba):
+        return f"(gimp-drawable-set-pixel drawable {x} {y} 4 (list->vector '{tuple(rgba)}))".replace(",", "")
 
 
-def load(path):
-    return f'(car (file-mat-load RUN-NONINTERACTIVE "{path}" "{path}"))'
+class PythonFu:
+    """GIMP 3 (gimp-console-3.0), driven by Python through GObject
+    introspection; the plug-in is the Python one, with matkit beside it."""
+
+    version = "3.0"
+
+    def __init__(self, plugin, matkit):
+        self.plugin = plugin
+        self.matkit = matkit
+
+    def install(self, folder):
+        shutil.copy(self.plugin, os.path.join(folder, "file-mat.py"))
+        os.chmod(os.path.join(folder, "file-mat.py"), 0o755)
+        shutil.copy(self.matkit, os.path.join(folder, "matkit"))
+
+    def command_line(self, commands):
+        program = "\n".join([
+            "import gi",
+            "gi.require_version('Gimp', '3.0')",
+            "gi.require_version('Gegl', '0.4')",
+            "from gi.repository import Gimp, Gio, GLib, Gegl",
+            "def opened(path):",
+            "    return Gimp.file_load(Gimp.RunMode.NONINTERACTIVE, Gio.File.new_for_path(path))",
+            "def saved(image, path):",
+            "    Gimp.file_save(Gimp.RunMode.NONINTERACTIVE, image, Gio.File.new_for_path(path), None)",
+        ] + commands)
+        return ["gimp-console-3.0", "-i", "-d", "-f", "--quit",
+                "--batch-interpreter=python-fu-eval", "-b", program]
+
+    @staticmethod
+    def with_image(path, body):
+        steps = "\n".join("    " + step for step in body.split("\n") if step)
+        return (f"try:\n    image = opened({path!r})\n    drawable = image.get_layers()[0]\n"
+                f"{steps}\nexcept GLib.Error as error:\n    print('GIMP:', error.message)")
+
+    @staticmethod
+    def save_mat(path):
+        return f"saved(image, {path!r})"
+
+    save_png = save_mat
+    to_rgb = "image.convert_rgb()"
+    add_alpha = "drawable.add_alpha()"
+
+    @staticmethod
+    def paint_index(x, y, index):
+        return f"drawable.set_pixel({x}, {y}, image.get_palette().get_entry_color({index}))"
+
+    @staticmethod
+    def paint_rgba(x, y, rgba):
+        red, green, blue, alpha = (value / 255 for value in rgba)
+        return (f"drawable.set_pixel({x}, {y}, "
+                f"Gegl.Color.new('rgba({red}, {green}, {blue}, {alpha})'))")
 
 
-def with_image(path, body):
-    """Script-Fu that opens `path` as `image` (its layer `drawable`) and runs `body`."""
-    return (f"(let* ((image {load(path)}) "
-            f"(drawable (car (gimp-image-get-active-drawable image)))) {body})")
-
-
-def save_mat(path, image="image"):
-    return (f'(file-mat-save RUN-NONINTERACTIVE {image} '
-            f'(car (gimp-image-get-active-drawable {image})) "{path}" "{path}" 0)')
-
-
-def save_png(path):
-    return f'(file-png-save2 RUN-NONINTERACTIVE image drawable "{path}" "{path}" 0 9 0 0 0 0 0 0 0)'
+def run_gimp(driver, work, commands, processes):
+    """The commands run in a few GIMP processes side by side, each in a home
+    of its own; what they said."""
+    runs = []
+    for number in range(processes):
+        home = os.path.join(work, f"home-{number}")
+        folder = os.path.join(home, ".config", "GIMP", driver.version, "plug-ins", "file-mat")
+        os.makedirs(folder)
+        driver.install(folder)
+        environment = dict(os.environ, HOME=home, ASAN_OPTIONS="detect_leaks=0")
+        runs.append(subprocess.Popen(driver.command_line(commands[number::processes]), cwd=work,
+                                     env=environment, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, text=True))
+    output = ""
+    for run in runs:
+        said, _ = run.communicate(timeout=600)
+        assert run.returncode == 0, f"GIMP exits with {run.returncode}: {said}"
+        output += said
+    return output
 
 
 def decoded(path):
@@ -91,9 +172,11 @@ def decoded(path):
 
 
 def main():
-    plugin, matkit, samples = (os.path.abspath(arg) for arg in sys.argv[1:4])
+    version = sys.argv[1]
+    plugin, matkit, samples = (os.path.abspath(arg) for arg in sys.argv[2:5])
+    gimp = ScriptFu(plugin) if version == "2.10" else PythonFu(plugin, matkit)
+    with_image, save_mat, save_png = gimp.with_image, gimp.save_mat, gimp.save_png
     with tempfile.TemporaryDirectory() as work:
-        gimp = Gimp(plugin, work)
         os.mkdir(os.path.join(work, "pal"))
         os.makedirs(os.path.join(work, "deep", "walls", "brick"))
         cases = {}
@@ -131,18 +214,17 @@ def main():
         commands = []
         for name in cases:
             stem = name[:-4]
-            commands.append(with_image(name, save_png(stem + "-gimp.png") + " " +
+            commands.append(with_image(name, save_png(stem + "-gimp.png") + "\n" +
                                        save_mat(stem + "-again.mat")))
         # Over the texture itself: unchanged, in RGB, and one pixel painted
         # in another palette colour (index 1 at x 2 of the top row).
-        changes = {"unchanged": "", "rgb": "(gimp-image-convert-rgb image)",
-                   "painted": "(gimp-drawable-set-pixel drawable 2 0 1 (list->vector '(1)))"}
+        changes = {"unchanged": "", "rgb": gimp.to_rgb, "painted": gimp.paint_index(2, 0, 1)}
         overwritten = []
         for name in ("w5c17h3.mat", "w16c17h-4.mat", "stone.mat"):
             for label, change in changes.items():
                 copy = f"{name[:-4]}-{label}.mat"
                 shutil.copy(os.path.join(work, name), os.path.join(work, copy))
-                commands.append(with_image(copy, change + " " + save_mat(copy)))
+                commands.append(with_image(copy, change + "\n" + save_mat(copy)))
                 overwritten.append((name, label, copy))
         # Saved over another texture: that texture's palette, each pixel at
         # the index of its colour there (the same colours in reverse order).
@@ -154,7 +236,7 @@ def main():
             out.write(mat(4, 2, reversed_four, pixels=bytes(8)))
         commands.append(with_image("source.mat", save_mat("other.mat")))
         # An INDEXED image with an alpha channel saves as it would without.
-        commands.append(with_image("source.mat", "(gimp-layer-add-alpha drawable) " +
+        commands.append(with_image("source.mat", gimp.add_alpha + "\n" +
                                    save_mat("source-alpha.mat")))
         # The palette file's sidecar reserves the glowing red, and makes white
         # the key colour: an edit near the glow in RGB goes to the plain red,
@@ -165,12 +247,9 @@ def main():
             out.write('{"reserve": "1", "transparent": 3}')
         with open(os.path.join(work, "glow.mat"), "wb") as out:
             out.write(mat(2, 1, name="lava", pixels=bytes(2)))
-        commands.append(with_image("glow.mat", "(gimp-image-convert-rgb image) "
-                                   "(gimp-layer-add-alpha drawable) "
-                                   "(gimp-drawable-set-pixel drawable 0 0 4 "
-                                   "(list->vector '(245 65 65 255))) "
-                                   "(gimp-drawable-set-pixel drawable 1 0 4 "
-                                   "(list->vector '(0 0 0 0))) " + save_mat("glow.mat")))
+        commands.append(with_image("glow.mat", "\n".join([
+            gimp.to_rgb, gimp.add_alpha, gimp.paint_rgba(0, 0, (245, 65, 65, 255)),
+            gimp.paint_rgba(1, 0, (0, 0, 0, 0)), save_mat("glow.mat")])))
         # Faults: GIMP says why, exits normally, and nothing is written.
         with open(os.path.join(work, "broken.mat"), "wb") as out:
             out.write(form(b"BITM", chunk(b"INFO", struct.pack("<ii", 4, 4))))
@@ -178,7 +257,7 @@ def main():
             out.write(mat(2, 2, name="nowhere", pixels=bytes(4)))
         commands.append(with_image("broken.mat", save_mat("broken-again.mat")))
         commands.append(with_image("lost.mat", save_mat("lost-again.mat")))
-        output = gimp.run(commands)
+        output = run_gimp(gimp, work, commands, 4)
 
         for name in cases:
             stem = name[:-4]

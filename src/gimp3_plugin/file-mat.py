@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""GIMP 3's file plug-in for MAT textures, on Linux and Windows alike.
+
+file-mat-load opens a texture as an INDEXED image on its palette (its own,
+or the palette file its NAME finds, as matkit finds it); file-mat-export
+writes an image back as `matkit import` writes a file, on the palette the
+texture came with. Every byte of the format is matkit's work: the texture
+is exported to a PNG file that GIMP opens, and the image is exported to a
+PNG file that matkit imports (`matkit import --to`). matkit is looked for
+beside this file (the Windows zip puts matkit.exe there), then on PATH.
+
+What the image keeps of the texture (parasites, saved in XCF files too),
+as the GIMP 2.10 plug-in keeps it:
+  mat-palette-name  the NAME, where the palette is a file
+  mat-palette       the palette's colours, for an image turned to RGB
+  mat-rows          "bottom-up" or "top-down": the MAT file's row order
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import gi
+
+gi.require_version("Gimp", "3.0")
+gi.require_version("Babl", "0.1")
+from gi.repository import Babl, Gimp, Gio, GLib, GObject  # noqa: E402
+
+LOAD = "file-mat-load"
+EXPORT = "file-mat-export"
+NAME_PARASITE = "mat-palette-name"
+PALETTE_PARASITE = "mat-palette"
+ROWS_PARASITE = "mat-rows"
+COLOURS = "R'G'B' u8"
+
+
+class MatError(Exception):
+    """A reason for GIMP's message: matkit's, or the plug-in's own."""
+
+
+def matkit_program():
+    here = os.path.dirname(os.path.abspath(__file__))
+    for name in ("matkit.exe", "matkit"):
+        candidate = os.path.join(here, name)
+        if os.path.isfile(candidate):
+            return candidate
+    found = shutil.which("matkit")
+    if not found:
+        raise MatError("matkit is not found: put matkit (matkit.exe) beside file-mat.py, "
+                       "or on PATH")
+    return found
+
+
+def matkit(arguments):
+    """matkit's run: its exit status, standard output and standard error."""
+    hidden = {"creationflags": 0x08000000} if os.name == "nt" else {}  # no console window
+    return subprocess.run([matkit_program()] + arguments, capture_output=True, text=True,
+                          encoding="utf-8", errors="replace", check=False, **hidden)
+
+
+def reasons(done):
+    """matkit's lines on standard error, without its name: "FILE: why"."""
+    lines = [line[len("matkit: "):] if line.startswith("matkit: ") else line
+             for line in done.stderr.splitlines()]
+    # The summary ("0 converted, 1 failed") says nothing the lines do not.
+    return [line for line in lines if line and " converted" not in line]
+
+
+def checked(done):
+    if done.returncode != 0:
+        raise MatError("\n".join(reasons(done)) or f"matkit exits with {done.returncode}")
+    for line in reasons(done):
+        Gimp.message(line)
+    return done
+
+
+def attach_text(image, name, text):
+    image.attach_parasite(Gimp.Parasite.new(name, Gimp.PARASITE_PERSISTENT, text.encode()))
+
+
+def text_of(image, name):
+    parasite = image.get_parasite(name)
+    return bytes(parasite.get_data()).decode() if parasite else None
+
+
+def load(path):
+    info = json.loads(checked(matkit(["info", "--json", path])).stdout)[0]
+    with tempfile.TemporaryDirectory(prefix="file-mat-") as work:
+        checked(matkit(["export", "-q", "--format", "png", "-o", work, path]))
+        exported = [name for name in os.listdir(work) if name.lower().endswith(".png")]
+        image = Gimp.file_load(Gimp.RunMode.NONINTERACTIVE,
+                               Gio.File.new_for_path(os.path.join(work, exported[0])))
+    image.set_file(Gio.File.new_for_path(path))
+    colours, count = image.get_palette().get_colormap(Babl.format(COLOURS))
+    image.attach_parasite(Gimp.Parasite.new(PALETTE_PARASITE, Gimp.PARASITE_PERSISTENT,
+                                            bytes(colours)[:3 * count]))
+    attach_text(image, ROWS_PARASITE, "top-down" if info["height"] < 0 else "bottom-up")
+    palette = info["palette"]
+    comment = f"Internal palette of {palette['colours']} colours"
+    if palette.get("name") is not None:
+        attach_text(image, NAME_PARASITE, palette["name"])
+        comment = f"Palette \"{palette['name']}\" ({palette['file']})"
+    attach_text(image, "gimp-comment", comment)
+    return image
+
+
+def palette_image(colours, work):
+    """An indexed PNG file of these colours, for `import --palette`."""
+    count = len(colours) // 3
+    image = Gimp.Image.new(count, 1, Gimp.ImageBaseType.INDEXED)
+    image.get_palette().set_colormap(Babl.format(COLOURS), colours)
+    layer = Gimp.Layer.new(image, "entries", count, 1, Gimp.ImageType.INDEXED_IMAGE, 100,
+                           Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, None, 0)
+    path = os.path.join(work, "palette.png")
+    Gimp.file_save(Gimp.RunMode.NONINTERACTIVE, image, Gio.File.new_for_path(path), None)
+    image.delete()
+    return path
+
+
+def palette_arguments(image, target, internal, work):
+    """The palette the image goes onto: the texture written over, where there
+    is one; else the one the image came with; else (INDEXED) its colormap."""
+    if internal:
+        return ["--own-palette"]
+    if os.path.isfile(target):
+        return []
+    name = text_of(image, NAME_PARASITE)
+    if name is not None:
+        return ["--palette-name", name]
+    colours = image.get_parasite(PALETTE_PARASITE)
+    if colours:
+        return ["--palette", palette_image(bytes(colours.get_data()), work)]
+    if image.get_base_type() != Gimp.ImageBaseType.INDEXED:
+        raise MatError(f"{target}: an image that came with no texture's palette: make it "
+                       "indexed (Image > Mode > Indexed), or export it over the MAT file "
+                       "whose palette it takes")
+    return ["--own-palette"]
+
+
+def export(image, target, internal):
+    with tempfile.TemporaryDirectory(prefix="file-mat-") as work:
+        edit = os.path.join(work, "edit.png")
+        # A copy is written, so that the image is not taken to be exported there.
+        copy = image.duplicate()
+        try:
+            if not Gimp.file_save(Gimp.RunMode.NONINTERACTIVE, copy, Gio.File.new_for_path(edit),
+                                  None):
+                raise MatError(f"{target}: GIMP wrote no PNG file of the image")
+        finally:
+            copy.delete()
+        arguments = ["import", "-f", "--to", target]
+        arguments += palette_arguments(image, target, internal, work)
+        rows = text_of(image, ROWS_PARASITE)
+        if rows in ("bottom-up", "top-down"):
+            arguments += ["--rows", rows]
+        done = checked(matkit(arguments + [edit]))
+        # The line's note: how many pixels moved or changed.
+        line = done.stdout.strip()
+        if "(" in line:
+            Gimp.message(target + " " + line[line.index("("):])
+
+
+def failure(procedure, error):
+    return procedure.new_return_values(Gimp.PDBStatusType.EXECUTION_ERROR,
+                                       GLib.Error(str(error)))
+
+
+def run_load(procedure, run_mode, file, metadata, flags, config, data):
+    try:
+        image = load(file.get_path())
+    except (MatError, GLib.Error, OSError, ValueError, KeyError, IndexError) as error:
+        return failure(procedure, error)
+    values = procedure.new_return_values(Gimp.PDBStatusType.SUCCESS, None)
+    values.append(image)
+    return values
+
+
+def ask_for_own_palette(procedure, config):
+    gi.require_version("GimpUi", "3.0")
+    from gi.repository import GimpUi
+    GimpUi.init("file-mat")
+    dialog = GimpUi.ProcedureDialog.new(procedure, config, "Export MAT texture")
+    dialog.fill(None)
+    answer = dialog.run()
+    dialog.destroy()
+    return answer
+
+
+def run_export(procedure, run_mode, image, file, options, metadata, config, data):
+    if run_mode == Gimp.RunMode.INTERACTIVE and image.get_base_type() == Gimp.ImageBaseType.INDEXED:
+        if not ask_for_own_palette(procedure, config):
+            return procedure.new_return_values(Gimp.PDBStatusType.CANCEL, None)
+    internal = config.get_property("internal-palette")
+    result, exported = options.get_image(image)
+    try:
+        export(exported, file.get_path(), internal)
+    except (MatError, GLib.Error, OSError) as error:
+        return failure(procedure, error)
+    finally:
+        if result == Gimp.ExportReturn.EXPORT:
+            exported.delete()
+    return procedure.new_return_values(Gimp.PDBStatusType.SUCCESS, None)
+
+
+class FileMat(Gimp.PlugIn):
+    def do_query_procedures(self):
+        return [LOAD, EXPORT]
+
+    def do_create_procedure(self, name):
+        if name == LOAD:
+            procedure = Gimp.LoadProcedure.new(self, name, Gimp.PDBProcType.PLUGIN, run_load,
+                                               None)
+            procedure.set_documentation(
+                "Opens a MAT texture",
+                "Opens a MAT texture as an INDEXED image on its palette: its own, or the "
+                "palette file its NAME finds beside it, in its pal folder, in the pal folders "
+                "above it, or in the working folder and its pal.", name)
+            procedure.set_magics("8,string,BITM")
+        else:
+            procedure = Gimp.ExportProcedure.new(self, name, Gimp.PDBProcType.PLUGIN, False,
+                                                 run_export, None)
+            procedure.set_documentation(
+                "Exports a MAT texture",
+                "Writes the image as a MAT texture as matkit import writes one, on the palette "
+                "it came with: the colours a palette holds keep their index, any other goes to "
+                "the nearest entry (CIELAB).", name)
+            procedure.set_image_types("INDEXED*, RGB*, GRAY*")
+            procedure.set_capabilities(
+                Gimp.ExportCapabilities.CAN_HANDLE_INDEXED | Gimp.ExportCapabilities.CAN_HANDLE_RGB
+                | Gimp.ExportCapabilities.CAN_HANDLE_GRAY | Gimp.ExportCapabilities.CAN_HANDLE_ALPHA,
+                None, None)
+            procedure.add_boolean_argument(
+                "internal-palette", "Write the colormap as the texture's own palette",
+                "The image's colormap becomes the texture's own palette, in place of the "
+                "palette it came with", False, GObject.ParamFlags.READWRITE)
+        procedure.set_menu_label("MAT texture")
+        procedure.set_attribution("Corvane", "Corvane", "2026")
+        procedure.set_mime_types("image/x-mat")
+        procedure.set_extensions("mat")
+        return procedure
+
+
+Gimp.main(FileMat.__gtype__, sys.argv)
