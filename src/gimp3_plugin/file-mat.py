@@ -26,7 +26,8 @@ import gi
 
 gi.require_version("Gimp", "3.0")
 gi.require_version("Babl", "0.1")
-from gi.repository import Babl, Gimp, Gio, GLib, GObject  # noqa: E402
+gi.require_version("Gegl", "0.4")
+from gi.repository import Babl, Gegl, Gimp, Gio, GLib, GObject  # noqa: E402
 
 LOAD = "file-mat-load"
 EXPORT = "file-mat-export"
@@ -76,26 +77,36 @@ def checked(done):
     return done
 
 
+def attach(image, name, data):
+    # The binding takes the bytes as signed chars.
+    signed = [byte - 256 if byte > 127 else byte for byte in data]
+    image.attach_parasite(Gimp.Parasite.new(name, Gimp.PARASITE_PERSISTENT, signed))
+
+
 def attach_text(image, name, text):
-    image.attach_parasite(Gimp.Parasite.new(name, Gimp.PARASITE_PERSISTENT, text.encode()))
+    attach(image, name, text.encode())
+
+
+def data_of(image, name):
+    parasite = image.get_parasite(name)
+    return bytes(byte & 255 for byte in parasite.get_data()) if parasite else None
 
 
 def text_of(image, name):
-    parasite = image.get_parasite(name)
-    return bytes(parasite.get_data()).decode() if parasite else None
+    data = data_of(image, name)
+    return data.decode() if data is not None else None
 
 
 def load(path):
-    info = json.loads(checked(matkit(["info", "--json", path])).stdout)[0]
     with tempfile.TemporaryDirectory(prefix="file-mat-") as work:
+        # Export first: it tells why a texture cannot be read.
         checked(matkit(["export", "-q", "--format", "png", "-o", work, path]))
+        info = json.loads(matkit(["info", "--json", path]).stdout)[0]
         exported = [name for name in os.listdir(work) if name.lower().endswith(".png")]
         image = Gimp.file_load(Gimp.RunMode.NONINTERACTIVE,
                                Gio.File.new_for_path(os.path.join(work, exported[0])))
-    image.set_file(Gio.File.new_for_path(path))
     colours, count = image.get_palette().get_colormap(Babl.format(COLOURS))
-    image.attach_parasite(Gimp.Parasite.new(PALETTE_PARASITE, Gimp.PARASITE_PERSISTENT,
-                                            bytes(colours)[:3 * count]))
+    attach(image, PALETTE_PARASITE, bytes(colours)[:3 * count])
     attach_text(image, ROWS_PARASITE, "top-down" if info["height"] < 0 else "bottom-up")
     palette = info["palette"]
     comment = f"Internal palette of {palette['colours']} colours"
@@ -110,7 +121,11 @@ def palette_image(colours, work):
     """An indexed PNG file of these colours, for `import --palette`."""
     count = len(colours) // 3
     image = Gimp.Image.new(count, 1, Gimp.ImageBaseType.INDEXED)
-    image.get_palette().set_colormap(Babl.format(COLOURS), colours)
+    palette = image.get_palette()
+    for entry in range(count):
+        colour = Gegl.Color.new("black")
+        colour.set_bytes(Babl.format(COLOURS), GLib.Bytes.new(colours[3 * entry:3 * entry + 3]))
+        palette.add_entry(None, colour)
     layer = Gimp.Layer.new(image, "entries", count, 1, Gimp.ImageType.INDEXED_IMAGE, 100,
                            Gimp.LayerMode.NORMAL)
     image.insert_layer(layer, None, 0)
@@ -130,9 +145,9 @@ def palette_arguments(image, target, internal, work):
     name = text_of(image, NAME_PARASITE)
     if name is not None:
         return ["--palette-name", name]
-    colours = image.get_parasite(PALETTE_PARASITE)
+    colours = data_of(image, PALETTE_PARASITE)
     if colours:
-        return ["--palette", palette_image(bytes(colours.get_data()), work)]
+        return ["--palette", palette_image(colours, work)]
     if image.get_base_type() != Gimp.ImageBaseType.INDEXED:
         raise MatError(f"{target}: an image that came with no texture's palette: make it "
                        "indexed (Image > Mode > Indexed), or export it over the MAT file "
@@ -164,18 +179,20 @@ def export(image, target, internal):
 
 
 def failure(procedure, error):
-    return procedure.new_return_values(Gimp.PDBStatusType.EXECUTION_ERROR,
-                                       GLib.Error(str(error)))
+    return procedure.new_return_values(
+        Gimp.PDBStatusType.EXECUTION_ERROR,
+        GLib.Error.new_literal(GLib.quark_from_string("file-mat"), str(error), 0))
 
 
 def run_load(procedure, run_mode, file, metadata, flags, config, data):
+    # The metadata flags are the function's to give back, with its values.
     try:
         image = load(file.get_path())
     except (MatError, GLib.Error, OSError, ValueError, KeyError, IndexError) as error:
-        return failure(procedure, error)
-    values = procedure.new_return_values(Gimp.PDBStatusType.SUCCESS, None)
-    values.append(image)
-    return values
+        return failure(procedure, error), flags
+    return Gimp.ValueArray.new_from_values([
+        GObject.Value(Gimp.PDBStatusType, Gimp.PDBStatusType.SUCCESS),
+        GObject.Value(Gimp.Image, image)]), flags
 
 
 def ask_for_own_palette(procedure, config):
@@ -206,6 +223,9 @@ def run_export(procedure, run_mode, image, file, options, metadata, config, data
 
 
 class FileMat(Gimp.PlugIn):
+    def do_set_i18n(self, name):
+        return False  # no translations of its own
+
     def do_query_procedures(self):
         return [LOAD, EXPORT]
 

@@ -112,7 +112,10 @@ class PythonFu:
             "gi.require_version('Gegl', '0.4')",
             "from gi.repository import Gimp, Gio, GLib, Gegl",
             "def opened(path):",
-            "    return Gimp.file_load(Gimp.RunMode.NONINTERACTIVE, Gio.File.new_for_path(path))",
+            "    image = Gimp.file_load(Gimp.RunMode.NONINTERACTIVE, Gio.File.new_for_path(path))",
+            "    if image is None:",
+            "        raise GLib.Error('GIMP opened no image of ' + path)",
+            "    return image",
             "def saved(image, path):",
             "    Gimp.file_save(Gimp.RunMode.NONINTERACTIVE, image, Gio.File.new_for_path(path), None)",
         ] + commands)
@@ -162,6 +165,8 @@ def run_gimp(driver, work, commands, processes):
         said, _ = run.communicate(timeout=600)
         assert run.returncode == 0, f"GIMP exits with {run.returncode}: {said}"
         output += said
+    if os.environ.get("PLUGIN_TEST_SHOW"):
+        print(output)
     return output
 
 
