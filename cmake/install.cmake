@@ -16,6 +16,12 @@ endif()
 
 if(WIN32)
   install(TARGETS ${corvane_programs} RUNTIME DESTINATION .)
+  # The GIMP 3 plug-in, with the matkit it runs beside it: the folder a user
+  # copies into %APPDATA%\GIMP\3.0\plug-ins (README.txt says so).
+  if(TARGET matkit)
+    install(PROGRAMS src/gimp3_plugin/file-mat.py DESTINATION file-mat)
+    install(TARGETS matkit RUNTIME DESTINATION file-mat)
+  endif()
   # A user's README written for Windows (the project's README is for those
   # who build it), and the licence, both with CR LF line ends.
   # libspng's licence asks for its notice beside the program it is built into.
@@ -39,6 +45,10 @@ install(TARGETS ${corvane_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # folder each.
 if(TARGET file-mat)
   install(TARGETS file-mat RUNTIME DESTINATION lib/gimp/2.0/plug-ins/file-mat)
+endif()
+# GIMP 3's plug-in, in Python, runs the matkit it finds on PATH.
+if(TARGET matkit)
+  install(PROGRAMS src/gimp3_plugin/file-mat.py DESTINATION lib/gimp/3.0/plug-ins/file-mat)
 endif()
 
 # The pages carry the version the programs show.

@@ -50,7 +50,7 @@ _matkit() {
       _filedir '@(mat|pal|bmp|png)'
       return
       ;;
-    --onto)
+    --onto | --to)
       _filedir mat
       return
       ;;
@@ -86,7 +86,7 @@ _matkit() {
       gallery) COMPREPLY=($(compgen -W "$conversion --format" -- "$cur")) ;;
       import)
         COMPREPLY=($(compgen -W "$conversion -u --update --own-palette --palette-name --palette
-          --onto --dither --exact --same-size --rows --transparent-index --reserve" -- "$cur"))
+          --onto --to --dither --exact --same-size --rows --transparent-index --reserve" -- "$cur"))
         ;;
       info)
         COMPREPLY=($(compgen -W "-h --help -r --recursive --json -s --short --palette-dir" \

@@ -206,11 +206,25 @@ def ask_for_own_palette(procedure, config):
     return answer
 
 
+def comes_with_palette(image, target):
+    return (os.path.isfile(target) or image.get_parasite(NAME_PARASITE) is not None
+            or image.get_parasite(PALETTE_PARASITE) is not None)
+
+
 def run_export(procedure, run_mode, image, file, options, metadata, config, data):
-    if run_mode == Gimp.RunMode.INTERACTIVE and image.get_base_type() == Gimp.ImageBaseType.INDEXED:
+    # As the GIMP 2.10 plug-in: an interactive export of an INDEXED image that
+    # has a palette to go onto asks, the box clear each time; Overwrite (the
+    # last values) asks nothing and keeps the palette; a script says.
+    internal = False
+    if run_mode == Gimp.RunMode.NONINTERACTIVE:
+        internal = config.get_property("internal-palette")
+    elif (run_mode == Gimp.RunMode.INTERACTIVE
+          and image.get_base_type() == Gimp.ImageBaseType.INDEXED
+          and comes_with_palette(image, file.get_path())):
+        config.set_property("internal-palette", False)
         if not ask_for_own_palette(procedure, config):
             return procedure.new_return_values(Gimp.PDBStatusType.CANCEL, None)
-    internal = config.get_property("internal-palette")
+        internal = config.get_property("internal-palette")
     result, exported = options.get_image(image)
     try:
         export(exported, file.get_path(), internal)

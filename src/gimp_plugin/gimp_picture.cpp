@@ -24,9 +24,31 @@ gint32 ImageOfPicture(const formats::Picture& picture, const std::string& filena
   return image;
 }
 
+// The image's one layer where it is the whole picture; -1 where the layers
+// must be merged.
+gint32 WholeLayer(gint32 image) {
+  gint count = 0;
+  gint32* layers = gimp_image_get_layers(image, &count);
+  const gint32 layer = count == 1 ? layers[0] : -1;
+  g_free(layers);
+  gint x = 0;
+  gint y = 0;
+  if (layer < 0 || !gimp_item_get_visible(layer) || !gimp_drawable_offsets(layer, &x, &y) ||
+      x != 0 || y != 0 || gimp_drawable_width(layer) != gimp_image_width(image) ||
+      gimp_drawable_height(layer) != gimp_image_height(image)) {
+    return -1;
+  }
+  return layer;
+}
+
 formats::Picture PictureOfImage(gint32 image, bool bottomUp) {
-  const gint32 copy = gimp_image_duplicate(image);
-  const gint32 layer = gimp_image_merge_visible_layers(copy, GIMP_CLIP_TO_IMAGE);
+  // A picture of one layer is read as it is: merging an INDEXED image maps
+  // its pixels onto the colormap again, folding repeated colours onto the
+  // first of them.
+  const gint32 whole = WholeLayer(image);
+  const gint32 copy = whole >= 0 ? image : gimp_image_duplicate(image);
+  const gint32 layer =
+      whole >= 0 ? whole : gimp_image_merge_visible_layers(copy, GIMP_CLIP_TO_IMAGE);
   formats::Picture picture;
   picture.Width = gimp_drawable_width(layer);
   picture.Height = -gimp_drawable_height(layer);
@@ -53,7 +75,7 @@ formats::Picture PictureOfImage(gint32 image, bool bottomUp) {
     picture.Kind = gimp_image_base_type(copy) == GIMP_RGB ? "an RGB image" : "a greyscale image";
   }
   g_object_unref(buffer);
-  gimp_image_delete(copy);
+  if (copy != image) gimp_image_delete(copy);
   if (bottomUp) {
     formats::ReverseRows(picture);
     picture.Height = -picture.Height;

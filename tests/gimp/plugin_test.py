@@ -215,6 +215,10 @@ def main():
             out.write(mat(6, 2, name="granite", pixels=bytes(range(6)) * 2))
         cases[deep] = None
 
+        # Repeated palette colours: each pixel keeps its index, of either copy.
+        with open(os.path.join(work, "repeat.mat"), "wb") as out:
+            out.write(mat(3, 2, bytes([0, 0, 0, 255, 0, 0, 0, 0, 0]), pixels=bytes([0, 1, 2, 2, 1, 0])))
+        cases["repeat.mat"] = None
         originals = {name: open(os.path.join(work, name), "rb").read() for name in cases}
         commands = []
         for name in cases:
@@ -225,7 +229,7 @@ def main():
         # in another palette colour (index 1 at x 2 of the top row).
         changes = {"unchanged": "", "rgb": gimp.to_rgb, "painted": gimp.paint_index(2, 0, 1)}
         overwritten = []
-        for name in ("w5c17h3.mat", "w16c17h-4.mat", "stone.mat"):
+        for name in ("w5c17h3.mat", "w16c17h-4.mat", "stone.mat", "repeat.mat"):
             for label, change in changes.items():
                 copy = f"{name[:-4]}-{label}.mat"
                 shutil.copy(os.path.join(work, name), os.path.join(work, copy))

@@ -24,6 +24,7 @@ EXPECTED = {
     "share/doc/corvane/LICENSE",
     "share/bash-completion/completions/matkit",
     "lib/gimp/2.0/plug-ins/file-mat/file-mat",
+    "lib/gimp/3.0/plug-ins/file-mat/file-mat.py",
 }
 
 
@@ -39,8 +40,9 @@ class InstallLayoutTest(unittest.TestCase):
                          for folder, _, names in os.walk(staging) for name in names}
             self.assertEqual(installed, EXPECTED)
 
-            for program in ("corvane", "matkit"):
-                self.assertTrue(os.access(os.path.join(root, "bin", program), os.X_OK))
+            for program in ("bin/corvane", "bin/matkit",
+                            "lib/gimp/3.0/plug-ins/file-mat/file-mat.py"):
+                self.assertTrue(os.access(os.path.join(root, program), os.X_OK), program)
             banner = subprocess.run([os.path.join(root, "bin/corvane")], capture_output=True,
                                     check=False).stdout
             self.assertIn(b"\r\nCorvane - Version ", banner)
