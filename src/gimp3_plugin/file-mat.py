@@ -155,6 +155,19 @@ def palette_arguments(image, target, internal, work):
     return ["--own-palette"]
 
 
+def onto_colours_named(arguments, edit, name, colours, work):
+    """Exported where no palette file of its NAME is found: onto the colours
+    it came with, as that palette file (made by matkit in `work`), still
+    naming it."""
+    Gimp.message(f"{arguments[3]}: no palette file \"{name}\" is found from there: mapped "
+                 f"onto the colours the image came with, and the texture names \"{name}\"")
+    folder = os.path.join(work, "palette")
+    checked(matkit(["palette", "-q", "--format", "pal", "-o", folder,
+                    palette_image(colours, work)]))
+    os.replace(os.path.join(folder, "palette.pal"), os.path.join(folder, name + ".pal"))
+    return matkit(arguments + ["--palette-dir", folder, edit])
+
+
 def export(image, target, internal):
     with tempfile.TemporaryDirectory(prefix="file-mat-") as work:
         edit = os.path.join(work, "edit.png")
@@ -171,7 +184,13 @@ def export(image, target, internal):
         rows = text_of(image, ROWS_PARASITE)
         if rows in ("bottom-up", "top-down"):
             arguments += ["--rows", rows]
-        done = checked(matkit(arguments + [edit]))
+        done = matkit(arguments + [edit])
+        name = text_of(image, NAME_PARASITE)
+        colours = data_of(image, PALETTE_PARASITE)
+        if (done.returncode != 0 and "--palette-name" in arguments and colours
+                and f'palette "{name}" not found' in done.stderr):
+            done = onto_colours_named(arguments, edit, name, colours, work)
+        checked(done)
         # The line's note: how many pixels moved or changed.
         line = done.stdout.strip()
         if "(" in line:

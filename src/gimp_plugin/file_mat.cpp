@@ -164,7 +164,20 @@ bool Save(gint32 image, const std::string& filename, bool internal) {
               "or save it over the MAT file whose palette it takes";
     return false;
   }
-  const matkit::ConversionResult result = matkit::ImportPicture(request, std::move(picture));
+  matkit::ConversionResult result = matkit::ImportPicture(request, picture);
+  // Exported elsewhere, where no palette file of its NAME is found: onto the
+  // colours it came with, still naming it.
+  const auto colours = gimp_plugin::BytesOf(image, PaletteParasite);
+  if (result.Reason.Code == formats::ProblemCode::PaletteNotFound &&
+      request.Palette.Source == matkit::PaletteChoice::From::Named && colours) {
+    g_message(
+        "%s: no palette file \"%s\" is found from there: mapped onto the colours the "
+        "image came with, and the texture names \"%s\"",
+        filename.c_str(), request.Palette.Argument.c_str(), request.Palette.Argument.c_str());
+    request.Palette = {
+        matkit::PaletteChoice::From::Colours, request.Palette.Argument, *colours, {}};
+    result = matkit::ImportPicture(request, std::move(picture));
+  }
   if (result.Result != matkit::ConversionResult::Outcome::Converted) {
     Message = filename + ": " + result.Reason.Text;
     return false;

@@ -259,6 +259,10 @@ def main():
         commands.append(with_image("glow.mat", "\n".join([
             gimp.to_rgb, gimp.add_alpha, gimp.paint_rgba(0, 0, (245, 65, 65, 255)),
             gimp.paint_rgba(1, 0, (0, 0, 0, 0)), save_mat("glow.mat")])))
+        # Exported where no palette file of its NAME is found: the texture still
+        # names it, on the colours it came with, and GIMP says so.
+        os.mkdir(os.path.join(work, "elsewhere"))
+        commands.append(with_image(deep, save_mat(os.path.join("elsewhere", "x.mat"))))
         # Faults: GIMP says why, exits normally, and nothing is written.
         with open(os.path.join(work, "broken.mat"), "wb") as out:
             out.write(form(b"BITM", chunk(b"INFO", struct.pack("<ii", 4, 4))))
@@ -301,6 +305,10 @@ def main():
         assert glow == mat(2, 1, name="lava", pixels=bytes([2, 3])), (
             "a colour near a reserved entry saved onto it, or an erased pixel not the key")
         print("ok: the sidecar's reserved entry and key colour")
+        elsewhere = open(os.path.join(work, "elsewhere", "x.mat"), "rb").read()
+        assert elsewhere == originals[deep], "exported elsewhere, not naming its palette"
+        assert 'no palette file "granite" is found from there' in output, output
+        print("ok: exported where its palette file is not found")
         assert "PXLS" in output and 'palette "nowhere" not found' in output, output
         for name in ("broken-again.mat", "lost-again.mat"):
             assert not os.path.exists(os.path.join(work, name)), f"{name} was written"

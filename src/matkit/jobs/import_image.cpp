@@ -163,7 +163,9 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request,
       TargetPalette colours;
       colours.Triplets = request.Palette.Triplets;
       colours.Height = request.Palette.Height;
-      colours.Shown = "internal, " + Colours(colours.Triplets.size() / 3);
+      colours.Name = request.Palette.Argument;
+      colours.Shown = (colours.Name.empty() ? "internal, " : "\"" + colours.Name + "\", ") +
+                      Colours(colours.Triplets.size() / 3);
       return colours;
     }
     case From::Automatic:

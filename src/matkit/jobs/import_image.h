@@ -34,7 +34,9 @@ namespace matkit {
 struct PaletteChoice {
   enum class From { Automatic, Own, Named, FromFile, Onto, Colours };
   From Source = From::Automatic;
-  std::string Argument;                   // the name (Named) or the file (FromFile, Onto)
+  // The name (Named), the file (FromFile, Onto), or the name the texture
+  // writes with the colours (Colours; none where empty).
+  std::string Argument;
   std::vector<unsigned char> Triplets{};  // Colours
   std::optional<std::int32_t> Height{};   // Colours: a height of the row order wanted
 };
