@@ -79,6 +79,7 @@ class ScriptFu:
                 "0 9 0 0 0 0 0 0 0)")
 
     to_rgb = "(gimp-image-convert-rgb image)"
+    to_grey = "(gimp-image-convert-grayscale image)"
     add_alpha = "(gimp-layer-add-alpha drawable)"
 
     @staticmethod
@@ -134,6 +135,7 @@ class PythonFu:
 
     save_png = save_mat
     to_rgb = "image.convert_rgb()"
+    to_grey = "image.convert_grayscale()"
     add_alpha = "drawable.add_alpha()"
 
     @staticmethod
@@ -259,6 +261,12 @@ def main():
         commands.append(with_image("glow.mat", "\n".join([
             gimp.to_rgb, gimp.add_alpha, gimp.paint_rgba(0, 0, (245, 65, 65, 255)),
             gimp.paint_rgba(1, 0, (0, 0, 0, 0)), save_mat("glow.mat")])))
+        # A greyscale edit goes onto the palette as matkit import takes the same
+        # image onto it.
+        for name in ("stone-grey.mat", "stone-grey-import.mat"):
+            shutil.copy(os.path.join(work, "stone.mat"), os.path.join(work, name))
+        commands.append(with_image("stone-grey.mat", "\n".join([
+            gimp.to_grey, save_png("stone-grey.png"), save_mat("stone-grey.mat")])))
         # Exported where no palette file of its NAME is found: the texture still
         # names it, on the colours it came with, and GIMP says so.
         os.mkdir(os.path.join(work, "elsewhere"))
@@ -305,6 +313,13 @@ def main():
         assert glow == mat(2, 1, name="lava", pixels=bytes([2, 3])), (
             "a colour near a reserved entry saved onto it, or an erased pixel not the key")
         print("ok: the sidecar's reserved entry and key colour")
+        subprocess.run([matkit, "import", "-q", "-f", "--to", "stone-grey-import.mat",
+                        "stone-grey.png"], cwd=work, check=True)
+        grey = open(os.path.join(work, "stone-grey.mat"), "rb").read()
+        assert grey != originals["stone.mat"], "a greyscale edit left the texture as it was"
+        assert grey == open(os.path.join(work, "stone-grey-import.mat"), "rb").read(), (
+            "a greyscale edit mapped otherwise than matkit import maps it")
+        print("ok: a greyscale edit, as matkit import maps it")
         elsewhere = open(os.path.join(work, "elsewhere", "x.mat"), "rb").read()
         assert elsewhere == originals[deep], "exported elsewhere, not naming its palette"
         assert 'no palette file "granite" is found from there' in output, output
