@@ -415,8 +415,8 @@ TEST_F(MatkitImport, ToWritesTheOneImageIntoTheFileNamed) {
   EXPECT_EQ(Dir.Read("TEX/WALLS/Wall 1.Mat"), matgen::MakeMat({3, 2, {}, "STONE", pixels}));
   // Written over only with -f, and onto the palette of the file replaced.
   Dir.Write("TEX/WALLS/OLD.MAT", matgen::MakeMat({3, 2, palette, "", Bytes(6, 0)}));
-  run = RunMatkit(Dir.Path(), {"import", "-q", "--to", Native("TEX/WALLS/OLD.MAT"),
-                               Native("EDIT/a.bmp")});
+  run = RunMatkit(Dir.Path(),
+                  {"import", "-q", "--to", Native("TEX/WALLS/OLD.MAT"), Native("EDIT/a.bmp")});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(Dir.Read("TEX/WALLS/OLD.MAT"), matgen::MakeMat({3, 2, palette, "", Bytes(6, 0)}));
   run = RunMatkit(Dir.Path(), {"import", "-q", "-f", "--to", Native("TEX/WALLS/OLD.MAT"),
@@ -431,8 +431,9 @@ TEST_F(MatkitImport, ToWritesTheOneImageIntoTheFileNamed) {
     arguments.insert(arguments.end(), paths.begin(), paths.end());
     run = RunMatkit(Dir.Path(), arguments);
     EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_EQ(run.Errors,
-              Joined({"matkit: --to FILE writes one MAT file from one BMP or PNG file (and no -o)"}));
+    EXPECT_EQ(
+        run.Errors,
+        Joined({"matkit: --to FILE writes one MAT file from one BMP or PNG file (and no -o)"}));
     EXPECT_FALSE(Dir.Exists("x.mat"));
   }
 }
