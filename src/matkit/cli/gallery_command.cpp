@@ -130,7 +130,7 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
     tile.Report = {
         task.Source, std::move(exported.Mat), std::move(exported.Palette), {}, exported.Used};
     markup = MakeTile(tile);
-    if (!options.DryRun) made = {SizeOf(task.Target), PaletteFileUsed(tile.Report.Palette)};
+    if (!options.DryRun) made = {exported.Size, PaletteFileUsed(tile.Report.Palette)};
     return *result;
   }
   if (result->Result != ConversionResult::Outcome::UpToDate) {

@@ -61,12 +61,6 @@ void WriteRows(CheckedFile& source, std::int32_t pixels, std::int32_t width, std
   }
 }
 
-ConversionResult PngWritten(const WholeTarget& target,
-                            const formats::Result<std::vector<unsigned char>>& encoded) {
-  if (!encoded.Ok()) return Failure(encoded.Error());
-  return target.Write(*encoded);
-}
-
 ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   const WholeTarget target(request.Target, request.Force);
   CheckedFile source;
@@ -127,27 +121,33 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
     result.Palette = UsedText(palette);
     return result;
   }
-  ConversionResult result =
-      png ? PngWritten(target, formats::EncodeIndexedPng(
-                                   *mat.Width, *mat.Height, table, small, request.Flip,
-                                   mat.PaletteName ? std::string_view(*mat.PaletteName)
-                                                   : std::string_view(),
-                                   transparent))
-      : !small.empty()
-          ? target.Write(
-                formats::EncodeStandardBmp(*mat.Width, *mat.Height, table, small, request.Flip))
-          : target.Write([&](CheckedFile& file) {
-              const std::vector<unsigned char> head =
-                  formats::EncodeStandardBmpHead(*mat.Width, *mat.Height, table);
-              file.Write(head.data(), static_cast<std::int32_t>(head.size()));
-              WriteRows(source, pixels, *mat.Width, *mat.Height,
-                        formats::StandardBmpBits(table.size() / 3), request.Flip, file);
-            });
+  ConversionResult result = Converted();
+  std::int64_t size = -1;  // of the file written, where it was made in memory
+  if (png || !small.empty()) {
+    const formats::Result<std::vector<unsigned char>> encoded =
+        png ? formats::EncodeIndexedPng(
+                  *mat.Width, *mat.Height, table, small, request.Flip,
+                  mat.PaletteName ? std::string_view(*mat.PaletteName) : std::string_view(),
+                  transparent)
+            : formats::Result<std::vector<unsigned char>>(
+                  formats::EncodeStandardBmp(*mat.Width, *mat.Height, table, small, request.Flip));
+    if (!encoded.Ok()) return Failure(encoded.Error());
+    size = static_cast<std::int64_t>(encoded->size());
+    result = target.Write(*encoded);
+  } else {
+    result = target.Write([&](CheckedFile& file) {
+      const std::vector<unsigned char> head =
+          formats::EncodeStandardBmpHead(*mat.Width, *mat.Height, table);
+      file.Write(head.data(), static_cast<std::int32_t>(head.size()));
+      WriteRows(source, pixels, *mat.Width, *mat.Height, formats::StandardBmpBits(table.size() / 3),
+                request.Flip, file);
+    });
+  }
   source.Close();
   result.Warnings = std::move(mat.Warnings);
   result.Palette = UsedText(palette);
   if (exported && result.Result == ConversionResult::Outcome::Converted) {
-    *exported = {std::move(mat), std::move(palette), used, std::move(small)};
+    *exported = {std::move(mat), std::move(palette), used, std::move(small), size};
   }
   return result;
 }

@@ -3,6 +3,7 @@
 // or not at all (whole_target.h).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct ExportedMat {
   PaletteSource Palette;
   std::optional<formats::EntrySet> Used;  // the entries its pixels use, for an image read whole
   std::vector<unsigned char> Indices{};   // its pixels, rows as it holds them
+  std::int64_t Size = -1;                 // the bytes of the file written
 };
 
 // Never raises for a fault of the files: every one is a result. `exported`,
