@@ -135,17 +135,16 @@ def palette_image(colours, work):
     return path
 
 
-def palette_arguments(image, target, internal, work):
+def palette_arguments(image, target, internal, name, colours, work):
     """The palette the image goes onto: the texture written over, where there
-    is one; else the one the image came with; else (INDEXED) its colormap."""
+    is one; else the one the image came with (its `name`, else its `colours`);
+    else (INDEXED) its colormap."""
     if internal:
         return ["--own-palette"]
     if os.path.isfile(target):
         return []
-    name = text_of(image, NAME_PARASITE)
     if name is not None:
         return ["--palette-name", name]
-    colours = data_of(image, PALETTE_PARASITE)
     if colours:
         return ["--palette", palette_image(colours, work)]
     if image.get_base_type() != Gimp.ImageBaseType.INDEXED:
@@ -179,14 +178,14 @@ def export(image, target, internal):
                 raise MatError(f"{target}: GIMP wrote no PNG file of the image")
         finally:
             copy.delete()
+        name = text_of(image, NAME_PARASITE)
+        colours = data_of(image, PALETTE_PARASITE)
         arguments = ["import", "-f", "--to", target]
-        arguments += palette_arguments(image, target, internal, work)
+        arguments += palette_arguments(image, target, internal, name, colours, work)
         rows = text_of(image, ROWS_PARASITE)
         if rows in ("bottom-up", "top-down"):
             arguments += ["--rows", rows]
         done = matkit(arguments + [edit])
-        name = text_of(image, NAME_PARASITE)
-        colours = data_of(image, PALETTE_PARASITE)
         if (done.returncode != 0 and "--palette-name" in arguments and colours
                 and f'palette "{name}" not found' in done.stderr):
             done = onto_colours_named(arguments, edit, name, colours, work)

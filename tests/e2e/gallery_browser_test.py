@@ -58,20 +58,12 @@ def palette_of(path):
     raise AssertionError("no CMAP in " + path)
 
 
-def colours_of(path):
-    """The triplets of a MAT file's own palette (its CMAP chunk)."""
+def chunk_of(path, ident):
+    """The data of a MAT file's first chunk of that id: its pixel indices
+    (PXLS), its own palette's triplets (CMAP)."""
     with open(path, "rb") as texture:
         data = texture.read()
-    at = data.index(b"CMAP")
-    length = struct.unpack(">I", data[at + 4 : at + 8])[0]
-    return data[at + 8 : at + 8 + length]
-
-
-def pixels_of(path):
-    """The pixel indices of a MAT file's PXLS chunk."""
-    with open(path, "rb") as texture:
-        data = texture.read()
-    at = data.index(b"PXLS")
+    at = data.index(ident)
     length = struct.unpack(">I", data[at + 4 : at + 8])[0]
     return data[at + 8 : at + 8 + length]
 
@@ -312,7 +304,7 @@ class GalleryInBrowserTest(unittest.TestCase):
         # pixels leave some of its 16 entries unused.
         self.browser.call("POST", "/url", {"url": self.page + "#tex/floor.mat"})
         self.assertTrue(self.browser.wait_for("return document.getElementById('viewer').open"))
-        used = set(pixels_of(os.path.join(self.folder, "tex", "floor.mat")))
+        used = set(chunk_of(os.path.join(self.folder, "tex", "floor.mat"), b"PXLS"))
         marked = self.browser.run("return Array.from(document.querySelectorAll('#swatches span'),"
                                   " (swatch) => swatch.classList.contains('unused'))")
         self.assertEqual(marked, [entry not in used for entry in range(16)])
@@ -331,7 +323,7 @@ class GalleryInBrowserTest(unittest.TestCase):
         # The floor is 5 x 3 pixels, stored bottom row first; each pixel's
         # index and colour come from the MAT file.
         path = os.path.join(self.folder, "tex", "floor.mat")
-        pixels, colours = pixels_of(path), colours_of(path)
+        pixels, colours = chunk_of(path, b"PXLS"), chunk_of(path, b"CMAP")
 
         def index_at(x, y):
             return pixels[(2 - y) * 5 + x]
@@ -434,7 +426,7 @@ class GalleryInBrowserTest(unittest.TestCase):
                     shown: !document.getElementById('strip-before').hidden};""")
         self.assertTrue(strips["shown"])
         for side, path in (("before", ("OLD", "TEX", "WALL.MAT")), ("after", ("NEW", "tex", "wall.mat"))):
-            colours = colours_of(os.path.join(self.folder, *path))
+            colours = chunk_of(os.path.join(self.folder, *path), b"CMAP")
             self.assertEqual(strips[side], [["rgb(%d, %d, %d)" % tuple(colours[i : i + 3]), i == 6]
                                             for i in range(0, len(colours), 3)], side)
         # A size changed: each version at its own size.

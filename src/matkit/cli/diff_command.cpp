@@ -162,10 +162,12 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
   }
   // A page that cannot be made is trouble: told once, and no more images.
   bool pageFailed = false;
-  const auto onPage = [&](const std::optional<std::string>& problem) {
-    if (!problem || pageFailed) return;
-    pageFailed = true;
-    messages.Problem(page->PagePath(), *problem);
+  const auto onPage = [&](const auto& add) {
+    if (!page || pageFailed) return;
+    if (const std::optional<std::string> problem = add()) {
+      pageFailed = true;
+      messages.Problem(page->PagePath(), *problem);
+    }
   };
   const std::vector<Pair> pairs = PairsOf(options, folders);
   std::size_t differ = 0;
@@ -177,10 +179,10 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
     if (pair.A.empty() || pair.B.empty()) {
       ++(pair.A.empty() ? onlyB : onlyA);
       const std::string only = "only in " + (pair.A.empty() ? options.B : options.A);
-      if (page && !pageFailed) {
-        onPage(page->AddOneSide(pair.Name, only, pair.A.empty() ? pair.B : pair.A,
-                                {options.PaletteDirs}));
-      }
+      onPage([&] {
+        return page->AddOneSide(pair.Name, only, pair.A.empty() ? pair.B : pair.A,
+                                {options.PaletteDirs});
+      });
       if (options.Json) {
         array.push_back(JsonOf(pair, nullptr));
       } else if (!options.Quiet) {
@@ -194,11 +196,11 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
     if (options.Json) array.push_back(JsonOf(pair, &comparison));
     if (comparison.Problem) {
       ++broken;
-      if (page && !pageFailed) {
-        onPage(page->Add(pair.Name,
+      onPage([&] {
+        return page->Add(pair.Name,
                          "cannot be read in " + (comparison.Side == 'a' ? options.A : options.B),
-                         comparison, pictures));
-      }
+                         comparison, pictures);
+      });
       if (!options.Json && !options.Quiet) {
         messages.Problem(comparison.Side == 'a' ? pair.A : pair.B, comparison.Problem->Text);
       }
@@ -216,7 +218,7 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
     for (const std::string& part : Parts(difference)) {
       line += (line.empty() ? "" : "; ") + part;
     }
-    if (page && !pageFailed) onPage(page->Add(pair.Name, line, comparison, pictures));
+    onPage([&] { return page->Add(pair.Name, line, comparison, pictures); });
     if (!options.Json && !options.Quiet) messages.Result(pair.Name + ": " + line);
   }
   if (options.Json) {
@@ -231,14 +233,12 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
     if (broken > 0) summary += ", " + std::to_string(broken) + " could not be read";
     messages.Summary(summary);
   }
-  if (page && !pageFailed) {
-    std::string title = std::to_string(differ + onlyA + onlyB + broken) + " of " +
-                        std::to_string(pairs.size()) +
-                        (pairs.size() == 1 ? " texture differs" : " textures differ");
-    onPage(page->Write(title));
-    // On standard error: standard output holds the lines a script reads.
-    if (!pageFailed && !options.Quiet) messages.Summary("the page: " + page->PagePath());
-  }
+  const std::string title = std::to_string(differ + onlyA + onlyB + broken) + " of " +
+                            std::to_string(pairs.size()) +
+                            (pairs.size() == 1 ? " texture differs" : " textures differ");
+  onPage([&] { return page->Write(title); });
+  // On standard error: standard output holds the lines a script reads.
+  if (page && !pageFailed && !options.Quiet) messages.Summary("the page: " + page->PagePath());
   if (broken > 0 || pageFailed) return 2;
   return differ + onlyA + onlyB > 0 ? 1 : 0;
 }

@@ -22,6 +22,17 @@ std::string SizeFields(const std::string& prefix, const formats::Picture& pictur
          "\":" + std::to_string(std::abs(std::int64_t{picture.Height}));
 }
 
+// A tile's entry up to what it shows: its name and the line of its change.
+std::string Head(const std::string& name, const std::string& change) {
+  return "{\"name\":" + JsonText(name) + ",\"change\":" + JsonText(change);
+}
+
+// The entry of a texture that cannot be read, with why.
+TileMarkup BrokenTile(const std::string& name, const std::string& change,
+                      const std::string& reason) {
+  return {name, true, {{Head(name, change) + ",\"reason\":" + JsonText(reason) + "}"}}};
+}
+
 std::string SizeText(const formats::Picture& picture) {
   return std::to_string(picture.Width) + " x " +
          std::to_string(std::abs(std::int64_t{picture.Height}));
@@ -65,13 +76,12 @@ std::optional<std::string> DifferencePage::WriteImage(
 std::optional<std::string> DifferencePage::Add(const std::string& name, const std::string& change,
                                                const Comparison& comparison,
                                                const ComparedPictures& pictures) {
-  const std::string number = std::to_string(Tiles_.size() + 1);
-  std::string head = "{\"name\":" + JsonText(name) + ",\"change\":" + JsonText(change);
   if (!comparison.Difference) {
-    const std::string reason = comparison.Problem ? comparison.Problem->Text : "";
-    Tiles_.push_back({name, true, {{head + ",\"reason\":" + JsonText(reason) + "}"}}});
+    Tiles_.push_back(BrokenTile(name, change, comparison.Problem ? comparison.Problem->Text : ""));
     return std::nullopt;
   }
+  const std::string number = std::to_string(Tiles_.size() + 1);
+  std::string head = Head(name, change);
   const MatDifference& difference = *comparison.Difference;
   const formats::Picture& before = pictures.A->Picture;
   const formats::Picture& after = pictures.B->Picture;
@@ -103,21 +113,21 @@ std::optional<std::string> DifferencePage::AddOneSide(const std::string& name,
                                                       const std::string& change,
                                                       const std::string& path,
                                                       const PalettePlaces& places) {
-  const std::string head = "{\"name\":" + JsonText(name) + ",\"change\":" + JsonText(change);
   const formats::Result<MatPicture> read = ReadMatPicture(path, places);
   if (!read.Ok()) {
-    Tiles_.push_back({name, true, {{head + ",\"reason\":" + JsonText(read.Error().Text) + "}"}}});
+    Tiles_.push_back(BrokenTile(name, change, read.Error().Text));
     return std::nullopt;
   }
   const formats::Picture& picture = read->Picture;
   const std::string image = std::to_string(Tiles_.size() + 1) + ".png";
   if (auto problem = WriteImage(image, SideImage(picture), name)) return problem;
-  Tiles_.push_back({name,
-                    false,
-                    {{head + ",\"size\":" + JsonText(SizeText(picture)) + ",\"image\":" +
-                          JsonText("images/" + image) + SizeFields("", picture) + ",\"colours\":",
-                      picture.Palette},
-                     {"}"}}});
+  Tiles_.push_back(
+      {name,
+       false,
+       {{Head(name, change) + ",\"size\":" + JsonText(SizeText(picture)) + ",\"image\":" +
+             JsonText("images/" + image) + SizeFields("", picture) + ",\"colours\":",
+         picture.Palette},
+        {"}"}}});
   return std::nullopt;
 }
 

@@ -101,10 +101,16 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
   }
   GalleryTile tile;
   const std::string script = IndexScriptName(task.Target);
+  // Whether the image's index script is one the gallery wrote: read once.
+  std::optional<bool> scriptIsOurs;
+  const auto hasScript = [&] {
+    if (!scriptIsOurs) scriptIsOurs = IsIndexScript(script);
+    return *scriptIsOurs;
+  };
   std::optional<ConversionResult> result = PrepareTarget(task, options);
   if (result && result->Result == ConversionResult::Outcome::UpToDate) {
     tile.Report = DescribeFile(task.Source, {options.PaletteDirs});
-    if (!MadeAsNow(task.Target, recorded, tile.Report) || !IsIndexScript(script)) {
+    if (!MadeAsNow(task.Target, recorded, tile.Report) || !hasScript()) {
       options.Force = true;
       result.reset();
     }
@@ -141,7 +147,7 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
   const bool shown = kept && tile.Report.Problems.empty() && task.Conflict.empty();
   if (shown) {
     tile.Image = platform::BareName(task.Target);  // the image a run before wrote
-    if (IsIndexScript(script)) tile.Indices = platform::BareName(script);
+    if (hasScript()) tile.Indices = platform::BareName(script);
     made = {SizeOf(task.Target), PaletteFileUsed(tile.Report.Palette)};
   } else {
     tile.Problem =

@@ -64,12 +64,8 @@ Comparison CompareMats(const std::string& a, const std::string& b, const Palette
                        ComparedPictures* pictures) {
   if (std::optional<MatDifference> same = SameOwnTexture(a, b)) return {same, {}, 0};
   formats::Result<MatPicture> readA = ReadMatPicture(a, places);
-  formats::Result<MatPicture> readB = ReadMatPicture(b, places);
-  if (pictures) {
-    if (readA.Ok()) pictures->A = *readA;
-    if (readB.Ok()) pictures->B = *readB;
-  }
   if (!readA.Ok()) return {{}, readA.Error(), 'a'};
+  formats::Result<MatPicture> readB = ReadMatPicture(b, places);
   if (!readB.Ok()) return {{}, readB.Error(), 'b'};
   const formats::Picture& one = readA->Picture;
   const formats::Picture& other = readB->Picture;
@@ -102,6 +98,10 @@ Comparison CompareMats(const std::string& a, const std::string& b, const Palette
                                                 std::max(box[2], x), std::max(box[3], y)};
       }
     }
+  }
+  if (pictures) {
+    pictures->A = std::move(*readA);
+    pictures->B = std::move(*readB);
   }
   return {difference, {}, 0};
 }

@@ -40,8 +40,8 @@ struct Comparison {
   std::optional<formats::Problem> Problem;
   char Side = 0;
 };
-// The pictures read for a comparison, for a caller that shows them; none
-// where the files were told the same without reading them.
+// The pictures compared, for a caller that shows them; none where the
+// files were told the same without reading them, or one cannot be read.
 struct ComparedPictures {
   std::optional<MatPicture> A, B;
 };
