@@ -4,9 +4,10 @@
 // test hands them the bytes it built.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace support {
 
@@ -46,10 +47,13 @@ class ReadAheadBytes final : public ByteSource {
  private:
   static constexpr std::int32_t PieceSize = 65'536;
   ByteSource& Source_;
-  std::vector<unsigned char> Piece_;
+  // Left unset until read into: a file of a few KiB costs no clearing of
+  // the whole piece.
+  std::unique_ptr<unsigned char[]> Piece_;
+  std::size_t PieceLength_ = 0;
   std::int64_t PieceAt_ = 0;  // where the piece's bytes begin in the source
   std::int64_t Length_ = -1;  // not yet asked
-  bool ReadOnce_ = false;     // Piece_ holds what a read gave
+  bool ReadOnce_ = false;     // the piece holds what a read gave
 };
 
 }  // namespace support

@@ -132,6 +132,36 @@ TEST(PaletteMapping, DitheringGivesEachPixelTheIndexFloydSteinbergGives) {
                                      0, 2, 0, 0, 2}));
 }
 
+// A dithered pixel goes to an entry near the colour the spread differences
+// make of it, not always the nearest to its own: the largest difference
+// told is still that of its own colour from the entry it got, the largest of
+// every pixel moved, on noise over a palette of 40 entries.
+TEST(PaletteMapping, DitheringTellsTheLargestDifferenceOfThePixelsMoved) {
+  std::uint32_t seed = 777;
+  const auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<unsigned char>(seed >> 24);
+  };
+  Bytes palette;
+  for (int i = 0; i < 3 * 40; ++i) palette.push_back(random());
+  std::vector<std::array<unsigned char, 4>> pixels;
+  for (int i = 0; i < 64 * 64; ++i) pixels.push_back({random(), random(), random(), 255});
+  const Mapping dithered =
+      MapOntoPalette(InColour(64, pixels), palette, {}, {true, std::nullopt, {}});
+  double largest = 0;
+  std::size_t elsewhere = 0;  // pixels not on their own colour's nearest entry
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const std::size_t entry = 3 * std::size_t{dithered.Indices[i]};
+    const Lab own = LabOf(pixels[i][0], pixels[i][1], pixels[i][2]);
+    largest = std::max(
+        largest, Difference(own, LabOf(palette[entry], palette[entry + 1], palette[entry + 2])));
+    const Mapping alone = MapOntoPalette(InColour(1, {pixels[i]}), palette, {}, {});
+    elsewhere += alone.Indices[0] != dithered.Indices[i];
+  }
+  EXPECT_GT(elsewhere, pixels.size() / 4);
+  EXPECT_DOUBLE_EQ(dithered.LargestDifference, largest);
+}
+
 // The nearest entry of every colour is the one a search of every entry
 // finds, the lowest index of equally near ones: on palettes of 1 to 256
 // entries, some of them repeated, some grey, and two of entries equally

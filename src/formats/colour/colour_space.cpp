@@ -41,9 +41,12 @@ double LabCurve(double t) {
   return t > delta * delta * delta ? CubeRoot(t) : t / (3 * delta * delta) + 4.0 / 29.0;
 }
 
-}  // namespace
+// The curve of each of CIE X, Y and Z, over the D65 white point.
+struct Curves {
+  double X, Y, Z;
+};
 
-Lab LabOf(unsigned char red, unsigned char green, unsigned char blue) {
+Curves CurvesOf(unsigned char red, unsigned char green, unsigned char blue) {
   const auto& linear = LinearTable();
   const double r = linear[red];
   const double g = linear[green];
@@ -52,8 +55,21 @@ Lab LabOf(unsigned char red, unsigned char green, unsigned char blue) {
   const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
   const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
   const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
-  const double fy = LabCurve(y);
-  return {116 * fy - 16, 500 * (LabCurve(x) - fy), 200 * (fy - LabCurve(z))};
+  return {LabCurve(x), LabCurve(y), LabCurve(z)};
+}
+
+}  // namespace
+
+Lab LabOf(unsigned char red, unsigned char green, unsigned char blue) {
+  const Curves c = CurvesOf(red, green, blue);
+  return {116 * c.Y - 16, 500 * (c.X - c.Y), 200 * (c.Y - c.Z)};
+}
+
+LabBox LabBoxOf(const unsigned char (&low)[3], const unsigned char (&high)[3]) {
+  const Curves least = CurvesOf(low[0], low[1], low[2]);
+  const Curves most = CurvesOf(high[0], high[1], high[2]);
+  return {{116 * least.Y - 16, 500 * (least.X - most.Y), 200 * (least.Y - most.Z)},
+          {116 * most.Y - 16, 500 * (most.X - least.Y), 200 * (most.Y - least.Z)}};
 }
 
 double Difference(const Lab& one, const Lab& other) {

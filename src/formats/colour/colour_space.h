@@ -14,6 +14,15 @@ struct Lab {
 
 Lab LabOf(unsigned char red, unsigned char green, unsigned char blue);
 
+// Bounds of L*, a* and b* over every colour from `low` to `high` in each
+// channel (each of `low`'s at most `high`'s): each of CIE X, Y and Z grows
+// with each channel, so the corners bound them, and so L*, a* and b*.
+struct LabBox {
+  Lab Low;
+  Lab High;
+};
+LabBox LabBoxOf(const unsigned char (&low)[3], const unsigned char (&high)[3]);
+
 double Difference(const Lab& one, const Lab& other);
 
 // Difference squared: it orders colours alike, without the square root.

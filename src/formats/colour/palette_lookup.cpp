@@ -64,9 +64,15 @@ void PaletteLookup::Make(std::span<const unsigned char> palette, const EntrySet&
   Reserved_ = reserved;
   Lowest_ = {};
   Repeated_ = {};
-  Cells_.clear();
-  Candidates_.clear();
-  std::fill(Found_.begin(), Found_.end(), Found{});
+  for (const std::uint32_t cell : CellsMade_) Cells_[cell] = {};
+  CellsMade_.clear();
+  Answers_.clear();
+  std::fill(Outer_.begin(), Outer_.end(), Span{});
+  OuterCandidates_.clear();
+  Free_.clear();
+  for (std::size_t i = 0; i < Entries(); ++i) {
+    if (!Reserved_[i]) Free_.push_back(static_cast<unsigned char>(i));
+  }
   for (std::size_t i = Entries(); i-- > 0;) {
     Lowest& slot = Lowest_[SlotAt(ColourOf(i))];
     if (slot.Key != 0) Repeated_[i] = Repeated_[slot.Index] = true;
@@ -77,78 +83,112 @@ void PaletteLookup::Make(std::span<const unsigned char> palette, const EntrySet&
 
 namespace {
 
-// The cells: Cuts a side over a box that holds the Lab of every sRGB colour
-// (L* 0 to 100, a* -86.2 to 98.3, b* -107.9 to 94.5), with a margin.
-constexpr std::size_t Cuts = 24;
-constexpr std::array<double, 3> Low{-1.0, -90.0, -110.0};
-constexpr std::array<double, 3> High{101.0, 100.0, 100.0};
+constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-double Side(std::size_t axis) { return (High[axis] - Low[axis]) / Cuts; }
-
-std::size_t CutOf(double value, std::size_t axis) {
-  const double at = (value - Low[axis]) / Side(axis);
-  return at <= 0 ? 0 : std::min(Cuts - 1, static_cast<std::size_t>(at));
-}
-
-std::size_t CellOf(const Lab& lab) {
-  return (CutOf(lab.L, 0) * Cuts + CutOf(lab.A, 1)) * Cuts + CutOf(lab.B, 2);
+// Of `entries` (in index order), those that can be nearest to a point of
+// `box`, appended to `into` in that order. Against the entry nearest to the
+// middle of the box, another is as near at a point only where their
+// difference of squared distances, a linear function of the point, is not
+// above 0; it is least at a corner of the box.
+void Sift(const LabBox& box, std::span<const unsigned char> entries,
+          const std::array<Lab, 256>& labs, std::vector<unsigned char>& into) {
+  const Lab middle{(box.Low.L + box.High.L) / 2, (box.Low.A + box.High.A) / 2,
+                   (box.Low.B + box.High.B) / 2};
+  const Lab* best = &labs[entries[0]];
+  for (const unsigned char entry : entries) {
+    if (SquaredDifference(middle, labs[entry]) < SquaredDifference(middle, *best)) {
+      best = &labs[entry];
+    }
+  }
+  const auto length = [](const Lab& lab) { return lab.L * lab.L + lab.A * lab.A + lab.B * lab.B; };
+  const auto least = [](double low, double high, double along) {
+    return std::min(low * along, high * along);
+  };
+  // A margin for the rounding of these sums: one entry too many is only
+  // looked at.
+  constexpr double slack = 1e-7;
+  for (const unsigned char entry : entries) {
+    const Lab& other = labs[entry];
+    const double lowest = least(box.Low.L, box.High.L, best->L - other.L) +
+                          least(box.Low.A, box.High.A, best->A - other.A) +
+                          least(box.Low.B, box.High.B, best->B - other.B);
+    if (2 * lowest + length(other) - length(*best) <= slack) into.push_back(entry);
+  }
 }
 
 }  // namespace
 
-PaletteLookup::Cell PaletteLookup::MakeCell(std::size_t cell) {
-  const std::size_t entries = Entries();
-  const std::array<std::size_t, 3> cut{cell / (Cuts * Cuts), cell / Cuts % Cuts, cell % Cuts};
-  std::array<double, 256> nearest{};                       // squared, to each entry from the cell
-  double bound = std::numeric_limits<double>::infinity();  // the least farthest
-  for (std::size_t i = 0; i < entries; ++i) {
-    if (Reserved_[i]) continue;
-    const std::array<double, 3> entry{Labs_[i].L, Labs_[i].A, Labs_[i].B};
-    double near = 0;
-    double far = 0;
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      const double from = Low[axis] + static_cast<double>(cut[axis]) * Side(axis);
-      const double to = from + Side(axis);
-      const double outside = std::max({from - entry[axis], 0.0, entry[axis] - to});
-      const double across = std::max(entry[axis] - from, to - entry[axis]);
-      near += outside * outside;
-      far += across * across;
+std::span<const unsigned char> PaletteLookup::OuterCandidates(std::size_t cell) {
+  if (Outer_.empty()) Outer_.resize(std::size_t{1} << (3 * OuterBits));
+  constexpr unsigned shift = CellBits - OuterBits;
+  constexpr std::size_t mask = (std::size_t{1} << CellBits) - 1;
+  const std::size_t outer = (cell >> (2 * CellBits) >> shift) << (2 * OuterBits) |
+                            (cell >> CellBits & mask) >> shift << OuterBits |
+                            (cell & mask) >> shift;
+  Span& span = Outer_[outer];
+  if (span.Count == 0) {
+    // Bounds of every colour of the cell, with a margin for the rounding of
+    // the curve: they only grow.
+    constexpr unsigned side = 1u << (8 - OuterBits);
+    constexpr std::size_t outerMask = (std::size_t{1} << OuterBits) - 1;
+    const std::array<std::size_t, 3> cut{outer >> (2 * OuterBits), outer >> OuterBits & outerMask,
+                                         outer & outerMask};
+    unsigned char low[3];
+    unsigned char high[3];
+    for (std::size_t c = 0; c < 3; ++c) {
+      low[c] = static_cast<unsigned char>(cut[c] * side);
+      high[c] = static_cast<unsigned char>(low[c] + side - 1);
     }
-    nearest[i] = near;
-    bound = std::min(bound, far);
+    LabBox box = LabBoxOf(low, high);
+    constexpr double margin = 1e-9;
+    box.Low = {box.Low.L - margin, box.Low.A - margin, box.Low.B - margin};
+    box.High = {box.High.L + margin, box.High.A + margin, box.High.B + margin};
+    span.Start = static_cast<std::uint32_t>(OuterCandidates_.size());
+    Sift(box, Free_, Labs_, OuterCandidates_);
+    span.Count = static_cast<std::uint32_t>(OuterCandidates_.size()) - span.Start;
   }
-  // A margin for the rounding of these sums: one entry too many is only
-  // looked at.
-  bound = bound * (1 + 1e-9) + 1e-9;
-  const auto start = static_cast<std::uint32_t>(Candidates_.size());
-  for (std::size_t i = 0; i < entries; ++i) {
-    if (!Reserved_[i] && nearest[i] <= bound) Candidates_.push_back(static_cast<unsigned char>(i));
-  }
-  return Cells_[cell] = {start, static_cast<std::uint32_t>(Candidates_.size()) - start};
+  return {OuterCandidates_.data() + span.Start, span.Count};
 }
 
-Nearest PaletteLookup::Search(std::uint32_t colour) {
-  if (Found_.empty()) Found_.resize(std::size_t{1} << FoundBits);
-  Found& slot = Found_[FoundSlot(colour)];
-  if (Cells_.empty()) Cells_.resize(Cuts * Cuts * Cuts);
-  const Lab lab =
-      LabOf(static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
-            static_cast<unsigned char>(colour));
-  const std::size_t at = CellOf(lab);
-  const Cell cell = Cells_[at].Count != 0 ? Cells_[at] : MakeCell(at);
-  double best = std::numeric_limits<double>::infinity();
-  unsigned char index = 0;
-  // In index order: the first of equally near ones is kept.
-  for (std::uint32_t i = cell.Start; i < cell.Start + cell.Count; ++i) {
-    const unsigned char candidate = Candidates_[i];
-    const double difference = SquaredDifference(lab, Labs_[candidate]);
-    if (difference < best) {
-      best = difference;
-      index = candidate;
-    }
+PaletteLookup::Cell PaletteLookup::MakeCell(std::size_t cell) {
+  constexpr std::size_t mask = (std::size_t{1} << CellBits) - 1;
+  const auto level = [](std::size_t cut, std::size_t within) {
+    return static_cast<unsigned char>(cut << (8 - CellBits) | within);
+  };
+  std::array<Lab, CellColours> labs;
+  LabBox box{{Infinity, Infinity, Infinity}, {-Infinity, -Infinity, -Infinity}};
+  for (std::size_t i = 0; i < CellColours; ++i) {
+    const Lab lab = labs[i] =
+        LabOf(level(cell >> (2 * CellBits), i >> 4), level(cell >> CellBits & mask, i >> 2 & 3),
+              level(cell & mask, i & 3));
+    box.Low = {std::min(box.Low.L, lab.L), std::min(box.Low.A, lab.A), std::min(box.Low.B, lab.B)};
+    box.High = {std::max(box.High.L, lab.L), std::max(box.High.A, lab.A),
+                std::max(box.High.B, lab.B)};
   }
-  slot = {colour << 8 | index, static_cast<float>(std::sqrt(best))};
-  return {index, slot.Difference};
+  Candidates_.clear();
+  Sift(box, OuterCandidates(cell), Labs_, Candidates_);
+  const std::size_t first = Answers_.size();
+  Answers_.resize(first + CellColours);
+  double farthest = 0;
+  for (std::size_t i = 0; i < CellColours; ++i) {
+    double best = Infinity;
+    unsigned char index = 0;
+    // In index order: the first of equally near ones is kept.
+    for (const unsigned char candidate : Candidates_) {
+      const double difference = SquaredDifference(labs[i], Labs_[candidate]);
+      if (difference < best) {
+        best = difference;
+        index = candidate;
+      }
+    }
+    Answers_[first + i] = index;
+    farthest = std::max(farthest, best);
+  }
+  CellsMade_.push_back(static_cast<std::uint32_t>(cell));
+  // Rounded up: a bound.
+  const auto rounded = static_cast<float>(std::sqrt(farthest));
+  return Cells_[cell] = {static_cast<std::uint32_t>(first / CellColours + 1),
+                         std::nextafter(rounded, std::numeric_limits<float>::infinity())};
 }
 
 double PaletteLookup::SquaredDifferenceTo(std::uint32_t colour, std::size_t index) const {

@@ -25,11 +25,12 @@ inline std::uint32_t PackedColour(unsigned char red, unsigned char green, unsign
   return std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | blue;
 }
 
-// The difference is rounded to a float, which keeps the order of
-// differences in half the room.
+// The nearest entry of a colour, with a bound of its difference: no colour
+// of the few around it that the lookup answers together is farther from
+// its own nearest entry.
 struct Nearest {
   unsigned char Index = 0;
-  float Difference = 0;
+  float Farthest = 0;
 };
 
 class PaletteLookup {
@@ -72,73 +73,85 @@ class PaletteLookup {
 
   // The entry nearest to `colour`, the lowest index of equally near ones.
   Nearest NearestTo(std::uint32_t colour) {
-    if (!Found_.empty()) {
-      const Found& slot = Found_[FoundSlot(colour)];
-      if (slot.Difference >= 0 && slot.ColourAndIndex >> 8 == colour) {
-        return {static_cast<unsigned char>(slot.ColourAndIndex), slot.Difference};
-      }
-    }
-    return Search(colour);
+    if (Cells_.empty()) Cells_.resize(CellCount);
+    const std::size_t at = CellOf(colour);
+    const Cell cell = Cells_[at].Answers != 0 ? Cells_[at] : MakeCell(at);
+    return {Answers_[(cell.Answers - 1) * CellColours + ColourInCell(colour)], cell.Farthest};
   }
   // Asks the processor for what NearestTo(colour) reads first, for a
-  // colour a few pixels ahead: the slots of a large run lie beyond its cache.
+  // colour a few pixels ahead: the cells of a photograph lie beyond its
+  // cache.
   void Prefetch(std::uint32_t colour) const {
-    if (!Found_.empty()) __builtin_prefetch(&Found_[FoundSlot(colour)]);
+    if (!Cells_.empty()) __builtin_prefetch(&Cells_[CellOf(colour)]);
   }
 
   // The difference of `colour` from entry `index`, exactly, squared.
   double SquaredDifferenceTo(std::uint32_t colour, std::size_t index) const;
+  // The difference of two entries, squared.
+  double SquaredDifferenceBetween(std::size_t one, std::size_t other) const {
+    return SquaredDifference(Labs_[one], Labs_[other]);
+  }
 
  private:
   void Make(std::span<const unsigned char> palette, const EntrySet& reserved);
+  // sRGB cut into cells of 4 levels a side, each with the nearest entry of
+  // each of its 64 colours, made where a colour first falls in it (a
+  // picture meets few): the entries that can be nearest to a colour of the
+  // cell are sifted from those of the larger cell it is in, and each colour
+  // looks at those few. A lookup takes a cell's answers, never a search.
   struct Cell {
-    std::uint32_t Start = 0;  // into Candidates_
-    std::uint32_t Count = 0;  // 0: not yet made (every cell has a candidate)
+    std::uint32_t Answers = 0;  // 1 + which of Answers_' blocks; 0: not yet made
+    float Farthest = 0;         // the largest difference of a colour from its entry
   };
-  // The candidates of a cell of Lab space, made where first asked for.
-  Cell MakeCell(std::size_t cell);
-  static std::size_t FoundSlot(std::uint32_t colour) {
-    return (colour * 2654435761u) >> (32 - FoundBits);
+  static constexpr unsigned CellBits = 6;  // cells a channel: 64
+  static constexpr std::size_t CellCount = std::size_t{1} << (3 * CellBits);
+  static constexpr std::size_t CellColours = 64;
+  static std::size_t CellOf(std::uint32_t colour) {
+    constexpr std::uint32_t side = (1u << CellBits) - 1;
+    return (colour >> 18 & side) << (2 * CellBits) | (colour >> 10 & side) << CellBits |
+           (colour >> 2 & side);
   }
+  static std::size_t ColourInCell(std::uint32_t colour) {
+    return (colour >> 16 & 3) << 4 | (colour >> 8 & 3) << 2 | (colour & 3);
+  }
+  Cell MakeCell(std::size_t cell);
+  // Cells of 16 levels a side, with the entries that can be nearest to a
+  // colour of each.
+  struct Span {
+    std::uint32_t Start = 0;
+    std::uint32_t Count = 0;  // 0: not yet made
+  };
+  static constexpr unsigned OuterBits = 4;
+  std::span<const unsigned char> OuterCandidates(std::size_t cell);
+
   // Where `colour` is in Lowest_, or the empty slot where it would go.
   std::size_t SlotAt(std::uint32_t colour) const {
-    std::size_t at = (colour * 2654435761u) >> 23;
+    std::size_t at = (colour * 2654435761u) >> (32 - LowestBits);
     while (Lowest_[at].Key != 0 && Lowest_[at].Key != colour + 1) at = (at + 1) % LowestSlots;
     return at;
   }
-  // NearestTo for a colour not found before, kept in its slot.
-  Nearest Search(std::uint32_t colour);
-
-  // The lowest entry of each colour, in a table of open addressing twice as
-  // large as the most entries: a lookup a pixel takes a probe or two.
+  // The lowest entry of each colour, in a table of open addressing eight
+  // times as large as the most entries: a lookup a pixel, of a colour the
+  // palette lacks mostly, takes a probe or two.
   struct Lowest {
     std::uint32_t Key = 0;  // the colour + 1; 0: empty
     unsigned char Index = 0;
   };
-  // A colour's nearest entry found, in eight bytes, so that the slots of a
-  // run stay in the processor's cache; a fixed number of them, so that a
-  // photograph of millions of distinct colours takes no more memory than a
-  // flat edit.
-  struct Found {
-    std::uint32_t ColourAndIndex = 0;
-    float Difference = -1;  // below 0: nothing found
-  };
-  static constexpr std::size_t LowestSlots = 512;
-  static constexpr unsigned FoundBits = 16;
+  static constexpr unsigned LowestBits = 11;
+  static constexpr std::size_t LowestSlots = std::size_t{1} << LowestBits;
 
   std::vector<unsigned char> Palette_;
   EntrySet Reserved_;  // of the entries the palette has; never all of them
   std::array<Lowest, LowestSlots> Lowest_{};
   std::array<bool, 256> Repeated_{};
-  std::array<Lab, 256> Labs_{};  // by index
-  // Lab space cut into cells, each with the entries that can be nearest to
-  // a colour in it (every entry nearer to some point of the cell than the
-  // farthest point of the cell is from the entry nearest to all of it), in
-  // index order: a search looks at a few entries, not at all of them. A
-  // cell is made where a colour first falls in it: a picture meets few.
+  std::array<Lab, 256> Labs_{};      // by index
+  std::vector<unsigned char> Free_;  // the entries not reserved
+  std::vector<Span> Outer_;
+  std::vector<unsigned char> OuterCandidates_;
   std::vector<Cell> Cells_;
-  std::vector<unsigned char> Candidates_;
-  std::vector<Found> Found_;
+  std::vector<std::uint32_t> CellsMade_;   // to clear for another palette
+  std::vector<unsigned char> Answers_;     // CellColours a cell made
+  std::vector<unsigned char> Candidates_;  // of the cell being made
 };
 
 }  // namespace formats

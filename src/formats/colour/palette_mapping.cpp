@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "formats/colour/colour_space.h"
@@ -50,9 +51,82 @@ bool Aligned(const Picture& picture, const PaletteLookup& lookup, std::size_t en
   return true;
 }
 
-unsigned char Clamped(double value) {
-  return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0, 255.0)));
+// A dithered level rounded, within 0 to 255.
+unsigned char Level(double value) {
+  return static_cast<unsigned char>(std::clamp(value, 0.0, 255.0) + 0.5);
 }
+
+// The largest difference of the pixels moved from their own colours,
+// squared: its root, taken once, is the root of the largest. Each pixel's
+// difference is measured exactly only where it may be the largest yet.
+class LargestDifference {
+ public:
+  explicit LargestDifference(const PaletteLookup& lookup) : Lookup_(lookup) {}
+
+  // A pixel of `colour` moved to the entry nearest to it.
+  void Nearest(std::uint32_t colour, const formats::Nearest& nearest) {
+    if (nearest.Farthest <= Root_ || colour == MeasuredColour_) return;
+    MeasuredColour_ = colour;
+    Measure(colour, nearest.Index);
+  }
+
+  // A dithered pixel of `colour` moved to `index`, where `own` is the entry
+  // nearest to its colour: it is no farther than `own` and from there to
+  // `index`, so most need no measuring.
+  void Moved(std::uint32_t colour, const formats::Nearest& own, unsigned char index) {
+    if (index == own.Index) return Nearest(colour, own);
+    // A margin for the rounding of the sums.
+    const double reach = Root_ * (1 - 1e-9) - own.Farthest;
+    if (reach > 0 && Lookup_.SquaredDifferenceBetween(own.Index, index) < reach * reach) return;
+    Measure(colour, index);
+  }
+
+  double Root() const { return Root_; }
+
+ private:
+  void Measure(std::uint32_t colour, std::size_t index) {
+    const double squared = Lookup_.SquaredDifferenceTo(colour, index);
+    if (squared <= Squared_) return;
+    Squared_ = squared;
+    Root_ = std::sqrt(squared);
+  }
+
+  const PaletteLookup& Lookup_;
+  double Squared_ = 0;
+  double Root_ = 0;
+  std::uint32_t MeasuredColour_ = 0x1000000;  // the last, of none
+};
+
+// The differences of Floyd–Steinberg yet to spread: this row's and the next
+// one's, a pixel of margin on either side.
+class Spread {
+ public:
+  explicit Spread(std::size_t columns) : Here_(columns + 2), Below_(columns + 2) {}
+
+  void NextRow() {
+    std::swap(Here_, Below_);
+    std::fill(Below_.begin(), Below_.end(), std::array<double, 3>{});
+  }
+  // The colour wanted at column `x`: the pixel's own with what reached it.
+  std::array<double, 3> Wanted(std::size_t x, const Pixel& pixel) const {
+    const std::array<double, 3>& reached = Here_[x + 1];
+    return {pixel.Red + reached[0], pixel.Green + reached[1], pixel.Blue + reached[2]};
+  }
+  // What `entry` at column `x` lacks of `wanted`, spread to the pixels after.
+  void Spill(std::size_t x, const std::array<double, 3>& wanted, const unsigned char* entry) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double error = std::clamp(wanted[c], 0.0, 255.0) - entry[c];
+      Here_[x + 2][c] += error * (7.0 / 16);
+      Below_[x][c] += error * (3.0 / 16);
+      Below_[x + 1][c] += error * (5.0 / 16);
+      Below_[x + 2][c] += error * (1.0 / 16);
+    }
+  }
+
+ private:
+  std::vector<std::array<double, 3>> Here_;
+  std::vector<std::array<double, 3>> Below_;
+};
 
 }  // namespace
 
@@ -65,20 +139,13 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
   const std::size_t count = picture.Indexed() ? picture.Indices.size() : picture.Colours.size() / 4;
   Mapping mapping;
   mapping.Indices.resize(count);
-  // The differences yet to spread: this row's and the next one's, a pixel
-  // of margin on either side.
-  std::vector<std::array<double, 3>> here(options.Dither ? columns + 2 : 0);
-  std::vector<std::array<double, 3>> below(here.size());
-  // The largest difference squared: its root, taken once, is the root of
-  // the largest.
-  double largestSquared = 0;
-  float largestRounded = -1;  // of the pixels mapped so far, and the colour that has it
-  std::uint32_t largestColour = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t x = i % columns;
-    if (options.Dither && x == 0 && i > 0) {
-      std::swap(here, below);
-      std::fill(below.begin(), below.end(), std::array<double, 3>{});
+  LargestDifference largest(lookup);
+  std::optional<Spread> spread;
+  if (options.Dither) spread.emplace(columns);
+  for (std::size_t i = 0, x = 0; i < count; ++i, ++x) {
+    if (x == columns) {
+      x = 0;
+      if (spread) spread->NextRow();
     }
     if (!picture.Indexed() && i + PrefetchAhead < count) {
       const unsigned char* ahead = picture.Colours.data() + 4 * (i + PrefetchAhead);
@@ -100,14 +167,18 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
       if (options.Reserved[*exact]) ++mapping.ReservedKept;
       continue;
     }
-    std::array<double, 3> wanted{static_cast<double>(pixel.Red), static_cast<double>(pixel.Green),
-                                 static_cast<double>(pixel.Blue)};
-    if (options.Dither) {
-      for (std::size_t c = 0; c < 3; ++c) wanted[c] += here[x + 1][c];
+    ++mapping.Moved;
+    const Nearest own = lookup.NearestTo(colour);
+    Nearest nearest = own;
+    std::array<double, 3> wanted{};
+    if (spread) {
+      wanted = spread->Wanted(x, pixel);
+      nearest =
+          lookup.NearestTo(PackedColour(Level(wanted[0]), Level(wanted[1]), Level(wanted[2])));
+      largest.Moved(colour, own, nearest.Index);
+    } else {
+      largest.Nearest(colour, own);
     }
-    const Nearest nearest = lookup.NearestTo(
-        options.Dither ? PackedColour(Clamped(wanted[0]), Clamped(wanted[1]), Clamped(wanted[2]))
-                       : colour);
     // Of entries of the nearest colour, the one the picture or the hint gave
     // (never a reserved one: the pixel's colour is not its own).
     mapping.Indices[i] = nearest.Index;
@@ -115,27 +186,9 @@ Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> pa
       const unsigned char kept = *lookup.Exact(lookup.ColourOf(nearest.Index), pixel.Index, hint);
       if (!options.Reserved[kept]) mapping.Indices[i] = kept;
     }
-    const unsigned char* entry = lookup.EntryOf(nearest.Index);
-    ++mapping.Moved;
-    // The search told the rounded difference of the pixel's own colour: only
-    // one that reaches the largest rounded one yet is measured exactly. A
-    // dithered pixel searched for another colour.
-    if (options.Dither || nearest.Difference > largestRounded ||
-        (nearest.Difference == largestRounded && colour != largestColour)) {
-      largestRounded = nearest.Difference;
-      largestColour = colour;
-      largestSquared = std::max(largestSquared, lookup.SquaredDifferenceTo(colour, nearest.Index));
-    }
-    if (!options.Dither) continue;
-    for (std::size_t c = 0; c < 3; ++c) {
-      const double error = std::clamp(wanted[c], 0.0, 255.0) - entry[c];
-      here[x + 2][c] += error * 7 / 16;
-      below[x][c] += error * 3 / 16;
-      below[x + 1][c] += error * 5 / 16;
-      below[x + 2][c] += error * 1 / 16;
-    }
+    if (spread) spread->Spill(x, wanted, lookup.EntryOf(nearest.Index));
   }
-  mapping.LargestDifference = std::sqrt(largestSquared);
+  mapping.LargestDifference = largest.Root();
   return mapping;
 }
 
