@@ -64,11 +64,10 @@ void PaletteLookup::Make(std::span<const unsigned char> palette, const EntrySet&
   Reserved_ = reserved;
   Lowest_ = {};
   Repeated_ = {};
-  for (const std::uint32_t cell : CellsMade_) Cells_[cell] = {};
-  CellsMade_.clear();
+  Wide_ = {};
+  WideCandidates_.clear();
+  Cells_.clear();
   Answers_.clear();
-  std::fill(Outer_.begin(), Outer_.end(), Span{});
-  OuterCandidates_.clear();
   Free_.clear();
   for (std::size_t i = 0; i < Entries(); ++i) {
     if (!Reserved_[i]) Free_.push_back(static_cast<unsigned char>(i));
@@ -118,57 +117,49 @@ void Sift(const LabBox& box, std::span<const unsigned char> entries,
 
 }  // namespace
 
-std::span<const unsigned char> PaletteLookup::OuterCandidates(std::size_t cell) {
-  if (Outer_.empty()) Outer_.resize(std::size_t{1} << (3 * OuterBits));
-  constexpr unsigned shift = CellBits - OuterBits;
-  constexpr std::size_t mask = (std::size_t{1} << CellBits) - 1;
-  const std::size_t outer = (cell >> (2 * CellBits) >> shift) << (2 * OuterBits) |
-                            (cell >> CellBits & mask) >> shift << OuterBits |
-                            (cell & mask) >> shift;
-  Span& span = Outer_[outer];
-  if (span.Count == 0) {
-    // Bounds of every colour of the cell, with a margin for the rounding of
-    // the curve: they only grow.
-    constexpr unsigned side = 1u << (8 - OuterBits);
-    constexpr std::size_t outerMask = (std::size_t{1} << OuterBits) - 1;
-    const std::array<std::size_t, 3> cut{outer >> (2 * OuterBits), outer >> OuterBits & outerMask,
-                                         outer & outerMask};
-    unsigned char low[3];
-    unsigned char high[3];
-    for (std::size_t c = 0; c < 3; ++c) {
-      low[c] = static_cast<unsigned char>(cut[c] * side);
-      high[c] = static_cast<unsigned char>(low[c] + side - 1);
-    }
-    LabBox box = LabBoxOf(low, high);
-    constexpr double margin = 1e-9;
-    box.Low = {box.Low.L - margin, box.Low.A - margin, box.Low.B - margin};
-    box.High = {box.High.L + margin, box.High.A + margin, box.High.B + margin};
-    span.Start = static_cast<std::uint32_t>(OuterCandidates_.size());
-    Sift(box, Free_, Labs_, OuterCandidates_);
-    span.Count = static_cast<std::uint32_t>(OuterCandidates_.size()) - span.Start;
+void PaletteLookup::MakeWide(Wide& wide, std::uint32_t colour) {
+  // Bounds of every colour of the wide cell, with a margin for the rounding
+  // of the curve: they only grow.
+  unsigned char low[3];
+  unsigned char high[3];
+  for (std::size_t c = 0; c < 3; ++c) {
+    low[c] = static_cast<unsigned char>(colour >> (16 - 8 * c) & 0xF0);
+    high[c] = static_cast<unsigned char>(low[c] + 15);
   }
-  return {OuterCandidates_.data() + span.Start, span.Count};
+  LabBox box = LabBoxOf(low, high);
+  constexpr double margin = 1e-9;
+  box.Low = {box.Low.L - margin, box.Low.A - margin, box.Low.B - margin};
+  box.High = {box.High.L + margin, box.High.A + margin, box.High.B + margin};
+  wide.Start = static_cast<std::uint32_t>(WideCandidates_.size());
+  Sift(box, Free_, Labs_, WideCandidates_);
+  wide.Count = static_cast<std::uint32_t>(WideCandidates_.size()) - wide.Start;
+  // Room for every cell at once, taken from the system untouched: a run
+  // costs only the pages its colours reach, and nothing is moved.
+  if (Cells_.empty()) Cells_.reserve(WideCount * CellsAWide);
+  wide.Cells = static_cast<std::uint32_t>(Cells_.size()) + 1;
+  Cells_.resize(Cells_.size() + CellsAWide);
 }
 
-PaletteLookup::Cell PaletteLookup::MakeCell(std::size_t cell) {
-  constexpr std::size_t mask = (std::size_t{1} << CellBits) - 1;
-  const auto level = [](std::size_t cut, std::size_t within) {
-    return static_cast<unsigned char>(cut << (8 - CellBits) | within);
-  };
+Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
+  Wide& wide = Wide_[WideOf(colour)];
+  if (wide.Cells == 0) MakeWide(wide, colour);
+  // The Lab of each colour of the cell, and their bounds.
+  const std::uint32_t first = colour & 0xFCFCFC;
   std::array<Lab, CellColours> labs;
   LabBox box{{Infinity, Infinity, Infinity}, {-Infinity, -Infinity, -Infinity}};
   for (std::size_t i = 0; i < CellColours; ++i) {
-    const Lab lab = labs[i] =
-        LabOf(level(cell >> (2 * CellBits), i >> 4), level(cell >> CellBits & mask, i >> 2 & 3),
-              level(cell & mask, i & 3));
+    const Lab lab = labs[i] = LabOf(static_cast<unsigned char>((first >> 16) + (i >> 4)),
+                                    static_cast<unsigned char>((first >> 8 & 0xFF) + (i >> 2 & 3)),
+                                    static_cast<unsigned char>((first & 0xFF) + (i & 3)));
     box.Low = {std::min(box.Low.L, lab.L), std::min(box.Low.A, lab.A), std::min(box.Low.B, lab.B)};
     box.High = {std::max(box.High.L, lab.L), std::max(box.High.A, lab.A),
                 std::max(box.High.B, lab.B)};
   }
   Candidates_.clear();
-  Sift(box, OuterCandidates(cell), Labs_, Candidates_);
-  const std::size_t first = Answers_.size();
-  Answers_.resize(first + CellColours);
+  Sift(box, {WideCandidates_.data() + wide.Start, wide.Count}, Labs_, Candidates_);
+  if (Answers_.empty()) Answers_.reserve(WideCount * CellsAWide * CellColours);
+  const std::size_t start = Answers_.size();
+  Answers_.resize(start + CellColours);
   double farthest = 0;
   for (std::size_t i = 0; i < CellColours; ++i) {
     double best = Infinity;
@@ -181,14 +172,15 @@ PaletteLookup::Cell PaletteLookup::MakeCell(std::size_t cell) {
         index = candidate;
       }
     }
-    Answers_[first + i] = index;
+    Answers_[start + i] = index;
     farthest = std::max(farthest, best);
   }
-  CellsMade_.push_back(static_cast<std::uint32_t>(cell));
   // Rounded up: a bound.
   const auto rounded = static_cast<float>(std::sqrt(farthest));
-  return Cells_[cell] = {static_cast<std::uint32_t>(first / CellColours + 1),
-                         std::nextafter(rounded, std::numeric_limits<float>::infinity())};
+  Cell& cell = Cells_[wide.Cells - 1 + CellOf(colour)];
+  cell = {static_cast<std::uint32_t>(start) + 1,
+          std::nextafter(rounded, std::numeric_limits<float>::infinity())};
+  return {Answers_[start + ColourInCell(colour)], cell.Farthest};
 }
 
 double PaletteLookup::SquaredDifferenceTo(std::uint32_t colour, std::size_t index) const {

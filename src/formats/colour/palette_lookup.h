@@ -73,16 +73,19 @@ class PaletteLookup {
 
   // The entry nearest to `colour`, the lowest index of equally near ones.
   Nearest NearestTo(std::uint32_t colour) {
-    if (Cells_.empty()) Cells_.resize(CellCount);
-    const std::size_t at = CellOf(colour);
-    const Cell cell = Cells_[at].Answers != 0 ? Cells_[at] : MakeCell(at);
-    return {Answers_[(cell.Answers - 1) * CellColours + ColourInCell(colour)], cell.Farthest};
+    if (const std::uint32_t cells = Wide_[WideOf(colour)].Cells; cells != 0) {
+      const Cell& cell = Cells_[cells - 1 + CellOf(colour)];
+      if (cell.Answers != 0)
+        return {Answers_[cell.Answers - 1 + ColourInCell(colour)], cell.Farthest};
+    }
+    return MakeCell(colour);
   }
-  // Asks the processor for what NearestTo(colour) reads first, for a
-  // colour a few pixels ahead: the cells of a photograph lie beyond its
-  // cache.
+  // Asks the processor for what NearestTo(colour) reads, for a colour a few
+  // pixels ahead: the cells of a photograph lie beyond its cache.
   void Prefetch(std::uint32_t colour) const {
-    if (!Cells_.empty()) __builtin_prefetch(&Cells_[CellOf(colour)]);
+    if (const std::uint32_t cells = Wide_[WideOf(colour)].Cells; cells != 0) {
+      __builtin_prefetch(&Cells_[cells - 1 + CellOf(colour)]);
+    }
   }
 
   // The difference of `colour` from entry `index`, exactly, squared.
@@ -94,35 +97,37 @@ class PaletteLookup {
 
  private:
   void Make(std::span<const unsigned char> palette, const EntrySet& reserved);
-  // sRGB cut into cells of 4 levels a side, each with the nearest entry of
-  // each of its 64 colours, made where a colour first falls in it (a
-  // picture meets few): the entries that can be nearest to a colour of the
-  // cell are sifted from those of the larger cell it is in, and each colour
-  // looks at those few. A lookup takes a cell's answers, never a search.
+  // sRGB cut into wide cells of 16 levels a side, each with the entries
+  // that can be nearest to a colour of it, and each cut again into 64 cells
+  // of 4 levels a side with the nearest entry of each of their 64 colours.
+  // Either is made where a colour first falls in it (a picture meets few);
+  // a cell's few entries are sifted from its wide cell's, and each of its
+  // colours looks at those few. A lookup then takes a cell's answer.
+  struct Wide {
+    std::uint32_t Cells = 0;  // 1 + where its cells begin in Cells_; 0: not yet made
+    std::uint32_t Start = 0;  // its entries in WideCandidates_
+    std::uint32_t Count = 0;
+  };
   struct Cell {
-    std::uint32_t Answers = 0;  // 1 + which of Answers_' blocks; 0: not yet made
+    std::uint32_t Answers = 0;  // 1 + where its answers begin in Answers_; 0: not yet made
     float Farthest = 0;         // the largest difference of a colour from its entry
   };
-  static constexpr unsigned CellBits = 6;  // cells a channel: 64
-  static constexpr std::size_t CellCount = std::size_t{1} << (3 * CellBits);
+  static constexpr std::size_t WideCount = 4096;
+  static constexpr std::size_t CellsAWide = 64;
   static constexpr std::size_t CellColours = 64;
+  static std::size_t WideOf(std::uint32_t colour) {
+    return (colour >> 20 & 15) << 8 | (colour >> 12 & 15) << 4 | (colour >> 4 & 15);
+  }
   static std::size_t CellOf(std::uint32_t colour) {
-    constexpr std::uint32_t side = (1u << CellBits) - 1;
-    return (colour >> 18 & side) << (2 * CellBits) | (colour >> 10 & side) << CellBits |
-           (colour >> 2 & side);
+    return (colour >> 18 & 3) << 4 | (colour >> 10 & 3) << 2 | (colour >> 2 & 3);
   }
   static std::size_t ColourInCell(std::uint32_t colour) {
     return (colour >> 16 & 3) << 4 | (colour >> 8 & 3) << 2 | (colour & 3);
   }
-  Cell MakeCell(std::size_t cell);
-  // Cells of 16 levels a side, with the entries that can be nearest to a
-  // colour of each.
-  struct Span {
-    std::uint32_t Start = 0;
-    std::uint32_t Count = 0;  // 0: not yet made
-  };
-  static constexpr unsigned OuterBits = 4;
-  std::span<const unsigned char> OuterCandidates(std::size_t cell);
+  // NearestTo where the cell of `colour` is not yet made: makes it, and its
+  // wide cell where that is not yet made.
+  Nearest MakeCell(std::uint32_t colour);
+  void MakeWide(Wide& wide, std::uint32_t colour);
 
   // Where `colour` is in Lowest_, or the empty slot where it would go.
   std::size_t SlotAt(std::uint32_t colour) const {
@@ -146,10 +151,9 @@ class PaletteLookup {
   std::array<bool, 256> Repeated_{};
   std::array<Lab, 256> Labs_{};      // by index
   std::vector<unsigned char> Free_;  // the entries not reserved
-  std::vector<Span> Outer_;
-  std::vector<unsigned char> OuterCandidates_;
-  std::vector<Cell> Cells_;
-  std::vector<std::uint32_t> CellsMade_;   // to clear for another palette
+  std::array<Wide, WideCount> Wide_{};
+  std::vector<unsigned char> WideCandidates_;
+  std::vector<Cell> Cells_;                // CellsAWide a wide cell made
   std::vector<unsigned char> Answers_;     // CellColours a cell made
   std::vector<unsigned char> Candidates_;  // of the cell being made
 };
