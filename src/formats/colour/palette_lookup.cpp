@@ -67,7 +67,7 @@ void PaletteLookup::Make(std::span<const unsigned char> palette, const EntrySet&
   Wide_ = {};
   WideCandidates_.clear();
   Cells_.clear();
-  Answers_.clear();
+  CellsMade_ = 0;
   Free_.clear();
   for (std::size_t i = 0; i < Entries(); ++i) {
     if (!Reserved_[i]) Free_.push_back(static_cast<unsigned char>(i));
@@ -133,9 +133,6 @@ void PaletteLookup::MakeWide(Wide& wide, std::uint32_t colour) {
   wide.Start = static_cast<std::uint32_t>(WideCandidates_.size());
   Sift(box, Free_, Labs_, WideCandidates_);
   wide.Count = static_cast<std::uint32_t>(WideCandidates_.size()) - wide.Start;
-  // Room for every cell at once, taken from the system untouched: a run
-  // costs only the pages its colours reach, and nothing is moved.
-  if (Cells_.empty()) Cells_.reserve(WideCount * CellsAWide);
   wide.Cells = static_cast<std::uint32_t>(Cells_.size()) + 1;
   Cells_.resize(Cells_.size() + CellsAWide);
 }
@@ -157,9 +154,12 @@ Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
   }
   Candidates_.clear();
   Sift(box, {WideCandidates_.data() + wide.Start, wide.Count}, Labs_, Candidates_);
-  if (Answers_.empty()) Answers_.reserve(WideCount * CellsAWide * CellColours);
-  const std::size_t start = Answers_.size();
-  Answers_.resize(start + CellColours);
+  const std::uint32_t number = CellsMade_++;
+  if (number >> ChunkBits == Chunks_.size()) {
+    Chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(CellColours << ChunkBits));
+  }
+  unsigned char* answers =
+      Chunks_[number >> ChunkBits].get() + (number & ((1u << ChunkBits) - 1)) * CellColours;
   double farthest = 0;
   for (std::size_t i = 0; i < CellColours; ++i) {
     double best = Infinity;
@@ -172,15 +172,14 @@ Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
         index = candidate;
       }
     }
-    Answers_[start + i] = index;
+    answers[i] = index;
     farthest = std::max(farthest, best);
   }
   // Rounded up: a bound.
   const auto rounded = static_cast<float>(std::sqrt(farthest));
   Cell& cell = Cells_[wide.Cells - 1 + CellOf(colour)];
-  cell = {static_cast<std::uint32_t>(start) + 1,
-          std::nextafter(rounded, std::numeric_limits<float>::infinity())};
-  return {Answers_[start + ColourInCell(colour)], cell.Farthest};
+  cell = {number + 1, std::nextafter(rounded, std::numeric_limits<float>::infinity())};
+  return {answers[ColourInCell(colour)], cell.Farthest};
 }
 
 double PaletteLookup::SquaredDifferenceTo(std::uint32_t colour, std::size_t index) const {

@@ -76,7 +76,7 @@ class PaletteLookup {
     if (const std::uint32_t cells = Wide_[WideOf(colour)].Cells; cells != 0) {
       const Cell& cell = Cells_[cells - 1 + CellOf(colour)];
       if (cell.Answers != 0)
-        return {Answers_[cell.Answers - 1 + ColourInCell(colour)], cell.Farthest};
+        return {AnswersOf(cell.Answers - 1)[ColourInCell(colour)], cell.Farthest};
     }
     return MakeCell(colour);
   }
@@ -109,7 +109,7 @@ class PaletteLookup {
     std::uint32_t Count = 0;
   };
   struct Cell {
-    std::uint32_t Answers = 0;  // 1 + where its answers begin in Answers_; 0: not yet made
+    std::uint32_t Answers = 0;  // 1 + its number in the order made; 0: not yet made
     float Farthest = 0;         // the largest difference of a colour from its entry
   };
   static constexpr std::size_t WideCount = 4096;
@@ -153,8 +153,15 @@ class PaletteLookup {
   std::vector<unsigned char> Free_;  // the entries not reserved
   std::array<Wide, WideCount> Wide_{};
   std::vector<unsigned char> WideCandidates_;
-  std::vector<Cell> Cells_;                // CellsAWide a wide cell made
-  std::vector<unsigned char> Answers_;     // CellColours a cell made
+  std::vector<Cell> Cells_;  // CellsAWide a wide cell made
+  // The answers of the cells made, CellColours a cell, in chunks of 256
+  // cells: memory grows with the cells a run meets, and nothing is moved.
+  static constexpr unsigned ChunkBits = 8;
+  const unsigned char* AnswersOf(std::uint32_t cell) const {
+    return Chunks_[cell >> ChunkBits].get() + (cell & ((1u << ChunkBits) - 1)) * CellColours;
+  }
+  std::vector<std::unique_ptr<unsigned char[]>> Chunks_;
+  std::uint32_t CellsMade_ = 0;
   std::vector<unsigned char> Candidates_;  // of the cell being made
 };
 
