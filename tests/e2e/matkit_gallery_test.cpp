@@ -6,6 +6,9 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
@@ -13,6 +16,49 @@
 
 namespace testing_support {
 namespace {
+
+// The indices the bundles in `images` hold, by each image's address.
+std::map<std::string, matgen::Bytes> BundledIndices(const std::filesystem::path& images) {
+  static const std::string digits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::map<std::string, matgen::Bytes> found;
+  for (const auto& entry : std::filesystem::directory_iterator(images)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("indices-")) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string start = "matkitIndices(";
+    EXPECT_TRUE(script.starts_with(start) && script.ends_with(");\n")) << name;
+    const nlohmann::json table =
+        nlohmann::json::parse(script.substr(start.size(), script.size() - start.size() - 3));
+    for (const auto& [address, text] : table.items()) {
+      matgen::Bytes bytes;
+      std::uint32_t group = 0;
+      int bits = 0;
+      for (const char c : text.get<std::string>()) {
+        if (c == '=') break;
+        group = group << 6 | static_cast<std::uint32_t>(digits.find(c));
+        bits += 6;
+        if (bits >= 8) {
+          bits -= 8;
+          bytes.push_back(static_cast<unsigned char>(group >> bits));
+        }
+      }
+      found[address] = bytes;
+    }
+  }
+  return found;
+}
+
+// A texture's indices as its image shows them: the top row first.
+matgen::Bytes TopRowFirst(const matgen::MatImage& image) {
+  matgen::Bytes rows;
+  for (std::uint32_t y = image.Height; y-- > 0;) {
+    rows.insert(rows.end(), image.Pixels.begin() + y * image.Width,
+                image.Pixels.begin() + (y + 1) * image.Width);
+  }
+  return rows;
+}
 
 class Gallery : public MatkitFolder {
  protected:
@@ -98,7 +144,7 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
             std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
   EXPECT_EQ(FilesIn(Dir.Path() / "gallery"),
-            (std::vector<std::string>{"images", "images/good.png", "images/good.png.js",
+            (std::vector<std::string>{"images", "images/good.png", "images/indices-1-0.js",
                                       "index.html", "matkit-gallery.json"}));
 }
 
@@ -108,15 +154,15 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
 // texture exported, an unchanged one passed over, the image of one that is
 // gone removed, the page made anew.
 TEST_F(Gallery, ARunBringsTheGalleryUpToDate) {
-  Write("same.mat", 4, 2, 8);
+  const matgen::MatImage kept = Write("same.mat", 4, 2, 8);
   Write("changed.mat", 4, 2, 8);
   Write("gone.mat", 4, 2, 8);
   ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "--format", "bmp", "-o", "g", "."}).ExitCode,
             0);
   const matgen::Bytes same = Dir.Read("g/images/same.bmp");
   std::filesystem::remove(Dir.Path() / "gone.mat");
-  Write("new.mat", 8, 2, 8);
-  const matgen::MatImage changed = Write("changed.mat", 2, 2, 8);
+  const matgen::MatImage fresh = Write("new.mat", 8, 2, 8);
+  const matgen::MatImage changed = Write("changed.mat", 2, 3, 8);
   // Written later than its image, whatever the clock's grain.
   const auto later = std::filesystem::last_write_time(Dir.Path() / "g/images/changed.bmp") +
                      std::chrono::seconds(2);
@@ -126,9 +172,14 @@ TEST_F(Gallery, ARunBringsTheGalleryUpToDate) {
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Errors, Joined({"2 converted, 1 up to date"}));
   EXPECT_EQ(FilesIn(Dir.Path() / "g"),
-            (std::vector<std::string>{"images", "images/changed.bmp", "images/changed.bmp.js",
-                                      "images/new.bmp", "images/new.bmp.js", "images/same.bmp",
-                                      "images/same.bmp.js", "index.html", "matkit-gallery.json"}));
+            (std::vector<std::string>{"images", "images/changed.bmp", "images/indices-1-0.js",
+                                      "images/new.bmp", "images/same.bmp", "index.html",
+                                      "matkit-gallery.json"}));
+  // The bundle holds each image's indices, the unchanged one's read again.
+  EXPECT_EQ(BundledIndices(Dir.Path() / "g/images"),
+            (std::map<std::string, matgen::Bytes>{{"images/changed.bmp", TopRowFirst(changed)},
+                                                  {"images/new.bmp", TopRowFirst(fresh)},
+                                                  {"images/same.bmp", TopRowFirst(kept)}}));
   EXPECT_EQ(Dir.Read("g/images/same.bmp"), same);
   EXPECT_EQ(Dir.Read("g/images/changed.bmp"),
             matgen::ExpectedStandardBmp(changed, changed.Palette));
@@ -148,10 +199,9 @@ TEST_F(Gallery, ARunInTheOtherFormatReplacesTheImages) {
     if (std::string(format) == "bmp") arguments.insert(arguments.begin() + 1, {"--format", "bmp"});
     const RunResult run = RunMatkit(Dir.Path(), arguments);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-    // Each image with the script of its indices, for the large view.
+    // Each image with the bundle of its indices, for the large view.
     EXPECT_EQ(FilesIn(Dir.Path() / "g/images"),
-              (std::vector<std::string>{std::string("wall.") + format,
-                                        std::string("wall.") + format + ".js"}));
+              (std::vector<std::string>{"indices-1-0.js", std::string("wall.") + format}));
   }
   EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(wall, wall.Palette));
   const RunResult png = RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "wall.mat"});
@@ -274,8 +324,8 @@ TEST_F(Gallery, OnlyImagesTheRecordProvesItWroteAreRemoved) {
   EXPECT_EQ(run.ExitCode, 1) << run.Errors;  // tex.bmp is its own target: refused
   EXPECT_EQ(FilesIn(Dir.Path() / "g"),
             (std::vector<std::string>{"images", "images/edited.bmp", "images/gone.bmp.js",
-                                      "images/notes.txt", "images/tex.bmp", "images/wall.bmp",
-                                      "images/wall.bmp.js", "index.html", "matkit-gallery.json"}));
+                                      "images/indices-1-0.js", "images/notes.txt", "images/tex.bmp",
+                                      "images/wall.bmp", "index.html", "matkit-gallery.json"}));
   EXPECT_TRUE(Dir.Exists("keep.bmp"));
 }
 
@@ -296,21 +346,73 @@ TEST_F(Gallery, AnImageMadeFromAnotherTextureIsMadeAgain) {
   EXPECT_EQ(run.Errors, Joined({"1 converted"}));
   EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(b, b.Palette));
   EXPECT_EQ(FilesIn(Dir.Path() / "g"),
-            (std::vector<std::string>{"images", "images/wall.bmp", "images/wall.bmp.js",
+            (std::vector<std::string>{"images", "images/indices-1-0.js", "images/wall.bmp",
                                       "index.html", "matkit-gallery.json"}));
 }
 
-// An image whose index script is gone (a gallery of an older matkit) is
-// made again with it.
-TEST_F(Gallery, AnImageWithoutItsIndexScriptIsMadeAgain) {
-  Write("wall.mat", 4, 2, 8);
-  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "wall.mat"}).ExitCode, 0);
-  const matgen::Bytes script = Dir.Read("g/images/wall.png.js");
-  std::filesystem::remove(Dir.Path() / "g/images/wall.png.js");
-  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "wall.mat"});
+// A bundle of indices is written again only where one of its images was,
+// or where it is gone: of 70 textures (two bundles), one changed rewrites
+// its own bundle, with the indices of the others in it read again from
+// their textures, and a bundle removed is written again without an image.
+// The lone scripts an older gallery wrote beside its images are removed.
+TEST_F(Gallery, OnlyTheBundleOfAChangedTextureIsWrittenAgain) {
+  const auto named = [](std::size_t i, const char* extension) {
+    std::string name = "t";
+    name += std::to_string(i);
+    name += extension;
+    return name;
+  };
+  std::vector<matgen::MatImage> textures;
+  for (std::uint32_t i = 0; i < 70; ++i) {
+    textures.push_back(Write(named(i, ".mat"), 2 + i % 3, 1 + i % 2, 4));
+  }
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "."}).ExitCode, 0);
+  const auto expected = [&] {
+    std::map<std::string, matgen::Bytes> all;
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+      all["images/" + named(i, ".png")] = TopRowFirst(textures[i]);
+    }
+    return all;
+  };
+  EXPECT_EQ(BundledIndices(Dir.Path() / "g/images"), expected());
+  std::vector<std::string> bundles;
+  for (const std::string& name : FilesIn(Dir.Path() / "g/images")) {
+    if (name.ends_with(".js")) bundles.push_back(name);
+  }
+  ASSERT_EQ(bundles, (std::vector<std::string>{"indices-2-0.js", "indices-2-1.js"}));
+  // An older gallery's lone script, with the record of an older run (no
+  // bundles), and every file in images/ older than the textures.
+  Dir.Write("g/images/t0.png.js",
+            matgen::Text("matkitIndices(document.currentScript,\"AAAA\");\n"));
+  const std::string record = TextOf(Dir.Read("g/matkit-gallery.json"));
+  nlohmann::json older = nlohmann::json::parse(record);
+  for (nlohmann::json& image : older["images"]) image.erase("indices");
+  Dir.Write("g/matkit-gallery.json", matgen::Text(older.dump()));
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "."}).ExitCode, 0);
+  EXPECT_FALSE(Dir.Exists("g/images/t0.png.js"));
+  EXPECT_EQ(BundledIndices(Dir.Path() / "g/images"), expected());
+
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const std::string& bundle : bundles) {
+    std::filesystem::last_write_time(Dir.Path() / "g/images" / bundle, old);
+  }
+  textures[5] = Write("t5.mat", 3, 3, 4);
+  std::filesystem::last_write_time(Dir.Path() / "g/images/t5.png", old);  // older than its texture
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "."});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Errors, Joined({"1 converted"}));
-  EXPECT_EQ(Dir.Read("g/images/wall.png.js"), script);
+  EXPECT_EQ(run.Errors, Joined({"1 converted, 69 up to date"}));
+  EXPECT_EQ(BundledIndices(Dir.Path() / "g/images"), expected());
+  std::size_t rewritten = 0;
+  for (const std::string& bundle : bundles) {
+    rewritten += std::filesystem::last_write_time(Dir.Path() / "g/images" / bundle) != old;
+  }
+  EXPECT_EQ(rewritten, 1u);
+
+  std::filesystem::remove(Dir.Path() / "g/images" / bundles[0]);
+  const RunResult again = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "."});
+  EXPECT_EQ(again.ExitCode, 0) << again.Errors;
+  EXPECT_EQ(again.Errors, Joined({"0 converted, 70 up to date"}));
+  EXPECT_EQ(BundledIndices(Dir.Path() / "g/images"), expected());
 }
 
 // A texture renamed in another letter case gets its image again, and the
@@ -326,8 +428,10 @@ TEST_F(Gallery, ATextureRenamedInAnotherCaseKeepsOneImage) {
   const RunResult run =
       RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g", "wall.mat"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  const std::vector<std::string> images = FilesIn(Dir.Path() / "g/images");
-  ASSERT_EQ(images.size(), 2u);  // the image and its index script
+  std::vector<std::string> images = FilesIn(Dir.Path() / "g/images");
+  ASSERT_EQ(images.size(), 2u);  // the image and the bundle of its indices
+  std::erase(images, "indices-1-0.js");
+  ASSERT_EQ(images.size(), 1u);
   std::string lower = images[0];
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(lower, "wall.bmp");

@@ -423,7 +423,8 @@ TEST_F(ShippedPack, ReRunsSeeThePaletteFileAndTheOptions) {
   std::map<std::string, Bytes> before = Snapshot("gal/images");
   RunResult run = RunMatkit(Dir.Path(), {"gallery", "-r", "--flip", "-o", "gal", "TEX"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(changed("gal/images", before).size(), 6U) << run.Output;  // images and index scripts
+  // The images, and the bundle of their indices.
+  EXPECT_EQ(changed("gal/images", before).size(), 4U) << run.Output;
   run = RunMatkit(Dir.Path(), {"gallery", "-r", "--flip", "-o", "gal", "TEX"});
   EXPECT_NE(run.Errors.find("0 converted, 3 up to date"), std::string::npos) << run.Errors;
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "matkit/cli/gallery_bundles.h"
 #include "matkit/cli/gallery_indices.h"
 #include "matkit/cli/gallery_page.h"
 #include "matkit/cli/gallery_record.h"
@@ -67,10 +68,11 @@ std::int64_t SizeOf(const std::string& image) {
 }
 
 // What the record keeps of an image written: its size, and the palette file
-// it was made from.
+// it was made from; and its indices for its bundle, where it was written.
 struct MadeImage {
   std::int64_t Size = -1;
   std::string Palette;
+  IndicesMade Indices{};
 };
 
 // The palette file a texture's colours come from; empty for its own.
@@ -88,9 +90,11 @@ bool MadeAsNow(const std::string& image, const RecordedImage* recorded, const Fi
 }
 
 // One file: exported, and its tile made from what the export read, or from
-// the file's report when the export stopped early.
+// the file's report when the export stopped early. The tile names the
+// bundle of its indices (of `bundles`).
 ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given,
-                               const GalleryRecord& earlier, TileMarkup& markup, MadeImage& made) {
+                               const GalleryRecord& earlier, std::size_t bundles,
+                               IndexBudget& budget, TileMarkup& markup, MadeImage& made) {
   // An image an earlier run made from another texture (a.mat gone, b.mat
   // taking its name) or with other options is no image of this one, however
   // new it is.
@@ -100,17 +104,10 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
     options.Force = true;
   }
   GalleryTile tile;
-  const std::string script = IndexScriptName(task.Target);
-  // Whether the image's index script is one the gallery wrote: read once.
-  std::optional<bool> scriptIsOurs;
-  const auto hasScript = [&] {
-    if (!scriptIsOurs) scriptIsOurs = IsIndexScript(script);
-    return *scriptIsOurs;
-  };
   std::optional<ConversionResult> result = PrepareTarget(task, options);
   if (result && result->Result == ConversionResult::Outcome::UpToDate) {
     tile.Report = DescribeFile(task.Source, {options.PaletteDirs});
-    if (!MadeAsNow(task.Target, recorded, tile.Report) || !hasScript()) {
+    if (!MadeAsNow(task.Target, recorded, tile.Report)) {
       options.Force = true;
       result.reset();
     }
@@ -121,22 +118,17 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
     tile.Image = platform::BareName(task.Target);
+    tile.Indices = IndexBundleName(tile.Image, bundles);
     if (!options.DryRun) {
-      const ConversionResult indices =
-          WholeTarget(script, true)
-              .Write(IndexScript(*exported.Mat.Width, *exported.Mat.Height, options.Flip,
-                                 std::move(exported.Indices)));
-      if (indices.Result == ConversionResult::Outcome::Converted) {
-        tile.Indices = platform::BareName(script);
-      } else {
-        result->Result = indices.Result;
-        result->Reason = indices.Reason;
+      made = {exported.Size, PaletteFileUsed(exported.Palette), {true, {}}};
+      if (budget.Take(exported.Indices.size())) {
+        made.Indices.Text = IndexText(*exported.Mat.Width, *exported.Mat.Height, options.Flip,
+                                      std::move(exported.Indices));
       }
     }
     tile.Report = {
         task.Source, std::move(exported.Mat), std::move(exported.Palette), {}, exported.Used};
     markup = MakeTile(tile);
-    if (!options.DryRun) made = {exported.Size, PaletteFileUsed(tile.Report.Palette)};
     return *result;
   }
   if (result->Result != ConversionResult::Outcome::UpToDate) {
@@ -147,7 +139,7 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
   const bool shown = kept && tile.Report.Problems.empty() && task.Conflict.empty();
   if (shown) {
     tile.Image = platform::BareName(task.Target);  // the image a run before wrote
-    if (hasScript()) tile.Indices = platform::BareName(script);
+    tile.Indices = IndexBundleName(tile.Image, bundles);
     made = {SizeOf(task.Target), PaletteFileUsed(tile.Report.Palette)};
   } else {
     tile.Problem =
@@ -201,7 +193,8 @@ GalleryRecord RecordOf(const TaskList& list, const ConversionOptions& options,
   for (std::size_t i = 0; i < list.Tasks.size(); ++i) {
     if (tiles[i].Broken) continue;
     const FileTask& task = list.Tasks[i];
-    record.Add({platform::BareName(task.Target), task.Source, made[i].Size, made[i].Palette});
+    record.Add({platform::BareName(task.Target), task.Source, made[i].Size, made[i].Palette,
+                made[i].Indices.Bundle});
   }
   return record;
 }
@@ -224,13 +217,23 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   const GalleryRecord earlier = ReadGalleryRecord(recordPath);
   std::vector<TileMarkup> tiles(list.Tasks.size());
   std::vector<MadeImage> made(list.Tasks.size());
-  const int code = RunTasks(
+  const std::size_t bundles = IndexBundleCount(list.Tasks.size());
+  IndexBudget budget;
+  int code = RunTasks(
       list, options,
       [&](std::size_t i) {
-        return ExportForTile(list.Tasks[i], given, earlier, tiles[i], made[i]);
+        return ExportForTile(list.Tasks[i], given, earlier, bundles, budget, tiles[i], made[i]);
       },
       messages);
   if (code == 2 || options.DryRun) return code;
+  std::vector<BundledImage> bundled;
+  for (std::size_t i = 0; i < list.Tasks.size(); ++i) {
+    const FileTask& task = list.Tasks[i];
+    if (!tiles[i].Broken)
+      bundled.push_back({platform::BareName(task.Target), task.Source, &made[i].Indices});
+  }
+  const BundleOptions bundling{images, options.Flip, options.Force, options.PaletteDirs};
+  if (!WriteIndexBundles(bundled, bundles, earlier, bundling, messages)) code = 1;
 
   const std::string page = platform::JoinPath(options.Output, "index.html");
   const std::string text = GalleryPage(tiles);

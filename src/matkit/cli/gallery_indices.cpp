@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "formats/pixels/picture.h"
+#include "matkit/cli/gallery_page.h"
+#include "platform/text.h"
 #include "support/checked_file.h"
 #include "support/errors.h"
 
@@ -12,60 +14,88 @@ namespace matkit {
 
 namespace {
 
-// The call the page answers; nothing of the texture's names stands in the
-// script, so nothing in it needs escaping.
-constexpr std::string_view ScriptStart = "matkitIndices(document.currentScript,\"";
-constexpr std::string_view ScriptEnd = "\");\n";
+// The call the page answers, with a table of the images' addresses.
+constexpr std::string_view BundleStart = "matkitIndices({";
+constexpr std::string_view BundleEnd = "});\n";
+// How a lone script of an older gallery began.
+constexpr std::string_view LoneStart = "matkitIndices(document.currentScript,\"";
+
+constexpr std::size_t ImagesABundle = 64;
 
 // Base64 of `bytes` into `out`, which has room for it: written by pointer,
 // a group of three bytes at a time (a string appended to a character at a
 // time costs several times as much, and a gallery writes one a texture).
-unsigned char* Base64(const std::vector<unsigned char>& bytes, unsigned char* out) {
+void Base64(const std::vector<unsigned char>& bytes, char* out) {
   static constexpr char Digits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const unsigned char* in = bytes.data();
   const unsigned char* const end = in + bytes.size() / 3 * 3;
   for (; in != end; in += 3) {
     const unsigned group = unsigned{in[0]} << 16 | unsigned{in[1]} << 8 | in[2];
-    *out++ = static_cast<unsigned char>(Digits[group >> 18]);
-    *out++ = static_cast<unsigned char>(Digits[(group >> 12) & 63]);
-    *out++ = static_cast<unsigned char>(Digits[(group >> 6) & 63]);
-    *out++ = static_cast<unsigned char>(Digits[group & 63]);
+    *out++ = Digits[group >> 18];
+    *out++ = Digits[(group >> 12) & 63];
+    *out++ = Digits[(group >> 6) & 63];
+    *out++ = Digits[group & 63];
   }
   const std::size_t left = bytes.size() % 3;
-  if (left == 0) return out;
+  if (left == 0) return;
   const unsigned group = unsigned{in[0]} << 16 | (left == 2 ? unsigned{in[1]} << 8 : 0u);
-  *out++ = static_cast<unsigned char>(Digits[group >> 18]);
-  *out++ = static_cast<unsigned char>(Digits[(group >> 12) & 63]);
-  *out++ = static_cast<unsigned char>(left == 2 ? Digits[(group >> 6) & 63] : '=');
-  *out++ = '=';
-  return out;
+  *out++ = Digits[group >> 18];
+  *out++ = Digits[(group >> 12) & 63];
+  *out++ = left == 2 ? Digits[(group >> 6) & 63] : '=';
+  *out = '=';
 }
 
 }  // namespace
 
-std::string IndexScriptName(const std::string& image) { return image + ".js"; }
+std::size_t IndexBundleCount(std::size_t images) {
+  std::size_t bundles = 1;
+  while (bundles * ImagesABundle < images) bundles *= 2;
+  return bundles;
+}
 
-std::vector<unsigned char> IndexScript(std::int32_t width, std::int32_t height, bool flip,
-                                       std::vector<unsigned char> indices) {
+std::string IndexBundleName(const std::string& image, std::size_t bundles) {
+  // FNV-1a of the name as the file system compares names: the same bundle
+  // on every system and in every run.
+  std::uint32_t hash = 2166136261u;
+  for (const char c : platform::FileNameKey(image)) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return "indices-" + std::to_string(bundles) + "-" + std::to_string(hash % bundles) + ".js";
+}
+
+std::string IndexText(std::int32_t width, std::int32_t height, bool flip,
+                      std::vector<unsigned char> indices) {
   // The image shows the top row first: a MAT file stored bottom-up is read
   // from its end, unless the image was flipped.
   if ((height > 0) != flip) formats::ReverseRows(indices, static_cast<std::size_t>(width));
-  std::vector<unsigned char> script(ScriptStart.size() + (indices.size() + 2) / 3 * 4 +
-                                    ScriptEnd.size());
-  unsigned char* at = std::copy(ScriptStart.begin(), ScriptStart.end(), script.data());
-  at = Base64(indices, at);
-  std::copy(ScriptEnd.begin(), ScriptEnd.end(), at);
-  return script;
+  std::string text((indices.size() + 2) / 3 * 4, '\0');
+  Base64(indices, text.data());
+  return text;
 }
+
+std::vector<unsigned char> IndexBundle(
+    const std::vector<std::pair<std::string, std::string>>& images) {
+  std::string script(BundleStart);
+  for (const auto& [address, text] : images) {
+    script += (script.size() == BundleStart.size() ? "\n" : ",\n") + JsonText(address) + ":\"";
+    script += text;
+    script += '"';
+  }
+  script += BundleEnd;
+  return {script.begin(), script.end()};
+}
+
+std::string LoneIndexScriptName(const std::string& image) { return image + ".js"; }
 
 bool IsIndexScript(const std::string& path) {
   try {
     support::CheckedFile file(path);
     file.Open();
-    std::string head(ScriptStart.size(), '\0');
-    const std::int32_t read = file.ReadAt(0, head.data(), static_cast<std::int32_t>(head.size()));
-    return read == static_cast<std::int32_t>(head.size()) && head == ScriptStart;
+    std::string head(std::max(BundleStart.size(), LoneStart.size()), '\0');
+    head.resize(static_cast<std::size_t>(
+        std::max(0, file.ReadAt(0, head.data(), static_cast<std::int32_t>(head.size())))));
+    return head.starts_with(BundleStart) || head.starts_with(LoneStart);
   } catch (const support::Exception&) {
     return false;
   }

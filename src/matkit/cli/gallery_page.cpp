@@ -194,6 +194,8 @@ std::string UrlPath(const std::string& name) {
   return url;
 }
 
+std::string ImageAddress(const std::string& name) { return "images/" + UrlPath(name); }
+
 std::string JsonText(const std::string& text) {
   std::string json = "\"";
   json.reserve(text.size() + 2);
@@ -226,8 +228,8 @@ TileMarkup MakeTile(const GalleryTile& tile) {
         formats::UnusedEntries(*report.Used, report.Palette->Entries());
     head += ",\"unused\":" + JsonText(formats::EntryRangesText(unused));
   }
-  if (!tile.Indices.empty()) head += ",\"indices\":" + JsonText("images/" + UrlPath(tile.Indices));
-  head += ",\"image\":" + JsonText("images/" + UrlPath(tile.Image)) +
+  if (!tile.Indices.empty()) head += ",\"indices\":" + JsonText(ImageAddress(tile.Indices));
+  head += ",\"image\":" + JsonText(ImageAddress(tile.Image)) +
           ",\"width\":" + std::to_string(*report.Mat->Width) +
           ",\"height\":" + std::to_string(std::abs(*report.Mat->Height)) + ",\"colours\":";
   return {report.Path, false, {{std::move(head), report.Palette->Triplets}, {"}"}}};

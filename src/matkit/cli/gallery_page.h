@@ -16,7 +16,7 @@ struct GalleryTile {
   FileReport Report;      // the MAT file (its path as the run names it) as far as it could be read
   std::string Image;      // its image's name in images/; empty: broken
   std::string Problem;    // why it is broken
-  std::string Indices{};  // the name of its index script in images/, where there is one
+  std::string Indices{};  // the name in images/ of the bundle of its indices, where there is one
 };
 
 // One tile's entry in the page's table (a JSON object), made where the file
@@ -57,5 +57,8 @@ std::string JsonText(const std::string& text);
 // A file name as a relative URL: every byte but letters, digits and -._~
 // percent-encoded.
 std::string UrlPath(const std::string& name);
+
+// The address on the page of a file in images/ of that name.
+std::string ImageAddress(const std::string& name);
 
 }  // namespace matkit

@@ -1,6 +1,7 @@
 #include "matkit/cli/gallery_record.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "matkit/cli/gallery_indices.h"
 #include "platform/files.h"
@@ -63,6 +64,9 @@ GalleryRecord ReadGalleryRecord(const std::string& path) {
       if (image.value("palette", json()).is_string()) {
         read.Palette = image["palette"].get<std::string>();
       }
+      if (image.value("indices", json()).is_string()) {
+        read.Indices = image["indices"].get<std::string>();
+      }
       record.Add(std::move(read));
     }
   } catch (const support::Exception&) {
@@ -77,7 +81,8 @@ std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record) {
     images.push_back({{"name", image.Name},
                       {"source", image.Source},
                       {"palette", image.Palette.value_or("")},
-                      {"size", image.Size}});
+                      {"size", image.Size},
+                      {"indices", image.Indices}});
   }
   const json whole = {{"generator", Generator},
                       {"version", support::VersionText},
@@ -87,9 +92,33 @@ std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record) {
   return {text.begin(), text.end()};
 }
 
+namespace {
+
+// Removes the file `name` in `images` where it is still an index script the
+// gallery wrote: a plain name, a file, not a link, no source of this run.
+void RemoveIndexScript(const std::string& images, const std::string& name,
+                       const IsSource& isSource) {
+  if (!platform::IsPlainFileName(name)) return;
+  const std::string path = platform::JoinPath(images, name);
+  if (!platform::IsSymbolicLink(path) && platform::TypeOf(path) == platform::EntryType::File &&
+      !isSource(path) && IsIndexScript(path)) {
+    platform::RemoveFile(path);
+  }
+}
+
+}  // namespace
+
 void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now,
                        const std::string& images, const IsSource& isSource) {
+  std::set<std::string> bundlesNow;
+  for (const RecordedImage& image : now.Images()) bundlesNow.insert(image.Indices);
+  std::set<std::string> bundlesGone;
   for (const RecordedImage& image : earlier.Images()) {
+    if (image.Indices.empty()) {
+      RemoveIndexScript(images, LoneIndexScriptName(image.Name), isSource);
+    } else if (bundlesNow.count(image.Indices) == 0) {
+      bundlesGone.insert(image.Indices);
+    }
     const std::string key = platform::FileNameKey(image.Name);
     const bool isImage = key.size() > 4 && (key.ends_with(".bmp") || key.ends_with(".png"));
     if (now.Find(image.Name) || !isImage || !platform::IsPlainFileName(image.Name)) continue;
@@ -102,16 +131,9 @@ void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now,
     file.Open();
     const bool unchanged = file.Length() == image.Size;
     file.Close();
-    if (!unchanged) continue;
-    platform::RemoveFile(path);
-    // Its index script goes with it, where it is still one the gallery wrote.
-    const std::string script = IndexScriptName(path);
-    if (!platform::IsSymbolicLink(script) &&
-        platform::TypeOf(script) == platform::EntryType::File && !isSource(script) &&
-        IsIndexScript(script)) {
-      platform::RemoveFile(script);
-    }
+    if (unchanged) platform::RemoveFile(path);
   }
+  for (const std::string& bundle : bundlesGone) RemoveIndexScript(images, bundle, isSource);
 }
 
 }  // namespace matkit

@@ -26,6 +26,7 @@ struct RecordedImage {
   // The palette file its colours came from, as the lookup named it; empty
   // for a MAT file's own colours, nothing where an older record told none.
   std::optional<std::string> Palette{};
+  std::string Indices{};  // the bundle that holds its indices; empty: none
 };
 
 class GalleryRecord {
@@ -52,7 +53,9 @@ std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record);
 // The images the earlier record lists that the record of this run does not:
 // each removed only where it is still a file the page makes and wrote (a
 // plain name of a BMP or PNG file in `images`, of the recorded size, not a
-// link, no source of this run), with its index script.
+// link, no source of this run). So are the bundles of indices it lists that
+// this run's does not, and the lone index script an older gallery wrote
+// beside an image, each where it is still one the gallery wrote.
 using IsSource = std::function<bool(const std::string& path)>;
 void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now,
                        const std::string& images, const IsSource& isSource);

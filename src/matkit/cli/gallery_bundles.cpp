@@ -1,0 +1,86 @@
+#include "matkit/cli/gallery_bundles.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "matkit/cli/gallery_indices.h"
+#include "matkit/cli/gallery_page.h"
+#include "matkit/jobs/mat_picture.h"
+#include "matkit/jobs/whole_target.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace matkit {
+
+bool IndexBudget::Take(std::size_t bytes) {
+  std::size_t left = Left_.load();
+  while (left >= bytes) {
+    if (Left_.compare_exchange_weak(left, left - bytes)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Whether the bundle at `path` holds the images of `keys` (FileNameKey of
+// each name) as the page needs them: none of them written again, the
+// earlier run's record listing the same images in it, and the file there,
+// the gallery's.
+bool AsItIs(const std::string& path, const std::vector<const BundledImage*>& members,
+            const std::set<std::string>& keys, const std::set<std::string>& earlierKeys) {
+  return std::none_of(members.begin(), members.end(),
+                      [](const BundledImage* image) { return image->Indices->Written; }) &&
+         keys == earlierKeys && !platform::IsSymbolicLink(path) &&
+         platform::TypeOf(path) == platform::EntryType::File && IsIndexScript(path);
+}
+
+}  // namespace
+
+bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bundles,
+                       const GalleryRecord& earlier, const BundleOptions& options,
+                       Messages& messages) {
+  std::map<std::string, std::vector<const BundledImage*>> byBundle;
+  for (const BundledImage& image : images) {
+    byBundle[IndexBundleName(image.Name, bundles)].push_back(&image);
+  }
+  std::map<std::string, std::set<std::string>> earlierIn;
+  for (const RecordedImage& image : earlier.Images()) {
+    if (!image.Indices.empty()) earlierIn[image.Indices].insert(platform::FileNameKey(image.Name));
+  }
+  bool allWritten = true;
+  for (const auto& [bundle, members] : byBundle) {
+    std::set<std::string> keys;
+    for (const BundledImage* image : members) keys.insert(platform::FileNameKey(image->Name));
+    const std::string path = platform::JoinPath(options.Images, bundle);
+    if (!options.Force && AsItIs(path, members, keys, earlierIn[bundle])) {
+      for (const BundledImage* image : members) image->Indices->Bundle = bundle;
+      continue;
+    }
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<const BundledImage*> held;
+    for (const BundledImage* image : members) {
+      std::string text = std::move(image->Indices->Text);
+      if (text.empty()) {
+        formats::Result<MatPicture> read = ReadMatPicture(image->Source, {options.PaletteDirs});
+        if (!read.Ok()) continue;  // its tile tells no indices
+        formats::Picture& picture = read->Picture;
+        text = IndexText(picture.Width, picture.Height, options.Flip, std::move(picture.Indices));
+      }
+      entries.emplace_back(ImageAddress(image->Name), std::move(text));
+      held.push_back(image);
+    }
+    const ConversionResult written = WholeTarget(path, true).Write(IndexBundle(entries));
+    if (written.Result != ConversionResult::Outcome::Converted) {
+      messages.Problem(path, written.Reason.Text);
+      allWritten = false;
+      continue;
+    }
+    for (const BundledImage* image : held) image->Indices->Bundle = bundle;
+  }
+  return allWritten;
+}
+
+}  // namespace matkit

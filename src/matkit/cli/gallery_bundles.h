@@ -1,0 +1,56 @@
+// The gallery's bundles of indices (gallery_indices.h), written once its
+// images are: a bundle is written again only where one of its images was,
+// where its images are not those it held, or where it is gone, so that a run
+// over a pack where one texture changed writes one bundle. The indices of
+// the images a run writes are kept for their bundles, within a bound of
+// memory; an image beyond it, or up to date in a bundle written again, is
+// read again from its texture.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "matkit/cli/gallery_record.h"
+#include "matkit/cli/messages.h"
+
+namespace matkit {
+
+struct IndicesMade {
+  bool Written = false;  // the image was written this run
+  std::string Text{};    // its IndexText, where it was kept
+  std::string Bundle{};  // the bundle that holds them, once it is as the page needs it
+};
+
+// The memory for the indices kept, shared by a run's workers.
+class IndexBudget {
+ public:
+  // Whether `bytes` more may be kept.
+  bool Take(std::size_t bytes);
+
+ private:
+  std::atomic<std::size_t> Left_{std::size_t{64} << 20};
+};
+
+struct BundledImage {
+  std::string Name;    // in images/
+  std::string Source;  // its MAT file
+  IndicesMade* Indices;
+};
+
+struct BundleOptions {
+  std::string Images;  // the folder
+  bool Flip = false;   // the images were written with --flip
+  bool Force = false;  // every bundle written again
+  std::vector<std::string> PaletteDirs;
+};
+
+// Writes the bundles of `images` (of `bundles`) that are not as the page
+// needs them, and sets each image's Bundle where its bundle holds it. False
+// where a bundle could not be written, told on `messages`.
+bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bundles,
+                       const GalleryRecord& earlier, const BundleOptions& options,
+                       Messages& messages);
+
+}  // namespace matkit
