@@ -351,9 +351,11 @@ TEST_F(Gallery, AnImageMadeFromAnotherTextureIsMadeAgain) {
 }
 
 // A bundle of indices is written again only where one of its images was,
-// or where it is gone: of 70 textures (two bundles), one changed rewrites
-// its own bundle, with the indices of the others in it read again from
-// their textures, and a bundle removed is written again without an image.
+// where it is gone or where its images are not those it held: of 70
+// textures (two bundles), one changed rewrites its own bundle, with the
+// indices of the others in it read again from their textures; a bundle
+// removed is written again without an image; a texture gone leaves its
+// bundle.
 // The lone scripts an older gallery wrote beside its images are removed.
 TEST_F(Gallery, OnlyTheBundleOfAChangedTextureIsWrittenAgain) {
   const auto named = [](std::size_t i, const char* extension) {
@@ -412,6 +414,13 @@ TEST_F(Gallery, OnlyTheBundleOfAChangedTextureIsWrittenAgain) {
   const RunResult again = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "."});
   EXPECT_EQ(again.ExitCode, 0) << again.Errors;
   EXPECT_EQ(again.Errors, Joined({"0 converted, 70 up to date"}));
+  EXPECT_EQ(BundledIndices(Dir.Path() / "g/images"), expected());
+
+  // A texture gone leaves its bundle, written again without it.
+  std::filesystem::remove(Dir.Path() / "t69.mat");
+  textures.pop_back();
+  const RunResult fewer = RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "."});
+  EXPECT_EQ(fewer.ExitCode, 0) << fewer.Errors;
   EXPECT_EQ(BundledIndices(Dir.Path() / "g/images"), expected());
 }
 
