@@ -1,6 +1,7 @@
 #include "formats/pixels/used_entries.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace formats {
@@ -14,7 +15,12 @@ EntrySet UsedEntries(support::ByteSource& bytes, std::int64_t position, std::int
     const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(count, pieceSize));
     const std::int32_t got = bytes.ReadAt(position, piece.data(), wanted);
     if (got <= 0) break;
-    for (std::int32_t i = 0; i < got; ++i) used.set(piece[static_cast<std::size_t>(i)]);
+    // Marked in plain flags, a store a pixel, then gathered.
+    std::array<bool, 256> seen{};
+    for (std::int32_t i = 0; i < got; ++i) seen[piece[static_cast<std::size_t>(i)]] = true;
+    for (std::size_t entry = 0; entry < seen.size(); ++entry) {
+      if (seen[entry]) used.set(entry);
+    }
     position += got;
     count -= got;
   }

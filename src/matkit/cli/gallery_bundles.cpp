@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "matkit/cli/gallery_indices.h"
 #include "matkit/cli/gallery_page.h"
+#include "matkit/cli/run_in_order.h"
 #include "matkit/jobs/mat_picture.h"
 #include "matkit/jobs/whole_target.h"
 #include "platform/files.h"
@@ -50,14 +52,20 @@ bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bund
   for (const RecordedImage& image : earlier.Images()) {
     if (!image.Indices.empty()) earlierIn[image.Indices].insert(platform::FileNameKey(image.Name));
   }
-  bool allWritten = true;
-  for (const auto& [bundle, members] : byBundle) {
+  const std::vector<std::pair<std::string, std::vector<const BundledImage*>>> work(byBundle.begin(),
+                                                                                   byBundle.end());
+  // One bundle: written where it is not as the page needs it; the reason
+  // where it could not be.
+  const auto write = [&](std::size_t i) -> std::optional<std::string> {
+    const auto& [bundle, members] = work[i];
     std::set<std::string> keys;
     for (const BundledImage* image : members) keys.insert(platform::FileNameKey(image->Name));
     const std::string path = platform::JoinPath(options.Images, bundle);
-    if (!options.Force && AsItIs(path, members, keys, earlierIn[bundle])) {
+    const auto earlierKeys = earlierIn.find(bundle);
+    if (!options.Force && earlierKeys != earlierIn.end() &&
+        AsItIs(path, members, keys, earlierKeys->second)) {
       for (const BundledImage* image : members) image->Indices->Bundle = bundle;
-      continue;
+      return std::nullopt;
     }
     std::vector<std::pair<std::string, std::string>> entries;
     std::vector<const BundledImage*> held;
@@ -73,13 +81,18 @@ bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bund
       held.push_back(image);
     }
     const ConversionResult written = WholeTarget(path, true).Write(IndexBundle(entries));
-    if (written.Result != ConversionResult::Outcome::Converted) {
-      messages.Problem(path, written.Reason.Text);
-      allWritten = false;
-      continue;
-    }
+    if (written.Result != ConversionResult::Outcome::Converted) return written.Reason.Text;
     for (const BundledImage* image : held) image->Indices->Bundle = bundle;
-  }
+    return std::nullopt;
+  };
+  bool allWritten = true;
+  RunInOrder<std::optional<std::string>>(
+      work.size(), options.Workers, write,
+      [&](std::size_t i, const std::optional<std::string>& problem) {
+        if (!problem) return;
+        messages.Problem(platform::JoinPath(options.Images, work[i].first), *problem);
+        allWritten = false;
+      });
   return allWritten;
 }
 

@@ -44,6 +44,7 @@ struct BundleOptions {
   bool Flip = false;   // the images were written with --flip
   bool Force = false;  // every bundle written again
   std::vector<std::string> PaletteDirs;
+  unsigned Workers = 1;  // bundles written at once
 };
 
 // Writes the bundles of `images` (of `bundles`) that are not as the page

@@ -76,10 +76,20 @@ std::string IndexText(std::int32_t width, std::int32_t height, bool flip,
 
 std::vector<unsigned char> IndexBundle(
     const std::vector<std::pair<std::string, std::string>>& images) {
-  std::string script(BundleStart);
+  std::vector<std::string> addresses;
+  std::size_t size = BundleStart.size() + BundleEnd.size();
   for (const auto& [address, text] : images) {
-    script += (script.size() == BundleStart.size() ? "\n" : ",\n") + JsonText(address) + ":\"";
-    script += text;
+    addresses.push_back(JsonText(address));
+    size += addresses.back().size() + text.size() + 5;
+  }
+  std::string script;
+  script.reserve(size);
+  script += BundleStart;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    script += i == 0 ? "\n" : ",\n";
+    script += addresses[i];
+    script += ":\"";
+    script += images[i].second;
     script += '"';
   }
   script += BundleEnd;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "matkit/cli/gallery_indices.h"
+#include "matkit/cli/gallery_page.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/search.h"
@@ -76,19 +77,27 @@ GalleryRecord ReadGalleryRecord(const std::string& path) {
 }
 
 std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record) {
-  json images = json::array();
+  // Written by hand, not built as a JSON value: a gallery of 20,000 images
+  // writes its record after every image, on one thread.
+  std::string text = "{\n \"generator\": " + JsonText(Generator) +
+                     ",\n \"version\": " + JsonText(support::VersionText) +
+                     ",\n \"flip\": " + (record.Flip ? "true" : "false") + ",\n \"images\": [";
+  bool first = true;
   for (const RecordedImage& image : record.Images()) {
-    images.push_back({{"name", image.Name},
-                      {"source", image.Source},
-                      {"palette", image.Palette.value_or("")},
-                      {"size", image.Size},
-                      {"indices", image.Indices}});
+    text += first ? "\n  {\"name\": " : ",\n  {\"name\": ";
+    first = false;
+    text += JsonText(image.Name);
+    text += ", \"source\": ";
+    text += JsonText(image.Source);
+    text += ", \"palette\": ";
+    text += JsonText(image.Palette.value_or(""));
+    text += ", \"size\": ";
+    text += std::to_string(image.Size);
+    text += ", \"indices\": ";
+    text += JsonText(image.Indices);
+    text += '}';
   }
-  const json whole = {{"generator", Generator},
-                      {"version", support::VersionText},
-                      {"flip", record.Flip},
-                      {"images", images}};
-  const std::string text = whole.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
+  text += "\n ]\n}\n";
   return {text.begin(), text.end()};
 }
 
