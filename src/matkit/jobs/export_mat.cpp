@@ -72,7 +72,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   MatDescription mat = formats::DescribeMat(bytes);
   if (!mat.Readable) return Failure(mat.Problems.front());
   if (auto same = target.SameAs(source)) return *same;
-  PaletteSource palette = PaletteOfMat(source, mat, request.Palettes);
+  PaletteSource palette = PaletteOfMat(source.Name(), bytes, mat, request.Palettes);
   if (palette.Fault) return Failure(*palette.Fault);
   mat.Warnings.insert(mat.Warnings.end(), palette.Warnings.begin(), palette.Warnings.end());
 

@@ -61,7 +61,7 @@ FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
                                          formats::PixelsNeeded(*mat.Width, *mat.Height));
     }
     if (mat.PaletteData) {
-      report.Palette = PaletteOfMat(source, mat, places);
+      report.Palette = PaletteOfMat(source.Name(), source, mat, places);
       if (auto problem = PaletteProblem(*report.Palette, report.Used)) {
         report.Problems.push_back(std::move(*problem));
       }

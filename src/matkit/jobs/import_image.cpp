@@ -81,7 +81,7 @@ formats::Result<TargetPalette> MatWithPixels(CheckedFile& file, const PalettePla
   if (auto other = formats::WrongKind(file, {formats::FileKind::Mat})) return *other;
   const formats::MatDescription mat = formats::DescribeMat(file);
   if (!mat.Readable) return mat.Problems.front();
-  PaletteSource source = PaletteOfMat(file, mat, places);
+  PaletteSource source = PaletteOfMat(file.Name(), file, mat, places);
   if (source.Fault) return *source.Fault;
   TargetPalette target = TargetFrom(std::move(source), true);
   Replaced texture = TextureOf(file, mat);

@@ -18,7 +18,7 @@ formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& p
   if (auto other = formats::WrongKind(file, {formats::FileKind::Mat})) return *other;
   const formats::MatDescription mat = formats::DescribeMat(file);
   if (!mat.Readable) return mat.Problems.front();
-  PaletteSource palette = PaletteOfMat(file, mat, places);
+  PaletteSource palette = PaletteOfMat(file.Name(), file, mat, places);
   if (palette.Fault) return *palette.Fault;
   MatPicture read;
   formats::Picture& picture = read.Picture;

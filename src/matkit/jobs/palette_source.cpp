@@ -255,15 +255,15 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
   return search;
 }
 
-PaletteSource PaletteOfMat(support::CheckedFile& source, const formats::MatDescription& mat,
-                           const PalettePlaces& places) {
+PaletteSource PaletteOfMat(const std::string& file, support::ByteSource& bytes,
+                           const formats::MatDescription& mat, const PalettePlaces& places) {
   if (mat.PaletteName) {
-    return NamedSource(source.Name(), platform::TextFromFile(*mat.PaletteName), places);
+    return NamedSource(file, platform::TextFromFile(*mat.PaletteName), places);
   }
   PaletteSource palette;
-  palette.File = source.Name();
+  palette.File = file;
   palette.Kind = "the internal palette of a MAT file";
-  formats::PaletteTriplets triplets = formats::ReadTriplets(source, *mat.PaletteData);
+  formats::PaletteTriplets triplets = formats::ReadTriplets(bytes, *mat.PaletteData);
   if (triplets.CutShort) {
     palette.Fault =
         Problem{ProblemCode::PaletteCutShort, "palette cut short by the end of the file"};
@@ -320,7 +320,7 @@ formats::Result<PaletteSource> PaletteOfFile(const std::string& path, const Pale
         return mat.Problems.empty() ? Problem{ProblemCode::PaletteMissing, "no palette entry"}
                                     : mat.Problems.front();
       }
-      PaletteSource palette = PaletteOfMat(file, mat, places);
+      PaletteSource palette = PaletteOfMat(file.Name(), bytes, mat, places);
       if (palette.Fault) return *palette.Fault;
       return palette;
     }

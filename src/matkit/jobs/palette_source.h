@@ -65,10 +65,11 @@ struct PaletteSource {
 };
 
 // The palette of a described MAT file that has a palette entry: its own
-// colours, read from `source` (the open MAT file), or the palette file its
-// NAME finds. Where it cannot be had whole, or has no entries, Fault says why.
-PaletteSource PaletteOfMat(support::CheckedFile& source, const formats::MatDescription& mat,
-                           const PalettePlaces& places);
+// colours, read from `bytes` (the MAT file named `file`, or a read ahead of
+// it), or the palette file its NAME finds. Where it cannot be had whole, or
+// has no entries, Fault says why.
+PaletteSource PaletteOfMat(const std::string& file, support::ByteSource& bytes,
+                           const formats::MatDescription& mat, const PalettePlaces& places);
 
 // The palette file the MAT file at `path` names, where it names one that
 // is found; nothing for a MAT file with its own colours or one unreadable.
