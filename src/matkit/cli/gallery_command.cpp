@@ -232,7 +232,8 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
     if (!tiles[i].Broken)
       bundled.push_back({platform::BareName(task.Target), task.Source, &made[i].Indices});
   }
-  const BundleOptions bundling{images, options.Flip, options.Force, options.PaletteDirs};
+  const BundleOptions bundling{images, options.Flip, options.Force, options.PaletteDirs,
+                               options.Workers};
   if (!WriteIndexBundles(bundled, bundles, earlier, bundling, messages)) code = 1;
 
   const std::string page = platform::JoinPath(options.Output, "index.html");

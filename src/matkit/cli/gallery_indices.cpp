@@ -1,7 +1,9 @@
 #include "matkit/cli/gallery_indices.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "formats/pixels/picture.h"
@@ -22,28 +24,36 @@ constexpr std::string_view LoneStart = "matkitIndices(document.currentScript,\""
 
 constexpr std::size_t ImagesABundle = 64;
 
+// The base64 digits of every 12 bits, two characters each.
+const std::array<std::array<char, 2>, 4096>& DigitPairs() {
+  static const std::array<std::array<char, 2>, 4096> pairs = [] {
+    static constexpr char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::array<std::array<char, 2>, 4096> made{};
+    for (std::size_t i = 0; i < made.size(); ++i) made[i] = {digits[i >> 6], digits[i & 63]};
+    return made;
+  }();
+  return pairs;
+}
+
 // Base64 of `bytes` into `out`, which has room for it: written by pointer,
-// a group of three bytes at a time (a string appended to a character at a
-// time costs several times as much, and a gallery writes one a texture).
+// three bytes at a time through a table of digit pairs (a gallery writes
+// the indices of every texture).
 void Base64(const std::vector<unsigned char>& bytes, char* out) {
-  static constexpr char Digits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto& pairs = DigitPairs();
   const unsigned char* in = bytes.data();
   const unsigned char* const end = in + bytes.size() / 3 * 3;
-  for (; in != end; in += 3) {
+  for (; in != end; in += 3, out += 4) {
     const unsigned group = unsigned{in[0]} << 16 | unsigned{in[1]} << 8 | in[2];
-    *out++ = Digits[group >> 18];
-    *out++ = Digits[(group >> 12) & 63];
-    *out++ = Digits[(group >> 6) & 63];
-    *out++ = Digits[group & 63];
+    std::memcpy(out, pairs[group >> 12].data(), 2);
+    std::memcpy(out + 2, pairs[group & 4095].data(), 2);
   }
   const std::size_t left = bytes.size() % 3;
   if (left == 0) return;
   const unsigned group = unsigned{in[0]} << 16 | (left == 2 ? unsigned{in[1]} << 8 : 0u);
-  *out++ = Digits[group >> 18];
-  *out++ = Digits[(group >> 12) & 63];
-  *out++ = left == 2 ? Digits[(group >> 6) & 63] : '=';
-  *out = '=';
+  std::memcpy(out, pairs[group >> 12].data(), 2);
+  out[2] = left == 2 ? pairs[group & 4095][0] : '=';
+  out[3] = '=';
 }
 
 }  // namespace
