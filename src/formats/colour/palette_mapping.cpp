@@ -51,10 +51,8 @@ bool Aligned(const Picture& picture, const PaletteLookup& lookup, std::size_t en
   return true;
 }
 
-// A dithered level rounded, within 0 to 255.
-unsigned char Level(double value) {
-  return static_cast<unsigned char>(std::clamp(value, 0.0, 255.0) + 0.5);
-}
+// A dithered level (within 0 to 255) rounded.
+unsigned char Level(double value) { return static_cast<unsigned char>(value + 0.5); }
 
 // The largest difference of the pixels moved from their own colours,
 // squared: its root, taken once, is the root of the largest. Each pixel's
@@ -107,15 +105,18 @@ class Spread {
     std::swap(Here_, Below_);
     std::fill(Below_.begin(), Below_.end(), std::array<double, 3>{});
   }
-  // The colour wanted at column `x`: the pixel's own with what reached it.
+  // The colour wanted at column `x`: the pixel's own with what reached it,
+  // each level kept within 0 to 255.
   std::array<double, 3> Wanted(std::size_t x, const Pixel& pixel) const {
     const std::array<double, 3>& reached = Here_[x + 1];
-    return {pixel.Red + reached[0], pixel.Green + reached[1], pixel.Blue + reached[2]};
+    return {std::clamp(pixel.Red + reached[0], 0.0, 255.0),
+            std::clamp(pixel.Green + reached[1], 0.0, 255.0),
+            std::clamp(pixel.Blue + reached[2], 0.0, 255.0)};
   }
   // What `entry` at column `x` lacks of `wanted`, spread to the pixels after.
   void Spill(std::size_t x, const std::array<double, 3>& wanted, const unsigned char* entry) {
     for (std::size_t c = 0; c < 3; ++c) {
-      const double error = std::clamp(wanted[c], 0.0, 255.0) - entry[c];
+      const double error = wanted[c] - entry[c];
       Here_[x + 2][c] += error * (7.0 / 16);
       Below_[x][c] += error * (3.0 / 16);
       Below_[x + 1][c] += error * (5.0 / 16);
