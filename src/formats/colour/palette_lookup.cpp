@@ -154,12 +154,7 @@ Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
   }
   Candidates_.clear();
   Sift(box, {WideCandidates_.data() + wide.Start, wide.Count}, Labs_, Candidates_);
-  const std::uint32_t number = CellsMade_++;
-  if (number >> ChunkBits == Chunks_.size()) {
-    Chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(CellColours << ChunkBits));
-  }
-  unsigned char* answers =
-      Chunks_[number >> ChunkBits].get() + (number & ((1u << ChunkBits) - 1)) * CellColours;
+  std::array<unsigned char, CellColours> answers;
   double farthest = 0;
   for (std::size_t i = 0; i < CellColours; ++i) {
     double best = Infinity;
@@ -178,7 +173,20 @@ Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
   // Rounded up: a bound.
   const auto rounded = static_cast<float>(std::sqrt(farthest));
   Cell& cell = Cells_[wide.Cells - 1 + CellOf(colour)];
-  cell = {number + 1, std::nextafter(rounded, std::numeric_limits<float>::infinity())};
+  cell.Farthest = std::nextafter(rounded, std::numeric_limits<float>::infinity());
+  if (std::all_of(answers.begin(), answers.end(),
+                  [&](unsigned char answer) { return answer == answers[0]; })) {
+    cell.Answers = Uniform | answers[0];
+  } else {
+    const std::uint32_t number = CellsMade_++;
+    if (number >> ChunkBits == Chunks_.size()) {
+      Chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(CellColours << ChunkBits));
+    }
+    std::copy(
+        answers.begin(), answers.end(),
+        Chunks_[number >> ChunkBits].get() + (number & ((1u << ChunkBits) - 1)) * CellColours);
+    cell.Answers = number + 1;
+  }
   return {answers[ColourInCell(colour)], cell.Farthest};
 }
 

@@ -75,16 +75,21 @@ class PaletteLookup {
   Nearest NearestTo(std::uint32_t colour) {
     if (const std::uint32_t cells = Wide_[WideOf(colour)].Cells; cells != 0) {
       const Cell& cell = Cells_[cells - 1 + CellOf(colour)];
+      if ((cell.Answers & Uniform) != 0)
+        return {static_cast<unsigned char>(cell.Answers), cell.Farthest};
       if (cell.Answers != 0)
         return {AnswersOf(cell.Answers - 1)[ColourInCell(colour)], cell.Farthest};
     }
     return MakeCell(colour);
   }
-  // Asks the processor for what NearestTo(colour) reads, for a colour a few
-  // pixels ahead: the cells of a photograph lie beyond its cache.
+  // Asks the processor for the answers NearestTo(colour) reads, for a colour
+  // a few pixels ahead: the cells of a photograph lie beyond its cache. (The
+  // cell itself, 8 bytes of 512 its wide cell holds, is mostly at hand.)
   void Prefetch(std::uint32_t colour) const {
     if (const std::uint32_t cells = Wide_[WideOf(colour)].Cells; cells != 0) {
-      __builtin_prefetch(&Cells_[cells - 1 + CellOf(colour)]);
+      const Cell& cell = Cells_[cells - 1 + CellOf(colour)];
+      if (cell.Answers != 0 && (cell.Answers & Uniform) == 0)
+        __builtin_prefetch(AnswersOf(cell.Answers - 1) + ColourInCell(colour));
     }
   }
 
@@ -108,10 +113,15 @@ class PaletteLookup {
     std::uint32_t Start = 0;  // its entries in WideCandidates_
     std::uint32_t Count = 0;
   };
+  // A cell whose 64 colours share one nearest entry (a palette's entries lie
+  // far apart: many do) holds it itself, and its lookups read nothing more.
   struct Cell {
-    std::uint32_t Answers = 0;  // 1 + its number in the order made; 0: not yet made
-    float Farthest = 0;         // the largest difference of a colour from its entry
+    // 1 + the number of its answers in the order made; Uniform | the entry
+    // of all its colours; 0: not yet made.
+    std::uint32_t Answers = 0;
+    float Farthest = 0;  // the largest difference of a colour from its entry
   };
+  static constexpr std::uint32_t Uniform = std::uint32_t{1} << 31;
   static constexpr std::size_t WideCount = 4096;
   static constexpr std::size_t CellsAWide = 64;
   static constexpr std::size_t CellColours = 64;
