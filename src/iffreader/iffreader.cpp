@@ -69,6 +69,7 @@ std::int32_t HeaderReader::HeaderNearEnd(ByteSource& file, std::int32_t position
     Start_ = position;
     Length_ = file.ReadAt(position, Piece_.get(), PieceSize);
     ReachesEnd_ = Length_ < PieceSize;
+    Whole_ = static_cast<std::uint32_t>(std::max(Length_ - EntryHeaderSize + 1, 0));
     if (position + std::int64_t{EntryHeaderSize} <= PieceEnd()) {
       header = Piece_.get();
       return EntryHeaderSize;

@@ -26,6 +26,7 @@ class HeaderReader {
  public:
   void Forget() {
     Length_ = 0;
+    Whole_ = 0;
     ReachesEnd_ = false;
   }
 
@@ -34,8 +35,10 @@ class HeaderReader {
   // at them: into the piece, or into `tail` near the end of the file.
   std::int32_t HeaderAt(support::ByteSource& file, std::int32_t position,
                         unsigned char (&tail)[EntryHeaderSize], const unsigned char*& header) {
-    if (position >= Start_ && position + std::int64_t{EntryHeaderSize} <= PieceEnd()) {
-      header = Piece_.get() + (position - Start_);
+    // One comparison: a position before the piece wraps to a large number.
+    const auto into = static_cast<std::uint32_t>(position - Start_);
+    if (into < Whole_) {
+      header = Piece_.get() + into;
       return EntryHeaderSize;
     }
     return HeaderNearEnd(file, position, tail, header);
@@ -50,6 +53,7 @@ class HeaderReader {
   std::unique_ptr<unsigned char[]> Piece_;
   std::int32_t Start_ = 0;
   std::int32_t Length_ = 0;
+  std::uint32_t Whole_ = 0;  // the positions from Start_ on whose whole header the piece holds
   bool ReachesEnd_ = false;  // the piece holds everything up to the end of the file
 };
 
@@ -121,7 +125,9 @@ inline bool WalkStep(support::ByteSource& file, HeaderReader& headers, WalkPosit
       if (size < 0) {
         ended = true;
       } else {
-        pos = CheckedAdd(pos, CheckedAdd(size, 4));
+        // The length and the four bytes of the length field at once: either
+        // sum out of range is the same error.
+        pos = support::CheckedNarrow(std::int64_t{pos} + size + 4);
       }
     }
   }

@@ -89,13 +89,27 @@ struct Found {
   bool Pal = false;
   std::optional<ChunkInfo> AfterPal;
 
+  // Most entries of a long file are none of these: each is compared, and
+  // nothing is written.
   void Note(const ChunkInfo& entry) {
-    if (Pal && !AfterPal) AfterPal = entry;
-    Bitm = Bitm || SameId(entry.ID, mat_layout::Bitm);
-    Pal = Pal || SameId(entry.ID, mat_layout::Pal);
-    if (!Info && SameId(entry.ID, mat_layout::Info)) Info = entry;
-    if (!Pixels && SameId(entry.ID, mat_layout::Pxls)) Pixels = entry;
+    if (AwaitingAfterPal_) {
+      AfterPal = entry;
+      AwaitingAfterPal_ = false;
+    }
+    if (SameId(entry.ID, mat_layout::Bitm)) {
+      Bitm = true;
+    } else if (SameId(entry.ID, mat_layout::Pal)) {
+      AwaitingAfterPal_ = !Pal;
+      Pal = true;
+    } else if (SameId(entry.ID, mat_layout::Info)) {
+      if (!Info) Info = entry;
+    } else if (SameId(entry.ID, mat_layout::Pxls)) {
+      if (!Pixels) Pixels = entry;
+    }
   }
+
+ private:
+  bool AwaitingAfterPal_ = false;
 };
 
 void DescribePalette(ByteSource& file, const Found& found, MatDescription& mat) {
