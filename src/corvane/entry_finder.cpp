@@ -19,10 +19,18 @@ bool EntryFinder::Step() {
     Ended_ = true;
     return false;
   }
-  if (FollowedSeen_ && !Following_) Following_ = info;
-  if (SameId(info.ID, Followed_)) FollowedSeen_ = true;
+  // Most entries of a long file are none of these: each is compared, and
+  // nothing is written.
+  if (AwaitingFollowing_) {
+    Following_ = info;
+    AwaitingFollowing_ = false;
+  } else if (!FollowedSeen_ && SameId(info.ID, Followed_)) {
+    FollowedSeen_ = AwaitingFollowing_ = true;
+  }
   for (Wanted& wanted : Wanted_) {
-    if (!wanted.First && SameId(wanted.ID, info.ID)) wanted.First = info;
+    if (!SameId(wanted.ID, info.ID)) continue;
+    if (!wanted.First) wanted.First = info;
+    break;  // the identifiers wanted differ
   }
   return true;
 }

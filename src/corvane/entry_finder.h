@@ -39,6 +39,7 @@ class EntryFinder {
   std::vector<Wanted> Wanted_;
   ChunkId Followed_;
   bool FollowedSeen_ = false;
+  bool AwaitingFollowing_ = false;  // the entry just walked was the first followed one
   std::optional<ChunkInfo> Following_;
   bool Ended_ = false;
 };
