@@ -51,21 +51,30 @@ void LookWhileWriting() {
 
 void PutAFileThere() { matgen::WriteFile(Now.PutThere, OldBytes); }
 
-class WholeTargetTest : public ::testing::TestWithParam<bool> {
+// How the file is written: unnamed and named by its descriptor, unnamed and
+// named through /proc, or under a temporary name.
+enum class Way { ByDescriptor, ThroughProc, TemporaryName };
+
+void WriteTheWay(Way way) {
+  platform::test_hooks::UnnamedFilesUnsupported = way == Way::TemporaryName;
+  platform::test_hooks::NamingByDescriptorRefused = way == Way::ThroughProc;
+}
+
+class WholeTargetTest : public ::testing::TestWithParam<Way> {
  protected:
   void SetUp() override {
     Now = {Dir.Path(), {}, false, ""};
-    platform::test_hooks::UnnamedFilesUnsupported = !GetParam();
+    WriteTheWay(GetParam());
     platform::test_hooks::BeforeWrite = LookWhileWriting;
   }
   void TearDown() override {
-    platform::test_hooks::UnnamedFilesUnsupported = false;
+    WriteTheWay(Way::ByDescriptor);
     platform::test_hooks::BeforeWrite = nullptr;
     platform::test_hooks::BeforeNaming = nullptr;
     platform::test_hooks::BeforeRename = nullptr;
   }
 
-  bool Unnamed() const { return GetParam(); }
+  bool Unnamed() const { return GetParam() != Way::TemporaryName; }
 
   // A file appears at `path` while the target is written: before the file
   // is named, or before the rename that puts it in place.
@@ -173,13 +182,13 @@ void Interrupt() { ::raise(SIGTERM); }
 TEST_P(WholeTargetTest, AnInterruptLeavesNoTemporaryBehind) {
   Dir.Write("old.bmp", OldBytes);
   const std::string target = Dir / "old.bmp";
-  const bool unnamed = Unnamed();
+  const Way way = GetParam();
   for (void (**hook)() :
        {&platform::test_hooks::BeforeWrite, &platform::test_hooks::BeforeRename}) {
     EXPECT_EXIT(
         {
           platform::RemoveTemporariesOnInterrupt();
-          platform::test_hooks::UnnamedFilesUnsupported = !unnamed;
+          WriteTheWay(way);
           platform::test_hooks::BeforeWrite = nullptr;
           *hook = Interrupt;
           WholeTarget(target, true).Write(NewBytes);
@@ -190,9 +199,12 @@ TEST_P(WholeTargetTest, AnInterruptLeavesNoTemporaryBehind) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(UnnamedFiles, WholeTargetTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& which) {
-                           return which.param ? "Unnamed" : "Named";
+INSTANTIATE_TEST_SUITE_P(UnnamedFiles, WholeTargetTest,
+                         ::testing::Values(Way::ByDescriptor, Way::ThroughProc, Way::TemporaryName),
+                         [](const ::testing::TestParamInfo<Way>& which) {
+                           return which.param == Way::ByDescriptor  ? "Unnamed"
+                                  : which.param == Way::ThroughProc ? "UnnamedThroughProc"
+                                                                    : "Named";
                          });
 
 }  // namespace

@@ -23,6 +23,9 @@ extern std::int64_t SpliceIntoFileRefusedAfter;
 // When set: CreateUnnamedFile answers ErrorNotSupported, as on a file system
 // (or a system) without unnamed files.
 extern bool UnnamedFilesUnsupported;
+// When set: NameFile names an unnamed file through /proc, as where the
+// system refuses to name it by its descriptor alone.
+extern bool NamingByDescriptorRefused;
 
 // Called by WriteAll, NameFile and RenameFile before they act: a test looks
 // at the folder while a file is written, or puts a file where one is about to
