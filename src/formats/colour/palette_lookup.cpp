@@ -67,7 +67,15 @@ void PaletteLookup::Make(std::span<const unsigned char> palette, const EntrySet&
   Wide_ = {};
   WideCandidates_.clear();
   Cells_.clear();
-  CellsMade_ = 0;
+  if (Chunks_.empty()) {
+    Chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(CellColours << ChunkBits));
+    for (std::size_t entry = 0; entry < 256; ++entry) {
+      std::fill_n(Chunks_[0].get() + entry * CellColours, CellColours,
+                  static_cast<unsigned char>(entry));
+    }
+  }
+  static_assert((std::size_t{1} << ChunkBits) == 256, "a chunk of one entry each");
+  CellsMade_ = 1u << ChunkBits;
   Free_.clear();
   for (std::size_t i = 0; i < Entries(); ++i) {
     if (!Reserved_[i]) Free_.push_back(static_cast<unsigned char>(i));
@@ -176,7 +184,7 @@ Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
   cell.Farthest = std::nextafter(rounded, std::numeric_limits<float>::infinity());
   if (std::all_of(answers.begin(), answers.end(),
                   [&](unsigned char answer) { return answer == answers[0]; })) {
-    cell.Answers = Uniform | answers[0];
+    cell.Answers = std::uint32_t{answers[0]} + 1;
   } else {
     const std::uint32_t number = CellsMade_++;
     if (number >> ChunkBits == Chunks_.size()) {

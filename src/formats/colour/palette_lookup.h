@@ -75,8 +75,6 @@ class PaletteLookup {
   Nearest NearestTo(std::uint32_t colour) {
     if (const std::uint32_t cells = Wide_[WideOf(colour)].Cells; cells != 0) {
       const Cell& cell = Cells_[cells - 1 + CellOf(colour)];
-      if ((cell.Answers & Uniform) != 0)
-        return {static_cast<unsigned char>(cell.Answers), cell.Farthest};
       if (cell.Answers != 0)
         return {AnswersOf(cell.Answers - 1)[ColourInCell(colour)], cell.Farthest};
     }
@@ -88,8 +86,7 @@ class PaletteLookup {
   void Prefetch(std::uint32_t colour) const {
     if (const std::uint32_t cells = Wide_[WideOf(colour)].Cells; cells != 0) {
       const Cell& cell = Cells_[cells - 1 + CellOf(colour)];
-      if (cell.Answers != 0 && (cell.Answers & Uniform) == 0)
-        __builtin_prefetch(AnswersOf(cell.Answers - 1) + ColourInCell(colour));
+      if (cell.Answers != 0) __builtin_prefetch(AnswersOf(cell.Answers - 1) + ColourInCell(colour));
     }
   }
 
@@ -113,15 +110,10 @@ class PaletteLookup {
     std::uint32_t Start = 0;  // its entries in WideCandidates_
     std::uint32_t Count = 0;
   };
-  // A cell whose 64 colours share one nearest entry (a palette's entries lie
-  // far apart: many do) holds it itself, and its lookups read nothing more.
   struct Cell {
-    // 1 + the number of its answers in the order made; Uniform | the entry
-    // of all its colours; 0: not yet made.
-    std::uint32_t Answers = 0;
-    float Farthest = 0;  // the largest difference of a colour from its entry
+    std::uint32_t Answers = 0;  // 1 + the number of its answers; 0: not yet made
+    float Farthest = 0;         // the largest difference of a colour from its entry
   };
-  static constexpr std::uint32_t Uniform = std::uint32_t{1} << 31;
   static constexpr std::size_t WideCount = 4096;
   static constexpr std::size_t CellsAWide = 64;
   static constexpr std::size_t CellColours = 64;
@@ -166,6 +158,10 @@ class PaletteLookup {
   std::vector<Cell> Cells_;  // CellsAWide a wide cell made
   // The answers of the cells made, CellColours a cell, in chunks of 256
   // cells: memory grows with the cells a run meets, and nothing is moved.
+  // The first chunk holds answers of one entry each, entry k's k-th: a cell
+  // whose colours all share one entry (a palette's entries lie far apart:
+  // many do) takes those, with no answers of its own, and its lookups read
+  // the few at hand, as the others'.
   static constexpr unsigned ChunkBits = 8;
   const unsigned char* AnswersOf(std::uint32_t cell) const {
     return Chunks_[cell >> ChunkBits].get() + (cell & ((1u << ChunkBits) - 1)) * CellColours;
