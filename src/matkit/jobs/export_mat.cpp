@@ -94,10 +94,13 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   }
   support::MemoryBytes inMemory(small);
   std::vector<unsigned char> table = palette.Triplets;
+  // The entries used only for a caller that asks for them (a store a
+  // pixel); the highest alone takes a fraction of that.
   std::optional<formats::EntrySet> used;
-  if (!small.empty()) used = formats::UsedEntries(inMemory, 0, needed);
-  const unsigned char highest =
-      used ? formats::HighestEntry(*used) : formats::HighestIndex(source, pixels, needed);
+  if (exported && !small.empty()) used = formats::UsedEntries(inMemory, 0, needed);
+  const unsigned char highest = used             ? formats::HighestEntry(*used)
+                                : !small.empty() ? formats::HighestIndex(inMemory, 0, needed)
+                                                 : formats::HighestIndex(source, pixels, needed);
   if (auto beyond = IndexBeyond(palette, highest)) {
     beyond->Text += ": entries " + std::to_string(table.size() / 3) + " to " +
                     std::to_string(highest) + " written black";
