@@ -70,7 +70,7 @@ void PaletteLookup::Make(std::span<const unsigned char> palette, const EntrySet&
   if (Chunks_.empty()) {
     Chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(CellColours << ChunkBits));
     for (std::size_t entry = 0; entry < 256; ++entry) {
-      std::fill_n(Chunks_[0].get() + entry * CellColours, CellColours,
+      std::fill_n(AnswersOf(static_cast<std::uint32_t>(entry)), CellColours,
                   static_cast<unsigned char>(entry));
     }
   }
@@ -190,9 +190,7 @@ Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
     if (number >> ChunkBits == Chunks_.size()) {
       Chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(CellColours << ChunkBits));
     }
-    std::copy(
-        answers.begin(), answers.end(),
-        Chunks_[number >> ChunkBits].get() + (number & ((1u << ChunkBits) - 1)) * CellColours);
+    std::copy(answers.begin(), answers.end(), AnswersOf(number));
     cell.Answers = number + 1;
   }
   return {answers[ColourInCell(colour)], cell.Farthest};

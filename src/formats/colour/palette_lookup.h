@@ -163,7 +163,8 @@ class PaletteLookup {
   // many do) takes those, with no answers of its own, and its lookups read
   // the few at hand, as the others'.
   static constexpr unsigned ChunkBits = 8;
-  const unsigned char* AnswersOf(std::uint32_t cell) const {
+  // (The answers are the lookup's cache, written as cells are made.)
+  unsigned char* AnswersOf(std::uint32_t cell) const {
     return Chunks_[cell >> ChunkBits].get() + (cell & ((1u << ChunkBits) - 1)) * CellColours;
   }
   std::vector<std::unique_ptr<unsigned char[]>> Chunks_;

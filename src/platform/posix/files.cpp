@@ -273,44 +273,30 @@ int CreateUnnamedFile(const std::string& directory, NativeFile& file) {
 }
 
 namespace {
-
 // Whether the system names a file by its descriptor alone: it does for a
 // program that may search every folder (and, on newer systems, for the one
 // that made the file), else it answers as if there were no such file.
 // Learnt at the first refusal; the way through /proc costs a walk of it.
 std::atomic<bool> DescriptorNamingRefused{false};
-
-enum class ByDescriptor { Named, Failed, Refused };
-
-ByDescriptor NameByDescriptor(int descriptor, const std::string& name, int& error) {
-  if (DescriptorNamingRefused.load(std::memory_order_relaxed) ||
-      CORVANE_TEST_SETTING(NamingByDescriptorRefused, false)) {
-    return ByDescriptor::Refused;
-  }
-  if (::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
-    return ByDescriptor::Named;
-  }
-  if (errno == ENOENT || errno == EPERM || errno == EINVAL) return ByDescriptor::Refused;
-  error = MapErrno(errno, name);
-  return ByDescriptor::Failed;
-}
-
 }  // namespace
 
 int NameFile(NativeFile file, const std::string& name) {
   CORVANE_TEST_HOOK(BeforeNaming);
-  int error = 0;
-  const ByDescriptor tried = NameByDescriptor(Descriptor(file), name, error);
-  if (tried == ByDescriptor::Failed) return error;
-  if (tried == ByDescriptor::Refused) {
-    const std::string self = "/proc/self/fd/" + std::to_string(Descriptor(file));
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      return MapErrno(errno, name);
+  const bool byDescriptor = !DescriptorNamingRefused.load(std::memory_order_relaxed) &&
+                            !CORVANE_TEST_SETTING(NamingByDescriptorRefused, false);
+  if (byDescriptor) {
+    if (::linkat(Descriptor(file), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+      posix::NoteCreated(name);
+      return 0;
     }
-    // Named there where the descriptor was refused: the system's rule.
-    if (!CORVANE_TEST_SETTING(NamingByDescriptorRefused, false))
-      DescriptorNamingRefused.store(true, std::memory_order_relaxed);
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return MapErrno(errno, name);
   }
+  const std::string self = "/proc/self/fd/" + std::to_string(Descriptor(file));
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return MapErrno(errno, name);
+  }
+  // Named there where the descriptor was refused: the system's rule.
+  if (byDescriptor) DescriptorNamingRefused.store(true, std::memory_order_relaxed);
   posix::NoteCreated(name);
   return 0;
 }
