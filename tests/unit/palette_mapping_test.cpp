@@ -132,6 +132,77 @@ TEST(PaletteMapping, DitheringGivesEachPixelTheIndexFloydSteinbergGives) {
                                      0, 2, 0, 0, 2}));
 }
 
+// Floyd–Steinberg as the textbook runs it, one pixel's difference spread at
+// a time into a table of the whole picture, each wanted colour's nearest
+// entry found by comparing every entry: the mapping gives every pixel the
+// same entry, at widths from 1 to 17 and on rows of every length, with
+// pixels of the palette's own colours among them (they keep their entry and
+// spread nothing).
+TEST(PaletteMapping, DitheringGivesEveryPixelTheEntryTheTextbookRunGives) {
+  std::uint32_t seed = 4242;
+  const auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<unsigned char>(seed >> 24);
+  };
+  Bytes palette;
+  for (int i = 0; i < 3 * 24; ++i) palette.push_back(random());
+  std::vector<Lab> labs;
+  for (std::size_t entry = 0; entry < 24; ++entry) {
+    labs.push_back(LabOf(palette[3 * entry], palette[3 * entry + 1], palette[3 * entry + 2]));
+  }
+  const auto nearest = [&](const Lab& lab) {
+    std::size_t best = 0;
+    for (std::size_t entry = 1; entry < labs.size(); ++entry) {
+      if (SquaredDifference(lab, labs[entry]) < SquaredDifference(lab, labs[best])) best = entry;
+    }
+    return best;
+  };
+  for (const std::size_t width : {1U, 2U, 3U, 5U, 17U}) {
+    const std::size_t height = 240 / width;
+    std::vector<std::array<unsigned char, 4>> pixels;
+    for (std::size_t i = 0; i < width * height; ++i) {
+      if (random() < 26) {
+        const std::size_t entry = 3 * (random() % 24);
+        pixels.push_back({palette[entry], palette[entry + 1], palette[entry + 2], 255});
+      } else {
+        pixels.push_back({random(), random(), random(), 255});
+      }
+    }
+    const Mapping dithered = MapOntoPalette(InColour(static_cast<std::int32_t>(width), pixels),
+                                            palette, {}, {true, std::nullopt, {}});
+    // The differences reaching each pixel, a column of margin on each side.
+    std::vector<std::array<double, 3>> reached((width + 2) * (height + 1));
+    const auto at = [&](std::size_t x, std::size_t y) -> std::array<double, 3>& {
+      return reached[y * (width + 2) + x + 1];
+    };
+    for (std::size_t y = 0; y < height; ++y) {
+      for (std::size_t x = 0; x < width; ++x) {
+        const auto& pixel = pixels[y * width + x];
+        const std::size_t own = nearest(LabOf(pixel[0], pixel[1], pixel[2]));
+        if (SquaredDifference(LabOf(pixel[0], pixel[1], pixel[2]), labs[own]) == 0) {
+          ASSERT_EQ(dithered.Indices[y * width + x], own) << width << " wide, at " << x << "," << y;
+          continue;
+        }
+        std::array<double, 3> wanted;
+        unsigned char level[3];
+        for (std::size_t c = 0; c < 3; ++c) {
+          wanted[c] = std::clamp(pixel[c] + at(x, y)[c], 0.0, 255.0);
+          level[c] = static_cast<unsigned char>(std::lround(wanted[c]));
+        }
+        const std::size_t entry = nearest(LabOf(level[0], level[1], level[2]));
+        ASSERT_EQ(dithered.Indices[y * width + x], entry) << width << " wide, at " << x << "," << y;
+        for (std::size_t c = 0; c < 3; ++c) {
+          const double difference = wanted[c] - palette[3 * entry + c];
+          at(x + 1, y)[c] += difference * 7 / 16;
+          at(x - 1, y + 1)[c] += difference * 3 / 16;
+          at(x, y + 1)[c] += difference * 5 / 16;
+          at(x + 1, y + 1)[c] += difference * 1 / 16;
+        }
+      }
+    }
+  }
+}
+
 // A dithered pixel goes to an entry near the colour the spread differences
 // make of it, not always the nearest to its own: the largest difference
 // told is still that of its own colour from the entry it got, the largest of

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
+#include <cstdint>
 #include <vector>
 
 #include "formats/colour/colour_space.h"
@@ -37,6 +37,10 @@ Pixel PixelAt(const Picture& picture, std::size_t i, bool ownIndices) {
   return {at[0], at[1], at[2], alpha, ownIndices ? index : -1};
 }
 
+std::uint32_t ColourOf(const Pixel& pixel) {
+  return PackedColour(pixel.Red, pixel.Green, pixel.Blue);
+}
+
 // Whether every entry the picture's pixels use is the palette's entry of the
 // same index: only then do its indices say which of equal colours is meant.
 bool Aligned(const Picture& picture, const PaletteLookup& lookup, std::size_t entries) {
@@ -56,7 +60,8 @@ unsigned char Level(double value) { return static_cast<unsigned char>(value + 0.
 
 // The largest difference of the pixels moved from their own colours,
 // squared: its root, taken once, is the root of the largest. Each pixel's
-// difference is measured exactly only where it may be the largest yet.
+// difference is measured exactly only where it may be the largest yet (the
+// largest does not depend on the order the pixels come in).
 class LargestDifference {
  public:
   explicit LargestDifference(const PaletteLookup& lookup) : Lookup_(lookup) {}
@@ -95,38 +100,162 @@ class LargestDifference {
   std::uint32_t MeasuredColour_ = 0x1000000;  // the last, of none
 };
 
-// The differences of Floyd–Steinberg yet to spread: this row's and the next
-// one's, a pixel of margin on either side.
+// Levels of red, green and blue, or their differences.
+using Levels = std::array<double, 3>;
+
+// What Floyd–Steinberg spreads of each pixel's difference (7/16 to the
+// pixel after, 3/16, 5/16 and 1/16 to the three below), row by row: what
+// reached each pixel of the row from the row above, and the sums the row's
+// pixels so far leave, carried along. Each is summed in the same order as
+// one difference spread at a time.
 class Spread {
  public:
-  explicit Spread(std::size_t columns) : Here_(columns + 2), Below_(columns + 2) {}
+  explicit Spread(std::size_t columns) : Above_(columns) {}
 
-  void NextRow() {
-    std::swap(Here_, Below_);
-    std::fill(Below_.begin(), Below_.end(), std::array<double, 3>{});
-  }
   // The colour wanted at column `x`: the pixel's own with what reached it,
   // each level kept within 0 to 255.
-  std::array<double, 3> Wanted(std::size_t x, const Pixel& pixel) const {
-    const std::array<double, 3>& reached = Here_[x + 1];
-    return {std::clamp(pixel.Red + reached[0], 0.0, 255.0),
-            std::clamp(pixel.Green + reached[1], 0.0, 255.0),
-            std::clamp(pixel.Blue + reached[2], 0.0, 255.0)};
-  }
-  // What `entry` at column `x` lacks of `wanted`, spread to the pixels after.
-  void Spill(std::size_t x, const std::array<double, 3>& wanted, const unsigned char* entry) {
+  Levels Wanted(std::size_t x, const Pixel& pixel) const {
+    Levels wanted;
+    const unsigned char own[3] = {pixel.Red, pixel.Green, pixel.Blue};
     for (std::size_t c = 0; c < 3; ++c) {
-      const double error = wanted[c] - entry[c];
-      Here_[x + 2][c] += error * (7.0 / 16);
-      Below_[x][c] += error * (3.0 / 16);
-      Below_[x + 1][c] += error * (5.0 / 16);
-      Below_[x + 2][c] += error * (1.0 / 16);
+      const double reached = Above_[x][c] + Left_[c] * (7.0 / 16);
+      wanted[c] = std::min(std::max(own[c] + reached, 0.0), 255.0);
     }
+    return wanted;
+  }
+  // What the pixel at column `x` lacks of what it wanted (nothing, for one
+  // not dithered), spread to the pixels after it.
+  void Spill(std::size_t x, const Levels& difference) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (x > 0) Above_[x - 1][c] = BelowLeft_[c] + difference[c] * (3.0 / 16);
+      BelowLeft_[c] = Below_[c] + difference[c] * (5.0 / 16);
+      Below_[c] = difference[c] * (1.0 / 16);
+    }
+    Left_ = difference;
+  }
+  // After the row's last pixel: what reached its last pixel's below
+  // neighbour is whole; the next row starts with nothing from its left.
+  void EndRow() {
+    if (!Above_.empty()) Above_.back() = BelowLeft_;
+    Left_ = BelowLeft_ = Below_ = Levels{};
   }
 
  private:
-  std::vector<std::array<double, 3>> Here_;
-  std::vector<std::array<double, 3>> Below_;
+  std::vector<Levels> Above_;  // what reached each pixel from the row above
+  Levels Left_{};              // the difference of the pixel before
+  Levels BelowLeft_{};         // to the pixel below the one before, so far
+  Levels Below_{};             // to the pixel below this one, so far
+};
+
+// One picture's pixels put on a palette's entries.
+class Mapper {
+ public:
+  Mapper(const Picture& picture, PaletteLookup& lookup, std::span<const unsigned char> hints,
+         const MappingOptions& options)
+      : Picture_(picture),
+        Lookup_(lookup),
+        Hints_(hints),
+        Options_(options),
+        OwnIndices_(picture.Indexed() && Aligned(picture, lookup, lookup.Entries())),
+        Largest_(lookup) {
+    Mapping_.Indices.resize(picture.Indexed() ? picture.Indices.size()
+                                              : picture.Colours.size() / 4);
+  }
+
+  // Each pixel onto the entry nearest to its colour.
+  void MapPlainly() {
+    const std::size_t count = Mapping_.Indices.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Prefetch(i + PrefetchAhead, count);
+      const Pixel pixel = PixelAt(Picture_, i, OwnIndices_);
+      if (Settled(i, pixel)) continue;
+      const Nearest nearest = Lookup_.NearestTo(ColourOf(pixel));
+      Largest_.Nearest(ColourOf(pixel), nearest);
+      Put(i, pixel, nearest.Index);
+    }
+  }
+
+  // Each pixel onto the entry nearest to its colour with the differences
+  // of the pixels before it that reached it.
+  void Dither() {
+    const auto columns = static_cast<std::size_t>(Picture_.Width);
+    const std::size_t count = Mapping_.Indices.size();
+    Spread spread(columns);
+    for (std::size_t i = 0, x = 0; i < count; ++i) {
+      Prefetch(i + PrefetchAhead, count);
+      const Pixel pixel = PixelAt(Picture_, i, OwnIndices_);
+      if (Settled(i, pixel)) {
+        spread.Spill(x, Levels{});
+      } else {
+        const Levels wanted = spread.Wanted(x, pixel);
+        const Nearest nearest =
+            Lookup_.NearestTo(PackedColour(Level(wanted[0]), Level(wanted[1]), Level(wanted[2])));
+        Largest_.Moved(ColourOf(pixel), Lookup_.NearestTo(ColourOf(pixel)), nearest.Index);
+        Put(i, pixel, nearest.Index);
+        const unsigned char* entry = Lookup_.EntryOf(nearest.Index);
+        spread.Spill(x, {wanted[0] - entry[0], wanted[1] - entry[1], wanted[2] - entry[2]});
+      }
+      if (++x == columns) {
+        x = 0;
+        spread.EndRow();
+      }
+    }
+  }
+
+  Mapping Result() && {
+    Mapping_.LargestDifference = Largest_.Root();
+    return std::move(Mapping_);
+  }
+
+ private:
+  // Asks early for the nearest colour of pixel `i`, where it is before `end`
+  // (the colours of a photograph lie beyond the processor's cache).
+  void Prefetch(std::size_t i, std::size_t end) const {
+    if (Picture_.Indexed() || i >= end) return;
+    const unsigned char* at = Picture_.Colours.data() + 4 * i;
+    Lookup_.Prefetch(PackedColour(at[0], at[1], at[2]));
+  }
+
+  // Gives pixel `i` its entry where its own colour decides it (transparent
+  // with a TransparentIndex, or a colour an entry holds) and says whether it
+  // did; else counts it moved.
+  bool Settled(std::size_t i, const Pixel& pixel) {
+    if (pixel.Alpha < HalfOpaque) {
+      if (Options_.TransparentIndex) {
+        Mapping_.Indices[i] = *Options_.TransparentIndex;
+        ++Mapping_.Transparent;
+        return true;
+      }
+      ++Mapping_.UnmarkedTransparent;
+    }
+    if (const auto exact = Lookup_.Exact(ColourOf(pixel), pixel.Index, Hint(i))) {
+      Mapping_.Indices[i] = *exact;
+      if (Options_.Reserved[*exact]) ++Mapping_.ReservedKept;
+      return true;
+    }
+    ++Mapping_.Moved;
+    return false;
+  }
+
+  // Puts pixel `i` on `nearest`: of entries of that colour, the one the
+  // picture or the hint gave (never a reserved one: the pixel's colour is
+  // not its own).
+  void Put(std::size_t i, const Pixel& pixel, unsigned char nearest) {
+    Mapping_.Indices[i] = nearest;
+    if (!Lookup_.Repeated(nearest)) return;
+    const unsigned char kept = *Lookup_.Exact(Lookup_.ColourOf(nearest), pixel.Index, Hint(i));
+    if (!Options_.Reserved[kept]) Mapping_.Indices[i] = kept;
+  }
+
+  int Hint(std::size_t i) const { return i < Hints_.size() ? Hints_[i] : -1; }
+
+  const Picture& Picture_;
+  PaletteLookup& Lookup_;
+  std::span<const unsigned char> Hints_;
+  const MappingOptions& Options_;
+  bool OwnIndices_;
+  LargestDifference Largest_;
+  Mapping Mapping_;
 };
 
 }  // namespace
@@ -134,63 +263,13 @@ class Spread {
 Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> palette,
                        std::span<const unsigned char> hints, const MappingOptions& options) {
   const PaletteLookup::Lent lent = PaletteLookup::Borrow(palette, options.Reserved);
-  PaletteLookup& lookup = *lent;
-  const bool ownIndices = picture.Indexed() && Aligned(picture, lookup, lookup.Entries());
-  const auto columns = static_cast<std::size_t>(picture.Width);
-  const std::size_t count = picture.Indexed() ? picture.Indices.size() : picture.Colours.size() / 4;
-  Mapping mapping;
-  mapping.Indices.resize(count);
-  LargestDifference largest(lookup);
-  std::optional<Spread> spread;
-  if (options.Dither) spread.emplace(columns);
-  for (std::size_t i = 0, x = 0; i < count; ++i, ++x) {
-    if (x == columns) {
-      x = 0;
-      if (spread) spread->NextRow();
-    }
-    if (!picture.Indexed() && i + PrefetchAhead < count) {
-      const unsigned char* ahead = picture.Colours.data() + 4 * (i + PrefetchAhead);
-      lookup.Prefetch(PackedColour(ahead[0], ahead[1], ahead[2]));
-    }
-    const Pixel pixel = PixelAt(picture, i, ownIndices);
-    if (pixel.Alpha < HalfOpaque) {
-      if (options.TransparentIndex) {
-        mapping.Indices[i] = *options.TransparentIndex;
-        ++mapping.Transparent;
-        continue;
-      }
-      ++mapping.UnmarkedTransparent;
-    }
-    const std::uint32_t colour = PackedColour(pixel.Red, pixel.Green, pixel.Blue);
-    const int hint = i < hints.size() ? hints[i] : -1;
-    if (const auto exact = lookup.Exact(colour, pixel.Index, hint)) {
-      mapping.Indices[i] = *exact;
-      if (options.Reserved[*exact]) ++mapping.ReservedKept;
-      continue;
-    }
-    ++mapping.Moved;
-    const Nearest own = lookup.NearestTo(colour);
-    Nearest nearest = own;
-    std::array<double, 3> wanted{};
-    if (spread) {
-      wanted = spread->Wanted(x, pixel);
-      nearest =
-          lookup.NearestTo(PackedColour(Level(wanted[0]), Level(wanted[1]), Level(wanted[2])));
-      largest.Moved(colour, own, nearest.Index);
-    } else {
-      largest.Nearest(colour, own);
-    }
-    // Of entries of the nearest colour, the one the picture or the hint gave
-    // (never a reserved one: the pixel's colour is not its own).
-    mapping.Indices[i] = nearest.Index;
-    if (lookup.Repeated(nearest.Index)) {
-      const unsigned char kept = *lookup.Exact(lookup.ColourOf(nearest.Index), pixel.Index, hint);
-      if (!options.Reserved[kept]) mapping.Indices[i] = kept;
-    }
-    if (spread) spread->Spill(x, wanted, lookup.EntryOf(nearest.Index));
+  Mapper mapper(picture, *lent, hints, options);
+  if (options.Dither) {
+    mapper.Dither();
+  } else {
+    mapper.MapPlainly();
   }
-  mapping.LargestDifference = largest.Root();
-  return mapping;
+  return std::move(mapper).Result();
 }
 
 }  // namespace formats
