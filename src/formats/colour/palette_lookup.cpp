@@ -128,10 +128,11 @@ void Sift(const LabBox& box, std::span<const unsigned char> entries,
 void PaletteLookup::MakeWide(Wide& wide, std::uint32_t colour) {
   // Bounds of every colour of the wide cell, with a margin for the rounding
   // of the curve: they only grow.
+  const std::array<unsigned char, 3> levels = LevelsOf(colour);
   unsigned char low[3];
   unsigned char high[3];
   for (std::size_t c = 0; c < 3; ++c) {
-    low[c] = static_cast<unsigned char>(colour >> (16 - 8 * c) & 0xF0);
+    low[c] = static_cast<unsigned char>(levels[c] & 0xF0);
     high[c] = static_cast<unsigned char>(low[c] + 15);
   }
   LabBox box = LabBoxOf(low, high);
@@ -149,13 +150,14 @@ Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
   Wide& wide = Wide_[WideOf(colour)];
   if (wide.Cells == 0) MakeWide(wide, colour);
   // The Lab of each colour of the cell, and their bounds.
-  const std::uint32_t first = colour & 0xFCFCFC;
+  // The colours of the cell in the order of their last bits, red's first.
+  const std::array<unsigned char, 3> first = LevelsOf(colour & ~std::uint32_t{CellColours - 1});
   std::array<Lab, CellColours> labs;
   LabBox box{{Infinity, Infinity, Infinity}, {-Infinity, -Infinity, -Infinity}};
   for (std::size_t i = 0; i < CellColours; ++i) {
-    const Lab lab = labs[i] = LabOf(static_cast<unsigned char>((first >> 16) + (i >> 4)),
-                                    static_cast<unsigned char>((first >> 8 & 0xFF) + (i >> 2 & 3)),
-                                    static_cast<unsigned char>((first & 0xFF) + (i & 3)));
+    const Lab lab = labs[i] = LabOf(static_cast<unsigned char>(first[0] + (i >> 4)),
+                                    static_cast<unsigned char>(first[1] + (i >> 2 & 3)),
+                                    static_cast<unsigned char>(first[2] + (i & 3)));
     box.Low = {std::min(box.Low.L, lab.L), std::min(box.Low.A, lab.A), std::min(box.Low.B, lab.B)};
     box.High = {std::max(box.High.L, lab.L), std::max(box.High.A, lab.A),
                 std::max(box.High.B, lab.B)};
@@ -197,10 +199,8 @@ Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
 }
 
 double PaletteLookup::SquaredDifferenceTo(std::uint32_t colour, std::size_t index) const {
-  return SquaredDifference(
-      LabOf(static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
-            static_cast<unsigned char>(colour)),
-      Labs_[index]);
+  const std::array<unsigned char, 3> levels = LevelsOf(colour);
+  return SquaredDifference(LabOf(levels[0], levels[1], levels[2]), Labs_[index]);
 }
 
 }  // namespace formats

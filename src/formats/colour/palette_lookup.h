@@ -20,9 +20,38 @@
 
 namespace formats {
 
-// Red, green and blue in one number, as the lookup takes them.
+// Red, green and blue in one number, as the lookup takes them: the top four
+// bits of each, then the next two of each, then the last two of each, so
+// that the lookup reads its cells off the number (a lookup a pixel, or two,
+// or three). Made from a table of each level's bits in their places.
+struct ColourBits {
+  std::array<std::array<std::uint32_t, 256>, 3> Of{};  // red, green, blue
+  constexpr ColourBits() {
+    for (std::uint32_t level = 0; level < 256; ++level) {
+      for (std::uint32_t channel = 0; channel < 3; ++channel) {
+        const std::uint32_t place = 2 - channel;  // blue lowest
+        Of[channel][level] = (level >> 4) << (12 + 4 * place) |
+                             (level >> 2 & 3) << (6 + 2 * place) | (level & 3) << (2 * place);
+      }
+    }
+  }
+};
+inline constexpr ColourBits TheColourBits;
+
 inline std::uint32_t PackedColour(unsigned char red, unsigned char green, unsigned char blue) {
-  return std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | blue;
+  return TheColourBits.Of[0][red] | TheColourBits.Of[1][green] | TheColourBits.Of[2][blue];
+}
+
+// The levels of a packed colour, red, green and blue.
+inline std::array<unsigned char, 3> LevelsOf(std::uint32_t colour) {
+  std::array<unsigned char, 3> levels;
+  for (std::uint32_t channel = 0; channel < 3; ++channel) {
+    const std::uint32_t place = 2 - channel;
+    levels[channel] = static_cast<unsigned char>((colour >> (12 + 4 * place) & 15) << 4 |
+                                                 (colour >> (6 + 2 * place) & 3) << 2 |
+                                                 (colour >> (2 * place) & 3));
+  }
+  return levels;
 }
 
 // The nearest entry of a colour, with a bound of its difference: no colour
@@ -117,15 +146,9 @@ class PaletteLookup {
   static constexpr std::size_t WideCount = 4096;
   static constexpr std::size_t CellsAWide = 64;
   static constexpr std::size_t CellColours = 64;
-  static std::size_t WideOf(std::uint32_t colour) {
-    return (colour >> 20 & 15) << 8 | (colour >> 12 & 15) << 4 | (colour >> 4 & 15);
-  }
-  static std::size_t CellOf(std::uint32_t colour) {
-    return (colour >> 18 & 3) << 4 | (colour >> 10 & 3) << 2 | (colour >> 2 & 3);
-  }
-  static std::size_t ColourInCell(std::uint32_t colour) {
-    return (colour >> 16 & 3) << 4 | (colour >> 8 & 3) << 2 | (colour & 3);
-  }
+  static std::size_t WideOf(std::uint32_t colour) { return colour >> 12; }
+  static std::size_t CellOf(std::uint32_t colour) { return colour >> 6 & 63; }
+  static std::size_t ColourInCell(std::uint32_t colour) { return colour & 63; }
   // NearestTo where the cell of `colour` is not yet made: makes it, and its
   // wide cell where that is not yet made.
   Nearest MakeCell(std::uint32_t colour);

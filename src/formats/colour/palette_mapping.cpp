@@ -104,47 +104,55 @@ class LargestDifference {
 using Levels = std::array<double, 3>;
 
 // What Floyd–Steinberg spreads of each pixel's difference (7/16 to the
-// pixel after, 3/16, 5/16 and 1/16 to the three below), row by row: what
-// reached each pixel of the row from the row above, and the sums the row's
-// pixels so far leave, carried along. Each is summed in the same order as
-// one difference spread at a time.
+// pixel after, 3/16, 5/16 and 1/16 to the three below), for the rows of a
+// band dithered together, each two pixels behind the row above (a pixel's
+// differences come from the row above up to the pixel after it): what
+// reached each pixel from the row above, one row kept (a row takes a
+// column's as the row above leaves it), and the sums each row's pixels so
+// far leave, carried along. Each is summed in the same order as one
+// difference spread at a time over the whole picture.
 class Spread {
  public:
+  static constexpr std::size_t BandRows = 4;
+
   explicit Spread(std::size_t columns) : Above_(columns) {}
 
-  // The colour wanted at column `x`: the pixel's own with what reached it,
-  // each level kept within 0 to 255.
-  Levels Wanted(std::size_t x, const Pixel& pixel) const {
+  // The colour wanted at column `x` of the band's row `row`: the pixel's own
+  // with what reached it, each level kept within 0 to 255.
+  Levels Wanted(std::size_t row, std::size_t x, const Pixel& pixel) const {
     Levels wanted;
     const unsigned char own[3] = {pixel.Red, pixel.Green, pixel.Blue};
     for (std::size_t c = 0; c < 3; ++c) {
-      const double reached = Above_[x][c] + Left_[c] * (7.0 / 16);
+      const double reached = Above_[x][c] + Carried_[row].Left[c] * (7.0 / 16);
       wanted[c] = std::min(std::max(own[c] + reached, 0.0), 255.0);
     }
     return wanted;
   }
-  // What the pixel at column `x` lacks of what it wanted (nothing, for one
-  // not dithered), spread to the pixels after it.
-  void Spill(std::size_t x, const Levels& difference) {
+  // What the pixel at column `x` of row `row` lacks of what it wanted
+  // (nothing, for one not dithered), spread to the pixels after it; after a
+  // row's last pixel, what reached the pixel below it is whole.
+  void Spill(std::size_t row, std::size_t x, const Levels& difference) {
+    Carried& carried = Carried_[row];
     for (std::size_t c = 0; c < 3; ++c) {
-      if (x > 0) Above_[x - 1][c] = BelowLeft_[c] + difference[c] * (3.0 / 16);
-      BelowLeft_[c] = Below_[c] + difference[c] * (5.0 / 16);
-      Below_[c] = difference[c] * (1.0 / 16);
+      if (x > 0) Above_[x - 1][c] = carried.BelowLeft[c] + difference[c] * (3.0 / 16);
+      carried.BelowLeft[c] = carried.Below[c] + difference[c] * (5.0 / 16);
+      carried.Below[c] = difference[c] * (1.0 / 16);
     }
-    Left_ = difference;
-  }
-  // After the row's last pixel: what reached its last pixel's below
-  // neighbour is whole; the next row starts with nothing from its left.
-  void EndRow() {
-    if (!Above_.empty()) Above_.back() = BelowLeft_;
-    Left_ = BelowLeft_ = Below_ = Levels{};
+    carried.Left = difference;
+    if (x + 1 == Above_.size()) {
+      Above_.back() = carried.BelowLeft;
+      carried = Carried{};
+    }
   }
 
  private:
-  std::vector<Levels> Above_;  // what reached each pixel from the row above
-  Levels Left_{};              // the difference of the pixel before
-  Levels BelowLeft_{};         // to the pixel below the one before, so far
-  Levels Below_{};             // to the pixel below this one, so far
+  struct Carried {
+    Levels Left{};       // the difference of the pixel before
+    Levels BelowLeft{};  // to the pixel below the one before, so far
+    Levels Below{};      // to the pixel below this one, so far
+  };
+  std::vector<Levels> Above_;
+  std::array<Carried, BandRows> Carried_{};
 };
 
 // One picture's pixels put on a palette's entries.
@@ -176,28 +184,59 @@ class Mapper {
   }
 
   // Each pixel onto the entry nearest to its colour with the differences
-  // of the pixels before it that reached it.
+  // of the pixels before it that reached it, band by band: first what each
+  // pixel's own colour decides (and its nearest entry, for the largest
+  // difference), then the band's rows dithered together (a pixel waits on
+  // the one before it, the rows do not wait on each other: the processor
+  // works on several while one waits on memory), then the largest difference
+  // of its pixels moved.
   void Dither() {
     const auto columns = static_cast<std::size_t>(Picture_.Width);
     const std::size_t count = Mapping_.Indices.size();
+    const std::size_t band = Spread::BandRows * columns;
     Spread spread(columns);
-    for (std::size_t i = 0, x = 0; i < count; ++i) {
-      Prefetch(i + PrefetchAhead, count);
-      const Pixel pixel = PixelAt(Picture_, i, OwnIndices_);
-      if (Settled(i, pixel)) {
-        spread.Spill(x, Levels{});
-      } else {
-        const Levels wanted = spread.Wanted(x, pixel);
-        const Nearest nearest =
-            Lookup_.NearestTo(PackedColour(Level(wanted[0]), Level(wanted[1]), Level(wanted[2])));
-        Largest_.Moved(ColourOf(pixel), Lookup_.NearestTo(ColourOf(pixel)), nearest.Index);
-        Put(i, pixel, nearest.Index);
-        const unsigned char* entry = Lookup_.EntryOf(nearest.Index);
-        spread.Spill(x, {wanted[0] - entry[0], wanted[1] - entry[1], wanted[2] - entry[2]});
+    // The entry each pixel of the band was put on, or OwnColour where its
+    // own colour decided it; and the entry nearest to its own colour.
+    constexpr std::uint16_t OwnColour = 256;
+    std::vector<std::uint16_t> put(band);
+    std::vector<Nearest> own(band);
+    for (std::size_t start = 0; start < count; start += band) {
+      const std::size_t pixels = std::min(band, count - start);
+      for (std::size_t j = 0; j < pixels; ++j) {
+        Prefetch(start + j + PrefetchAhead, count);
+        const Pixel pixel = PixelAt(Picture_, start + j, OwnIndices_);
+        if (Settled(start + j, pixel)) {
+          put[j] = OwnColour;
+        } else {
+          put[j] = 0;
+          own[j] = Lookup_.NearestTo(ColourOf(pixel));
+        }
       }
-      if (++x == columns) {
-        x = 0;
-        spread.EndRow();
+      const std::size_t rows = pixels / columns;
+      for (std::size_t step = 0; step < columns + 2 * (rows - 1); ++step) {
+        for (std::size_t row = 0; row < rows && 2 * row <= step; ++row) {
+          const std::size_t x = step - 2 * row;
+          if (x >= columns) continue;
+          const std::size_t j = row * columns + x;
+          if (put[j] == OwnColour) {
+            spread.Spill(row, x, Levels{});
+            continue;
+          }
+          const Pixel pixel = PixelAt(Picture_, start + j, OwnIndices_);
+          const Levels wanted = spread.Wanted(row, x, pixel);
+          const unsigned char nearest =
+              Lookup_.NearestTo(PackedColour(Level(wanted[0]), Level(wanted[1]), Level(wanted[2])))
+                  .Index;
+          put[j] = nearest;
+          Put(start + j, pixel, nearest);
+          const unsigned char* entry = Lookup_.EntryOf(nearest);
+          spread.Spill(row, x, {wanted[0] - entry[0], wanted[1] - entry[1], wanted[2] - entry[2]});
+        }
+      }
+      for (std::size_t j = 0; j < pixels; ++j) {
+        if (put[j] == OwnColour) continue;
+        Largest_.Moved(ColourOf(PixelAt(Picture_, start + j, OwnIndices_)), own[j],
+                       static_cast<unsigned char>(put[j]));
       }
     }
   }
