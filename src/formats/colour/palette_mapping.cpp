@@ -25,8 +25,10 @@ struct Pixel {
 };
 
 // `ownIndices`: the picture's indices mean the palette's (Aligned).
+// (`Indexed`: whether the picture is, known for the whole mapping.)
+template <bool Indexed>
 Pixel PixelAt(const Picture& picture, std::size_t i, bool ownIndices) {
-  if (!picture.Indexed()) {
+  if constexpr (!Indexed) {
     const unsigned char* at = picture.Colours.data() + 4 * i;
     return {at[0], at[1], at[2], at[3], -1};
   }
@@ -155,7 +157,9 @@ class Spread {
   std::array<Carried, BandRows> Carried_{};
 };
 
-// One picture's pixels put on a palette's entries.
+// One picture's pixels put on a palette's entries (`Indexed`: the
+// picture's pixels are indices, else colours).
+template <bool Indexed>
 class Mapper {
  public:
   Mapper(const Picture& picture, PaletteLookup& lookup, std::span<const unsigned char> hints,
@@ -175,7 +179,7 @@ class Mapper {
     const std::size_t count = Mapping_.Indices.size();
     for (std::size_t i = 0; i < count; ++i) {
       Prefetch(i + PrefetchAhead, count);
-      const Pixel pixel = PixelAt(Picture_, i, OwnIndices_);
+      const Pixel pixel = PixelAt<Indexed>(Picture_, i, OwnIndices_);
       if (Settled(i, pixel)) continue;
       const Nearest nearest = Lookup_.NearestTo(ColourOf(pixel));
       Largest_.Nearest(ColourOf(pixel), nearest);
@@ -204,7 +208,7 @@ class Mapper {
       const std::size_t pixels = std::min(band, count - start);
       for (std::size_t j = 0; j < pixels; ++j) {
         Prefetch(start + j + PrefetchAhead, count);
-        const Pixel pixel = PixelAt(Picture_, start + j, OwnIndices_);
+        const Pixel pixel = PixelAt<Indexed>(Picture_, start + j, OwnIndices_);
         if (Settled(start + j, pixel)) {
           put[j] = OwnColour;
         } else {
@@ -222,7 +226,7 @@ class Mapper {
             spread.Spill(row, x, Levels{});
             continue;
           }
-          const Pixel pixel = PixelAt(Picture_, start + j, OwnIndices_);
+          const Pixel pixel = PixelAt<Indexed>(Picture_, start + j, OwnIndices_);
           const Levels wanted = spread.Wanted(row, x, pixel);
           const unsigned char nearest =
               Lookup_.NearestTo(PackedColour(Level(wanted[0]), Level(wanted[1]), Level(wanted[2])))
@@ -235,7 +239,7 @@ class Mapper {
       }
       for (std::size_t j = 0; j < pixels; ++j) {
         if (put[j] == OwnColour) continue;
-        Largest_.Moved(ColourOf(PixelAt(Picture_, start + j, OwnIndices_)), own[j],
+        Largest_.Moved(ColourOf(PixelAt<Indexed>(Picture_, start + j, OwnIndices_)), own[j],
                        static_cast<unsigned char>(put[j]));
       }
     }
@@ -250,7 +254,7 @@ class Mapper {
   // Asks early for the nearest colour of pixel `i`, where it is before `end`
   // (the colours of a photograph lie beyond the processor's cache).
   void Prefetch(std::size_t i, std::size_t end) const {
-    if (Picture_.Indexed() || i >= end) return;
+    if (Indexed || i >= end) return;
     const unsigned char* at = Picture_.Colours.data() + 4 * i;
     Lookup_.Prefetch(PackedColour(at[0], at[1], at[2]));
   }
@@ -297,18 +301,25 @@ class Mapper {
   Mapping Mapping_;
 };
 
-}  // namespace
-
-Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> palette,
-                       std::span<const unsigned char> hints, const MappingOptions& options) {
-  const PaletteLookup::Lent lent = PaletteLookup::Borrow(palette, options.Reserved);
-  Mapper mapper(picture, *lent, hints, options);
+template <bool Indexed>
+Mapping MapPicture(const Picture& picture, PaletteLookup& lookup,
+                   std::span<const unsigned char> hints, const MappingOptions& options) {
+  Mapper<Indexed> mapper(picture, lookup, hints, options);
   if (options.Dither) {
     mapper.Dither();
   } else {
     mapper.MapPlainly();
   }
   return std::move(mapper).Result();
+}
+
+}  // namespace
+
+Mapping MapOntoPalette(const Picture& picture, std::span<const unsigned char> palette,
+                       std::span<const unsigned char> hints, const MappingOptions& options) {
+  const PaletteLookup::Lent lent = PaletteLookup::Borrow(palette, options.Reserved);
+  return picture.Indexed() ? MapPicture<true>(picture, *lent, hints, options)
+                           : MapPicture<false>(picture, *lent, hints, options);
 }
 
 }  // namespace formats
