@@ -125,9 +125,7 @@ inline bool WalkStep(support::ByteSource& file, HeaderReader& headers, WalkPosit
       if (size < 0) {
         ended = true;
       } else {
-        // The length and the four bytes of the length field at once: either
-        // sum out of range is the same error.
-        pos = support::CheckedNarrow(std::int64_t{pos} + size + 4);
+        pos = CheckedAdd(CheckedAdd(pos, size), 4);
       }
     }
   }

@@ -146,11 +146,15 @@ MatDescription DescribeMat(ByteSource& file) {
   MatDescription mat;
   Found found;
   mat.FileSize = file.Length();
-  // Counted in a local, which the walk of millions of entries keeps at hand.
+  // Counted in a local, which the walk of millions of entries keeps at hand,
+  // and listed into room made before: a step that may call a function (to
+  // make room) keeps the walk's cursor in memory, not in a register.
   std::int64_t count = 0;
+  mat.Entries.resize(MaxListedEntries);
+  ChunkInfo* const listed = mat.Entries.data();
   try {
     iffreader::IffWalk(file, [&](const ChunkInfo& entry) {
-      if (count < std::int64_t{MaxListedEntries}) mat.Entries.push_back(entry);
+      if (count < std::int64_t{MaxListedEntries}) listed[count] = entry;
       ++count;
       found.Note(entry);
       return true;
@@ -159,6 +163,7 @@ MatDescription DescribeMat(ByteSource& file) {
     // A file that does not walk to its end: what was found so far stands.
     mat.Problems.push_back({ProblemCode::Damaged, "damaged: " + error.Message()});
   }
+  mat.Entries.resize(static_cast<std::size_t>(std::min(count, std::int64_t{MaxListedEntries})));
   mat.EntryCount = count;
   mat.IsMat = found.Bitm;
   if (!mat.IsMat) {
