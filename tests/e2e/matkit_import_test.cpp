@@ -5,6 +5,7 @@
 
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
+#include "formats/colour/palette_mapping.h"
 #include "support/bmp_builder.h"
 #include "support/iff_fixtures.h"
 #include "support/temp_dir.h"
@@ -436,6 +437,48 @@ TEST_F(MatkitImport, ToWritesTheOneImageIntoTheFileNamed) {
         Joined({"matkit: --to FILE writes one MAT file from one BMP or PNG file (and no -o)"}));
     EXPECT_FALSE(Dir.Exists("x.mat"));
   }
+}
+
+// A grey between two greys of the palette is, in sRGB's straight part,
+// exactly as near to either: where the arithmetic's last bit decides, the
+// program decides as the library does in this process, on every system (a
+// build whose floating point rounded otherwise put greys elsewhere). Greys
+// 0 to 255 onto the even ones, and colours between neighbouring entries.
+TEST_F(MatkitImport, ColoursAsNearToTwoEntriesGoWhereTheLibraryPutsThem) {
+  Bytes palette;
+  for (int level = 0; level < 256; level += 2) {
+    const auto grey = static_cast<unsigned char>(level);
+    palette.insert(palette.end(), {grey, grey, grey});
+  }
+  formats::Picture picture;
+  picture.Width = 256;
+  picture.Height = 2;
+  Bytes data;  // bottom-up rows of blue, green, red
+  for (int row = 1; row >= 0; --row) {
+    for (int x = 0; x < 256; ++x) {
+      const auto level = static_cast<unsigned char>(x);
+      const auto other = static_cast<unsigned char>(row == 0 ? x : (x * 7) % 256);
+      data.insert(data.end(), {other, level, level});
+    }
+  }
+  for (int row = 0; row < 2; ++row) {
+    for (int x = 0; x < 256; ++x) {
+      const auto level = static_cast<unsigned char>(x);
+      const auto other = static_cast<unsigned char>(row == 0 ? x : (x * 7) % 256);
+      picture.Colours.insert(picture.Colours.end(), {level, level, other, 255});
+    }
+  }
+  Dir.MakeDirectory("pal");
+  Dir.Write("pal/greys.pal", matgen::MakePaletteFile(palette));
+  Dir.Write("greys.bmp", MakeBmp({.Width = 256, .Height = 2, .Bits = 24, .Data = data}));
+  const RunResult run =
+      RunMatkit(Dir.Path(), {"import", "-q", "--palette-name", "greys", "greys.bmp"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const Bytes mapped = formats::MapOntoPalette(picture, palette, {}, {}).Indices;
+  // The MAT file keeps its rows bottom-up.
+  Bytes rows(mapped.begin() + 256, mapped.end());
+  rows.insert(rows.end(), mapped.begin(), mapped.begin() + 256);
+  EXPECT_EQ(Dir.Read("greys.mat"), matgen::MakeMat({256, 2, {}, "greys", rows}));
 }
 
 TEST_F(MatkitImport, APaletteNameMapsOntoThatPaletteFile) {
