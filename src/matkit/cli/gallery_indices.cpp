@@ -92,18 +92,25 @@ std::vector<unsigned char> IndexBundle(
     addresses.push_back(JsonText(address));
     size += addresses.back().size() + text.size() + 5;
   }
-  std::string script;
-  script.reserve(size);
-  script += BundleStart;
+  // Made in the bytes it is written from, in one piece: a bundle is some
+  // hundred KiB, which a copy would fault in again.
+  std::vector<unsigned char> script(size);
+  unsigned char* at = script.data();
+  const auto add = [&at](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  add(BundleStart);
   for (std::size_t i = 0; i < images.size(); ++i) {
-    script += i == 0 ? "\n" : ",\n";
-    script += addresses[i];
-    script += ":\"";
-    script += images[i].second;
-    script += '"';
+    add(i == 0 ? "\n" : ",\n");
+    add(addresses[i]);
+    add(":\"");
+    add(images[i].second);
+    add("\"");
   }
-  script += BundleEnd;
-  return {script.begin(), script.end()};
+  add(BundleEnd);
+  script.resize(static_cast<std::size_t>(at - script.data()));
+  return script;
 }
 
 std::string LoneIndexScriptName(const std::string& image) { return image + ".js"; }
