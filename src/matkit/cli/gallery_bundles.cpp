@@ -17,12 +17,19 @@
 
 namespace matkit {
 
-bool IndexBudget::Take(std::size_t bytes) {
-  std::size_t left = Left_.load();
-  while (left >= bytes) {
-    if (Left_.compare_exchange_weak(left, left - bytes)) return true;
+std::span<char> KeptIndices::Take(std::size_t bytes) {
+  const std::lock_guard<std::mutex> hold(Lock_);
+  if (bytes == 0 || bytes > Left_) return {};
+  Left_ -= bytes;
+  if (bytes > Room_) {
+    Room_ = std::max(BlockSize, bytes);
+    Blocks_.push_back(std::make_unique_for_overwrite<char[]>(Room_));
+    Next_ = Blocks_.back().get();
   }
-  return false;
+  const std::span<char> room(Next_, bytes);
+  Next_ += bytes;
+  Room_ -= bytes;
+  return room;
 }
 
 namespace {
@@ -67,17 +74,20 @@ bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bund
       for (const BundledImage* image : members) image->Indices->Bundle = bundle;
       return std::nullopt;
     }
-    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<std::pair<std::string, std::string_view>> entries;
+    std::vector<std::string> readAgain;
+    readAgain.reserve(members.size());  // (the entries point into them)
     std::vector<const BundledImage*> held;
     for (const BundledImage* image : members) {
-      std::string text = std::move(image->Indices->Text);
+      std::string_view text = image->Indices->Text;
       if (text.empty()) {
         formats::Result<MatPicture> read = ReadMatPicture(image->Source, {options.PaletteDirs});
         if (!read.Ok()) continue;  // its tile tells no indices
         formats::Picture& picture = read->Picture;
-        text = IndexText(picture.Width, picture.Height, options.Flip, std::move(picture.Indices));
+        text = readAgain.emplace_back(
+            IndexText(picture.Width, picture.Height, options.Flip, std::move(picture.Indices)));
       }
-      entries.emplace_back(ImageAddress(image->Name), std::move(text));
+      entries.emplace_back(ImageAddress(image->Name), text);
       held.push_back(image);
     }
     const ConversionResult written = WholeTarget(path, true).Write(IndexBundle(entries));

@@ -7,9 +7,12 @@
 // read again from its texture.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "matkit/cli/gallery_record.h"
@@ -18,19 +21,27 @@
 namespace matkit {
 
 struct IndicesMade {
-  bool Written = false;  // the image was written this run
-  std::string Text{};    // its IndexText, where it was kept
-  std::string Bundle{};  // the bundle that holds them, once it is as the page needs it
+  bool Written = false;     // the image was written this run
+  std::string_view Text{};  // its IndexText, where it was kept (in KeptIndices)
+  std::string Bundle{};     // the bundle that holds them, once it is as the page needs it
 };
 
-// The memory for the indices kept, shared by a run's workers.
-class IndexBudget {
+// The memory for the indices kept, shared by a run's workers: blocks taken
+// as they fill, within a bound. (Each text in a string of its own grew each
+// worker's heap a page at a time, with a call of the system each.)
+class KeptIndices {
  public:
-  // Whether `bytes` more may be kept.
-  bool Take(std::size_t bytes);
+  // Room for `bytes` more, kept as long as this is; none (empty) where the
+  // bound is reached.
+  std::span<char> Take(std::size_t bytes);
 
  private:
-  std::atomic<std::size_t> Left_{std::size_t{64} << 20};
+  static constexpr std::size_t BlockSize = std::size_t{1} << 20;
+  std::mutex Lock_;
+  std::vector<std::unique_ptr<char[]>> Blocks_;
+  char* Next_ = nullptr;
+  std::size_t Room_ = 0;  // from Next_ to the end of the last block
+  std::size_t Left_ = std::size_t{64} << 20;
 };
 
 struct BundledImage {

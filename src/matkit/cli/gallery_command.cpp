@@ -94,7 +94,7 @@ bool MadeAsNow(const std::string& image, const RecordedImage* recorded, const Fi
 // bundle of its indices (of `bundles`).
 ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given,
                                const GalleryRecord& earlier, std::size_t bundles,
-                               IndexBudget& budget, TileMarkup& markup, MadeImage& made) {
+                               KeptIndices& keptIndices, TileMarkup& markup, MadeImage& made) {
   // An image an earlier run made from another texture (a.mat gone, b.mat
   // taking its name) or with other options is no image of this one, however
   // new it is.
@@ -121,9 +121,11 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
     tile.Indices = IndexBundleName(tile.Image, bundles);
     if (!options.DryRun) {
       made = {exported.Size, PaletteFileUsed(exported.Palette), {true, {}}};
-      if (budget.Take(exported.Indices.size())) {
-        made.Indices.Text = IndexText(*exported.Mat.Width, *exported.Mat.Height, options.Flip,
-                                      std::move(exported.Indices));
+      if (const std::span<char> room = keptIndices.Take(IndexTextSize(exported.Indices.size()));
+          !room.empty()) {
+        WriteIndexText(*exported.Mat.Width, *exported.Mat.Height, options.Flip,
+                       std::move(exported.Indices), room.data());
+        made.Indices.Text = {room.data(), room.size()};
       }
     }
     tile.Report = {
@@ -218,11 +220,11 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   std::vector<TileMarkup> tiles(list.Tasks.size());
   std::vector<MadeImage> made(list.Tasks.size());
   const std::size_t bundles = IndexBundleCount(list.Tasks.size());
-  IndexBudget budget;
+  KeptIndices kept;
   int code = RunTasks(
       list, options,
       [&](std::size_t i) {
-        return ExportForTile(list.Tasks[i], given, earlier, bundles, budget, tiles[i], made[i]);
+        return ExportForTile(list.Tasks[i], given, earlier, bundles, kept, tiles[i], made[i]);
       },
       messages);
   if (code == 2 || options.DryRun) return code;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,10 +30,14 @@ std::string IndexBundleName(const std::string& image, std::size_t bundles);
 // written as the image was (`flip`).
 std::string IndexText(std::int32_t width, std::int32_t height, bool flip,
                       std::vector<unsigned char> indices);
+// The same into `out`, of IndexTextSize(indices.size()) bytes.
+std::size_t IndexTextSize(std::size_t pixels);
+void WriteIndexText(std::int32_t width, std::int32_t height, bool flip,
+                    std::vector<unsigned char> indices, char* out);
 
 // A bundle: each image's address on the page with its IndexText.
 std::vector<unsigned char> IndexBundle(
-    const std::vector<std::pair<std::string, std::string>>& images);
+    const std::vector<std::pair<std::string, std::string_view>>& images);
 
 // The script of one image that an older gallery wrote beside it.
 std::string LoneIndexScriptName(const std::string& image);
