@@ -25,6 +25,26 @@ Picture InColour(std::int32_t width, const std::vector<std::array<unsigned char,
   return picture;
 }
 
+// Levels from a seeded generator, the same in every run.
+class RandomLevels {
+ public:
+  explicit RandomLevels(std::uint32_t seed) : Seed_(seed) {}
+  unsigned char operator()() {
+    Seed_ = Seed_ * 1664525u + 1013904223u;
+    return static_cast<unsigned char>(Seed_ >> 24);
+  }
+
+ private:
+  std::uint32_t Seed_;
+};
+
+// A palette of `entries` colours from `random`.
+Bytes RandomPalette(RandomLevels& random, std::size_t entries) {
+  Bytes palette;
+  for (std::size_t i = 0; i < 3 * entries; ++i) palette.push_back(random());
+  return palette;
+}
+
 TEST(ColourSpace, KnownColoursHaveTheirLabValues) {
   const struct {
     unsigned char Red, Green, Blue;
@@ -139,13 +159,8 @@ TEST(PaletteMapping, DitheringGivesEachPixelTheIndexFloydSteinbergGives) {
 // pixels of the palette's own colours among them (they keep their entry and
 // spread nothing).
 TEST(PaletteMapping, DitheringGivesEveryPixelTheEntryTheTextbookRunGives) {
-  std::uint32_t seed = 4242;
-  const auto random = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<unsigned char>(seed >> 24);
-  };
-  Bytes palette;
-  for (int i = 0; i < 3 * 24; ++i) palette.push_back(random());
+  RandomLevels random(4242);
+  const Bytes palette = RandomPalette(random, 24);
   std::vector<Lab> labs;
   for (std::size_t entry = 0; entry < 24; ++entry) {
     labs.push_back(LabOf(palette[3 * entry], palette[3 * entry + 1], palette[3 * entry + 2]));
@@ -208,13 +223,8 @@ TEST(PaletteMapping, DitheringGivesEveryPixelTheEntryTheTextbookRunGives) {
 // told is still that of its own colour from the entry it got, the largest of
 // every pixel moved, on noise over a palette of 40 entries.
 TEST(PaletteMapping, DitheringTellsTheLargestDifferenceOfThePixelsMoved) {
-  std::uint32_t seed = 777;
-  const auto random = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<unsigned char>(seed >> 24);
-  };
-  Bytes palette;
-  for (int i = 0; i < 3 * 40; ++i) palette.push_back(random());
+  RandomLevels random(777);
+  const Bytes palette = RandomPalette(random, 40);
   std::vector<std::array<unsigned char, 4>> pixels;
   for (int i = 0; i < 64 * 64; ++i) pixels.push_back({random(), random(), random(), 255});
   const Mapping dithered =
@@ -240,11 +250,7 @@ TEST(PaletteMapping, DitheringTellsTheLargestDifferenceOfThePixelsMoved) {
 // turn with the same colours (so that nothing one palette found is taken
 // for another's), and again on the first.
 TEST(PaletteMapping, TheNearestEntryIsTheOneEveryEntryComparedFinds) {
-  std::uint32_t seed = 12345;
-  const auto random = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<unsigned char>(seed >> 24);
-  };
+  RandomLevels random(12345);
   std::vector<Bytes> palettes;
   for (const std::size_t entries : {1U, 2U, 17U, 100U, 256U}) {
     Bytes palette;

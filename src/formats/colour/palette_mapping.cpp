@@ -168,10 +168,9 @@ class Mapper {
         Lookup_(lookup),
         Hints_(hints),
         Options_(options),
-        OwnIndices_(picture.Indexed() && Aligned(picture, lookup, lookup.Entries())),
+        OwnIndices_(Indexed && Aligned(picture, lookup, lookup.Entries())),
         Largest_(lookup) {
-    Mapping_.Indices.resize(picture.Indexed() ? picture.Indices.size()
-                                              : picture.Colours.size() / 4);
+    Mapping_.Indices.resize(Indexed ? picture.Indices.size() : picture.Colours.size() / 4);
   }
 
   // Each pixel onto the entry nearest to its colour.
