@@ -57,9 +57,6 @@ bool Aligned(const Picture& picture, const PaletteLookup& lookup, std::size_t en
   return true;
 }
 
-// A dithered level (within 0 to 255) rounded.
-unsigned char Level(double value) { return static_cast<unsigned char>(value + 0.5); }
-
 // The largest difference of the pixels moved from their own colours,
 // squared: its root, taken once, is the root of the largest. Each pixel's
 // difference is measured exactly only where it may be the largest yet (the
@@ -102,8 +99,49 @@ class LargestDifference {
   std::uint32_t MeasuredColour_ = 0x1000000;  // the last, of none
 };
 
-// Levels of red, green and blue, or their differences.
-using Levels = std::array<double, 3>;
+// Two levels worked on at once: the processor's pairs of doubles.
+using LevelPair = double __attribute__((vector_size(16)));
+
+// Levels of red, green and blue, or their differences, in two pairs (the
+// second pair's other level stays 0): each level's sums are the same as
+// made one level at a time, two made at once.
+struct Levels {
+  LevelPair RedGreen;
+  LevelPair Blue;
+
+  static Levels Of(const unsigned char* levels) {
+    const auto level = [&](std::size_t c) { return static_cast<double>(levels[c]); };
+    return {LevelPair{level(0), level(1)}, LevelPair{level(2), 0}};
+  }
+  friend Levels operator+(const Levels& one, const Levels& other) {
+    return {one.RedGreen + other.RedGreen, one.Blue + other.Blue};
+  }
+  friend Levels operator-(const Levels& one, const Levels& other) {
+    return {one.RedGreen - other.RedGreen, one.Blue - other.Blue};
+  }
+  friend Levels operator*(const Levels& levels, double by) {
+    return {levels.RedGreen * by, levels.Blue * by};
+  }
+};
+
+// Each level kept within 0 to 255.
+Levels Clamped(const Levels& levels) {
+  const auto clamped = [](LevelPair pair) {
+    const LevelPair none{};
+    const LevelPair most{255, 255};
+    pair = pair < none ? none : pair;
+    return most < pair ? most : pair;
+  };
+  return {clamped(levels.RedGreen), clamped(levels.Blue)};
+}
+
+// The colour of dithered levels, each rounded.
+std::uint32_t RoundedColour(const Levels& levels) {
+  const LevelPair red_green = levels.RedGreen + 0.5;
+  return PackedColour(static_cast<unsigned char>(red_green[0]),
+                      static_cast<unsigned char>(red_green[1]),
+                      static_cast<unsigned char>(levels.Blue[0] + 0.5));
+}
 
 // What Floyd–Steinberg spreads of each pixel's difference (7/16 to the
 // pixel after, 3/16, 5/16 and 1/16 to the three below), for the rows of a
@@ -115,31 +153,24 @@ using Levels = std::array<double, 3>;
 // difference spread at a time over the whole picture.
 class Spread {
  public:
-  static constexpr std::size_t BandRows = 4;
+  static constexpr std::size_t BandRows = 8;
 
   explicit Spread(std::size_t columns) : Above_(columns) {}
 
   // The colour wanted at column `x` of the band's row `row`: the pixel's own
   // with what reached it, each level kept within 0 to 255.
   Levels Wanted(std::size_t row, std::size_t x, const Pixel& pixel) const {
-    Levels wanted;
     const unsigned char own[3] = {pixel.Red, pixel.Green, pixel.Blue};
-    for (std::size_t c = 0; c < 3; ++c) {
-      const double reached = Above_[x][c] + Carried_[row].Left[c] * (7.0 / 16);
-      wanted[c] = std::min(std::max(own[c] + reached, 0.0), 255.0);
-    }
-    return wanted;
+    return Clamped(Levels::Of(own) + (Above_[x] + Carried_[row].Left * (7.0 / 16)));
   }
   // What the pixel at column `x` of row `row` lacks of what it wanted
   // (nothing, for one not dithered), spread to the pixels after it; after a
   // row's last pixel, what reached the pixel below it is whole.
   void Spill(std::size_t row, std::size_t x, const Levels& difference) {
     Carried& carried = Carried_[row];
-    for (std::size_t c = 0; c < 3; ++c) {
-      if (x > 0) Above_[x - 1][c] = carried.BelowLeft[c] + difference[c] * (3.0 / 16);
-      carried.BelowLeft[c] = carried.Below[c] + difference[c] * (5.0 / 16);
-      carried.Below[c] = difference[c] * (1.0 / 16);
-    }
+    if (x > 0) Above_[x - 1] = carried.BelowLeft + difference * (3.0 / 16);
+    carried.BelowLeft = carried.Below + difference * (5.0 / 16);
+    carried.Below = difference * (1.0 / 16);
     carried.Left = difference;
     if (x + 1 == Above_.size()) {
       Above_.back() = carried.BelowLeft;
@@ -203,6 +234,8 @@ class Mapper {
     constexpr std::uint16_t OwnColour = 256;
     std::vector<std::uint16_t> put(band);
     std::vector<Nearest> own(band);
+    std::array<Levels, 256> entries;
+    for (std::size_t i = 0; i < Lookup_.Entries(); ++i) entries[i] = Levels::Of(Lookup_.EntryOf(i));
     for (std::size_t start = 0; start < count; start += band) {
       const std::size_t pixels = std::min(band, count - start);
       for (std::size_t j = 0; j < pixels; ++j) {
@@ -217,23 +250,34 @@ class Mapper {
       }
       const std::size_t rows = pixels / columns;
       for (std::size_t step = 0; step < columns + 2 * (rows - 1); ++step) {
-        for (std::size_t row = 0; row < rows && 2 * row <= step; ++row) {
+        // The rows at this step (those whose column is within the picture):
+        // their wanted colours first, then their lookups one after another,
+        // which the processor then waits on together, then their spread.
+        const std::size_t first = step < columns ? 0 : (step - columns) / 2 + 1;
+        const std::size_t last = std::min(rows, step / 2 + 1);
+        std::array<Levels, Spread::BandRows> wanted;
+        std::array<std::uint32_t, Spread::BandRows> colours;
+        for (std::size_t row = first; row < last; ++row) {
+          const std::size_t j = row * columns + step - 2 * row;
+          if (put[j] == OwnColour) continue;
+          wanted[row] = spread.Wanted(row, step - 2 * row,
+                                      PixelAt<Indexed>(Picture_, start + j, OwnIndices_));
+          colours[row] = RoundedColour(wanted[row]);
+        }
+        for (std::size_t row = first; row < last; ++row) {
+          const std::size_t j = row * columns + step - 2 * row;
+          if (put[j] != OwnColour) put[j] = Lookup_.NearestTo(colours[row]).Index;
+        }
+        for (std::size_t row = first; row < last; ++row) {
           const std::size_t x = step - 2 * row;
-          if (x >= columns) continue;
           const std::size_t j = row * columns + x;
           if (put[j] == OwnColour) {
             spread.Spill(row, x, Levels{});
             continue;
           }
-          const Pixel pixel = PixelAt<Indexed>(Picture_, start + j, OwnIndices_);
-          const Levels wanted = spread.Wanted(row, x, pixel);
-          const unsigned char nearest =
-              Lookup_.NearestTo(PackedColour(Level(wanted[0]), Level(wanted[1]), Level(wanted[2])))
-                  .Index;
-          put[j] = nearest;
-          Put(start + j, pixel, nearest);
-          const unsigned char* entry = Lookup_.EntryOf(nearest);
-          spread.Spill(row, x, {wanted[0] - entry[0], wanted[1] - entry[1], wanted[2] - entry[2]});
+          const auto nearest = static_cast<unsigned char>(put[j]);
+          Put(start + j, PixelAt<Indexed>(Picture_, start + j, OwnIndices_), nearest);
+          spread.Spill(row, x, wanted[row] - entries[nearest]);
         }
       }
       for (std::size_t j = 0; j < pixels; ++j) {
