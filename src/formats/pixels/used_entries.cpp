@@ -6,6 +6,25 @@
 
 namespace formats {
 
+EntrySet UsedEntries(std::span<const unsigned char> pixels) {
+  // Marked in plain flags, a store a pixel, four a step, then gathered.
+  std::array<bool, 256> seen{};
+  const unsigned char* at = pixels.data();
+  const unsigned char* const end = at + pixels.size();
+  for (; end - at >= 4; at += 4) {
+    seen[at[0]] = true;
+    seen[at[1]] = true;
+    seen[at[2]] = true;
+    seen[at[3]] = true;
+  }
+  for (; at != end; ++at) seen[*at] = true;
+  EntrySet used;
+  for (std::size_t entry = 0; entry < seen.size(); ++entry) {
+    if (seen[entry]) used.set(entry);
+  }
+  return used;
+}
+
 EntrySet UsedEntries(support::ByteSource& bytes, std::int64_t position, std::int64_t count) {
   constexpr std::int32_t pieceSize = 1 << 20;
   std::vector<unsigned char> piece(static_cast<std::size_t>(
@@ -15,12 +34,7 @@ EntrySet UsedEntries(support::ByteSource& bytes, std::int64_t position, std::int
     const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(count, pieceSize));
     const std::int32_t got = bytes.ReadAt(position, piece.data(), wanted);
     if (got <= 0) break;
-    // Marked in plain flags, a store a pixel, then gathered.
-    std::array<bool, 256> seen{};
-    for (std::int32_t i = 0; i < got; ++i) seen[piece[static_cast<std::size_t>(i)]] = true;
-    for (std::size_t entry = 0; entry < seen.size(); ++entry) {
-      if (seen[entry]) used.set(entry);
-    }
+    used |= UsedEntries(std::span(piece).first(static_cast<std::size_t>(got)));
     position += got;
     count -= got;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "formats/colour/entry_ranges.h"
 #include "support/byte_source.h"
@@ -12,5 +13,7 @@ namespace formats {
 // pieces (the memory taken is the same whatever the image's size) up to
 // the end or until every index is met.
 EntrySet UsedEntries(support::ByteSource& bytes, std::int64_t position, std::int64_t count);
+// The indices among pixel bytes in memory.
+EntrySet UsedEntries(std::span<const unsigned char> pixels);
 
 }  // namespace formats

@@ -1,11 +1,13 @@
 #include "matkit/cli/gallery_page.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "matkit/cli/gallery_template.h"
@@ -21,22 +23,29 @@ namespace matkit {
 namespace {
 
 // Appends `text` as well-formed UTF-8: a byte sequence that is not UTF-8
-// becomes U+FFFD, and each one-byte character goes to `escape`, which
-// appends its escape and says so, or says it stands as it is.
+// becomes U+FFFD, and each one-byte character what `escape` gives for it
+// (nothing where it stands as it is). What stands is appended in runs: a
+// page holds some hundred bytes of text a texture.
 template <class Escape>
 void AppendWellFormed(std::string& out, const std::string& text, Escape escape) {
+  std::size_t standing = 0;  // where the run that stands as it is began
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = Utf8Length(text, at);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";  // U+FFFD
-      ++at;
-      continue;
-    }
-    if (length > 1 || !escape(static_cast<unsigned char>(text[at]), out)) {
-      out.append(text, at, length);
+    const auto byte = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    std::string_view replaced;
+    if (byte < 0x80) {
+      replaced = escape(byte);
+    } else if (length = Utf8Length(text, at); length == 0) {
+      length = 1;
+      replaced = "\xEF\xBF\xBD";  // U+FFFD
     }
     at += length;
+    if (replaced.empty()) continue;
+    out.append(text, standing, at - length - standing);
+    out += replaced;
+    standing = at;
   }
+  out.append(text, standing);
 }
 
 // A path as the page shows it: without a leading "./".
@@ -153,25 +162,20 @@ std::string Folders(const std::vector<Section>& sections) {
 std::string HtmlText(const std::string& text) {
   std::string html;
   html.reserve(text.size());
-  AppendWellFormed(html, text, [](unsigned char byte, std::string& out) {
+  AppendWellFormed(html, text, [](unsigned char byte) -> std::string_view {
     switch (byte) {
       case '&':
-        out += "&amp;";
-        return true;
+        return "&amp;";
       case '<':
-        out += "&lt;";
-        return true;
+        return "&lt;";
       case '>':
-        out += "&gt;";
-        return true;
+        return "&gt;";
       case '"':
-        out += "&quot;";
-        return true;
+        return "&quot;";
       case '\'':
-        out += "&#39;";
-        return true;
+        return "&#39;";
       default:
-        return false;
+        return {};
     }
   });
   return html;
@@ -197,20 +201,24 @@ std::string UrlPath(const std::string& name) {
 std::string ImageAddress(const std::string& name) { return "images/" + UrlPath(name); }
 
 std::string JsonText(const std::string& text) {
+  // < > & as escapes too: the text stands inside a <script> element.
+  static const std::array<std::string, 128> escapes = [] {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::array<std::string, 128> made;
+    for (std::size_t byte = 0; byte < made.size(); ++byte) {
+      if (byte < 0x20 ||
+          std::string_view("\"\\<>&").find(static_cast<char>(byte)) != std::string_view::npos) {
+        made[byte] = std::string("\\u00") + digits[byte >> 4] + digits[byte & 15];
+      }
+    }
+    return made;
+  }();
   std::string json = "\"";
   json.reserve(text.size() + 2);
-  AppendWellFormed(json, text, [](unsigned char byte, std::string& out) {
-    // < > & as escapes: the text stands inside a <script> element.
-    if (byte >= 0x20 && byte != '"' && byte != '\\' && byte != '<' && byte != '>' && byte != '&') {
-      return false;
-    }
-    static constexpr char Digits[] = "0123456789abcdef";
-    out += "\\u00";
-    out += Digits[byte >> 4];
-    out += Digits[byte & 15];
-    return true;
-  });
-  return json + '"';
+  AppendWellFormed(json, text,
+                   [](unsigned char byte) -> std::string_view { return escapes[byte]; });
+  json += '"';
+  return json;
 }
 
 TileMarkup MakeTile(const GalleryTile& tile) {

@@ -97,7 +97,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   // The entries used only for a caller that asks for them (a store a
   // pixel); the highest alone takes a fraction of that.
   std::optional<formats::EntrySet> used;
-  if (exported && !small.empty()) used = formats::UsedEntries(inMemory, 0, needed);
+  if (exported && !small.empty()) used = formats::UsedEntries(small);
   const unsigned char highest = used             ? formats::HighestEntry(*used)
                                 : !small.empty() ? formats::HighestIndex(inMemory, 0, needed)
                                                  : formats::HighestIndex(source, pixels, needed);
