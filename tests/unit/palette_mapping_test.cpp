@@ -63,6 +63,34 @@ TEST(ColourSpace, KnownColoursHaveTheirLabValues) {
   EXPECT_NEAR(Difference(LabOf(0, 0, 0), LabOf(255, 255, 255)), 100.0, 0.01);
 }
 
+// The lookup's cells take the Labs of their 64 colours made two at a time:
+// the same bits as one at a time, or a colour as near to two entries goes
+// to another. Cubes from every fifth level of each channel, and those of
+// the darkest colours (where the curve turns straight) and the lightest.
+TEST(ColourSpace, TheLabsOfACubeAreThoseOfItsColoursOneAtATime) {
+  std::vector<unsigned char> firsts;
+  for (int level = 0; level <= 252; level += 20)
+    firsts.push_back(static_cast<unsigned char>(level));
+  for (const int level : {4, 8, 12, 16, 24, 28, 32, 248, 252}) {
+    firsts.push_back(static_cast<unsigned char>(level));
+  }
+  std::size_t differing = 0;
+  for (const unsigned char red : firsts) {
+    for (const unsigned char green : firsts) {
+      for (const unsigned char blue : firsts) {
+        const std::array<Lab, 64> labs = LabsOfCube({red, green, blue});
+        for (std::size_t i = 0; i < labs.size(); ++i) {
+          const Lab alone = LabOf(static_cast<unsigned char>(red + (i >> 4)),
+                                  static_cast<unsigned char>(green + (i >> 2 & 3)),
+                                  static_cast<unsigned char>(blue + (i & 3)));
+          if (labs[i].L != alone.L || labs[i].A != alone.A || labs[i].B != alone.B) ++differing;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
 // A palette holding red twice (1 and 3), and black, white.
 const Bytes Palette = {0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 0, 0};
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "support/double_pair.h"
+
 namespace formats {
 
 namespace {
@@ -23,23 +25,42 @@ const std::array<double, 256>& LinearTable() {
   return table;
 }
 
+using support::DoublePair;
+
 // The cube root of a positive t, within 1e-14 of it: a guess from the
 // exponent's third (3% off), then two of Halley's steps, each of which
 // triples the digits right. Several times as fast as the library's, and the
 // same on every system, so that a palette maps alike on Linux and Windows.
-double CubeRoot(double t) {
-  double root = std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) / 3 + 0x2A9F7893782DA1CEu);
+// Of one number, or of two at once with the same steps.
+double CubeRootGuess(double t) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) / 3 + 0x2A9F7893782DA1CEu);
+}
+
+template <class Number>
+Number CubeRootFrom(Number root, Number t) {
   for (int step = 0; step < 2; ++step) {
-    const double cube = root * root * root;
+    const Number cube = root * root * root;
     root *= (cube + 2 * t) / (2 * cube + t);
   }
   return root;
 }
 
-double LabCurve(double t) {
+double CubeRoot(double t) { return CubeRootFrom(CubeRootGuess(t), t); }
+
+DoublePair CubeRoot(DoublePair t) {
+  return CubeRootFrom(DoublePair{CubeRootGuess(t[0]), CubeRootGuess(t[1])}, t);
+}
+
+template <class Number>
+Number LabCurve(Number t) {
   constexpr double delta = 6.0 / 29.0;
   return t > delta * delta * delta ? CubeRoot(t) : t / (3 * delta * delta) + 4.0 / 29.0;
 }
+
+// sRGB's primaries to CIE XYZ: X, Y and Z of linear red, green and blue.
+constexpr double Primaries[3][3] = {{0.4124564, 0.3575761, 0.1804375},
+                                    {0.2126729, 0.7151522, 0.0721750},
+                                    {0.0193339, 0.1191920, 0.9503041}};
 
 // The curve of each of CIE X, Y and Z, over the D65 white point.
 struct Curves {
@@ -51,10 +72,11 @@ Curves CurvesOf(unsigned char red, unsigned char green, unsigned char blue) {
   const double r = linear[red];
   const double g = linear[green];
   const double b = linear[blue];
-  // sRGB's primaries to CIE XYZ, over the D65 white point.
-  const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
-  const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
-  const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+  // Over the D65 white point.
+  const auto& p = Primaries;
+  const double x = (p[0][0] * r + p[0][1] * g + p[0][2] * b) / 0.95047;
+  const double y = p[1][0] * r + p[1][1] * g + p[1][2] * b;
+  const double z = (p[2][0] * r + p[2][1] * g + p[2][2] * b) / 1.08883;
   return {LabCurve(x), LabCurve(y), LabCurve(z)};
 }
 
@@ -63,6 +85,42 @@ Curves CurvesOf(unsigned char red, unsigned char green, unsigned char blue) {
 Lab LabOf(unsigned char red, unsigned char green, unsigned char blue) {
   const Curves c = CurvesOf(red, green, blue);
   return {116 * c.Y - 16, 500 * (c.X - c.Y), 200 * (c.Y - c.Z)};
+}
+
+std::array<Lab, 64> LabsOfCube(const std::array<unsigned char, 3>& first) {
+  // Each channel's share of X, Y and Z, for its four levels: the sums of
+  // CurvesOf, term by term.
+  const auto& linear = LinearTable();
+  double shares[3][3][4];  // [X, Y, Z][red, green, blue][level]
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    for (std::size_t level = 0; level < 4; ++level) {
+      const double value = linear[first[channel] + level];
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        shares[axis][channel][level] = Primaries[axis][channel] * value;
+      }
+    }
+  }
+  std::array<Lab, 64> labs;
+  // Two blues of one red and green at a time.
+  for (std::size_t i = 0; i < labs.size(); i += 2) {
+    const std::size_t red = i >> 4;
+    const std::size_t green = i >> 2 & 3;
+    const std::size_t blue = i & 3;
+    const auto sum = [&](std::size_t axis) {
+      const double redGreen = shares[axis][0][red] + shares[axis][1][green];
+      return DoublePair{redGreen, redGreen} +
+             DoublePair{shares[axis][2][blue], shares[axis][2][blue + 1]};
+    };
+    const DoublePair x = LabCurve(sum(0) / 0.95047);
+    const DoublePair y = LabCurve(sum(1));
+    const DoublePair z = LabCurve(sum(2) / 1.08883);
+    const DoublePair l = 116 * y - 16;
+    const DoublePair a = 500 * (x - y);
+    const DoublePair b = 200 * (y - z);
+    labs[i] = {l[0], a[0], b[0]};
+    labs[i + 1] = {l[1], a[1], b[1]};
+  }
+  return labs;
 }
 
 LabBox LabBoxOf(const unsigned char (&low)[3], const unsigned char (&high)[3]) {

@@ -4,6 +4,8 @@
 // not notice beside its neighbour.
 #pragma once
 
+#include <array>
+
 namespace formats {
 
 struct Lab {
@@ -13,6 +15,11 @@ struct Lab {
 };
 
 Lab LabOf(unsigned char red, unsigned char green, unsigned char blue);
+
+// LabOf of each colour of the cube of four levels a side from `first` (each
+// at most 252), in the order of their last two bits, red's first: made two
+// at a time, each the same as alone.
+std::array<Lab, 64> LabsOfCube(const std::array<unsigned char, 3>& first);
 
 // Bounds of L*, a* and b* over every colour from `low` to `high` in each
 // channel (each of `low`'s at most `high`'s): each of CIE X, Y and Z grows

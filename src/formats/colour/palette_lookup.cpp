@@ -152,12 +152,10 @@ Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
   // The Lab of each colour of the cell, and their bounds.
   // The colours of the cell in the order of their last bits, red's first.
   const std::array<unsigned char, 3> first = LevelsOf(colour & ~std::uint32_t{CellColours - 1});
-  std::array<Lab, CellColours> labs;
+  static_assert(CellColours == 64, "a cell of four levels a side");
+  const std::array<Lab, CellColours> labs = LabsOfCube(first);
   LabBox box{{Infinity, Infinity, Infinity}, {-Infinity, -Infinity, -Infinity}};
-  for (std::size_t i = 0; i < CellColours; ++i) {
-    const Lab lab = labs[i] = LabOf(static_cast<unsigned char>(first[0] + (i >> 4)),
-                                    static_cast<unsigned char>(first[1] + (i >> 2 & 3)),
-                                    static_cast<unsigned char>(first[2] + (i & 3)));
+  for (const Lab& lab : labs) {
     box.Low = {std::min(box.Low.L, lab.L), std::min(box.Low.A, lab.A), std::min(box.Low.B, lab.B)};
     box.High = {std::max(box.High.L, lab.L), std::max(box.High.A, lab.A),
                 std::max(box.High.B, lab.B)};

@@ -8,6 +8,7 @@
 
 #include "formats/colour/colour_space.h"
 #include "formats/colour/palette_lookup.h"
+#include "support/double_pair.h"
 
 namespace formats {
 
@@ -99,8 +100,7 @@ class LargestDifference {
   std::uint32_t MeasuredColour_ = 0x1000000;  // the last, of none
 };
 
-// Two levels worked on at once: the processor's pairs of doubles.
-using LevelPair = double __attribute__((vector_size(16)));
+using LevelPair = support::DoublePair;
 
 // Levels of red, green and blue, or their differences, in two pairs (the
 // second pair's other level stays 0): each level's sums are the same as
