@@ -11,11 +11,20 @@ EntryFinder::EntryFinder(const std::string& fileName, std::vector<ChunkId> wante
 EntryFinder::~EntryFinder() { IffClose(Handle_); }
 
 // One step of the walk: remembers the first entry of each wanted
-// identifier and the entry after the first followed one.
+// identifier and the entry after the first followed one. Other entries
+// change nothing: the walk goes past them in one call (a long file holds
+// millions), to the next entry of an identifier still looked for.
 bool EntryFinder::Step() {
   if (Ended_) return false;
   ChunkInfo info;
-  if (!IffNextChunk(Handle_, info)) {
+  std::vector<ChunkId> sought;
+  if (!AwaitingFollowing_) {
+    for (const Wanted& wanted : Wanted_) {
+      if (!wanted.First) sought.push_back(wanted.ID);
+    }
+    if (!FollowedSeen_) sought.push_back(Followed_);
+  }
+  if (AwaitingFollowing_ ? !IffNextChunk(Handle_, info) : !IffNextChunkOf(Handle_, info, sought)) {
     Ended_ = true;
     return false;
   }

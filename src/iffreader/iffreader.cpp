@@ -144,6 +144,28 @@ bool IffNextChunk(std::int32_t handle, ChunkInfo& info) {
   return result;
 }
 
+bool IffNextChunkOf(std::int32_t handle, ChunkInfo& info, std::span<const ChunkId> ids) {
+  IffFileSlot& slot = SlotOf(handle);
+  if (slot.Walk.Ended) return false;
+  ByteSource& file = SlotFile(slot);
+  // The position in a local for the walk, and in the slot again however
+  // the walk stops (a step that fails leaves it as it was).
+  WalkPosition walk = slot.Walk;
+  struct Kept {
+    IffFileSlot& Slot;
+    const WalkPosition& Walk;
+    ~Kept() { Slot.Walk = Walk; }
+  } kept{slot, walk};
+  const auto sought = [&](const ChunkId& id) {
+    return std::any_of(ids.begin(), ids.end(), [&](const ChunkId& one) { return SameId(one, id); });
+  };
+  bool result = false;
+  while ((result = WalkStep(file, slot.Headers, walk, info)) && !sought(info.ID)) {
+  }
+  if (!result || walk.Ended) CloseSlotFile(slot);
+  return result;
+}
+
 bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id) {
   while (IffNextChunk(handle, info)) {
     if (SameId(info.ID, id)) return true;

@@ -46,6 +46,9 @@ void IffClose(std::int32_t handle);
 bool IffRewind(std::int32_t handle);
 bool IffNextChunk(std::int32_t handle, ChunkInfo& info);
 bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id);
+// IffNextChunk until an entry of one of `ids` or the end of the walk: the
+// entries between are walked as IffNextChunk walks them, in one call.
+bool IffNextChunkOf(std::int32_t handle, ChunkInfo& info, std::span<const ChunkId> ids);
 
 // Walks bytes (a file already open, or bytes in memory) from their start, as
 // IffRewind and IffNextChunk would on a slot bound to such a file, and hands
