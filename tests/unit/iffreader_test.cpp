@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 
@@ -67,6 +68,52 @@ TEST_F(IffReaderTest, WalkIsFlatAndInFileOrder) {
   }
   EXPECT_FALSE(IffNextChunk(handle, info));
   EXPECT_EQ(ChunkIdText(info.ID), "PXLS");  // unchanged at the end of the walk
+}
+
+// Walking to the next entry of some identifiers in one call meets what
+// stepping entry by entry meets: the same entries, the same end, the same
+// error at the same entry, and the cursor where the step left it.
+TEST_F(IffReaderTest, TheNextEntryOfSomeIdentifiersIsWhereSteppingFindsIt) {
+  const ChunkId ids[] = {MakeChunkId("PXLS"), MakeChunkId("CMAP")};
+  const Bytes broken = MatLike + Chunk("PXLS", {1}) + Text("ABCD") + Bytes{0, 0};
+  const Bytes ended =
+      Form("BITM", ChunkWithLength("JUNK", 0xFFFFFFF0u, {}) + Chunk("PXLS", Bytes(2, 1)));
+  for (const Bytes& content : {MatLike, broken, ended}) {
+    const std::int32_t stepped = OpenBytes(content);
+    const std::int32_t walked = IffOpen(Dir / "f.iff");
+    IffRewind(stepped);
+    IffRewind(walked);
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(round);
+      ChunkInfo expected;
+      std::string stepError = "no error";
+      bool found = false;
+      try {
+        while ((found = IffNextChunk(stepped, expected)) &&
+               std::none_of(std::begin(ids), std::end(ids),
+                            [&](const ChunkId& id) { return SameId(id, expected.ID); })) {
+        }
+      } catch (const Exception& error) {
+        stepError = error.Message();
+      }
+      ChunkInfo info;
+      bool walkFound = false;
+      EXPECT_EQ(Message([&] { walkFound = IffNextChunkOf(walked, info, ids); }),
+                stepError == "no error" ? "no error" : "EIffReader_ErrorInChunk: " + stepError);
+      ASSERT_EQ(walkFound, found);
+      if (found) {
+        EXPECT_EQ(info.Offset, expected.Offset);
+      }
+      // Both walks go on from the same place.
+      ChunkInfo next;
+      ChunkInfo nextStepped;
+      EXPECT_EQ(Message([&] { IffNextChunk(walked, next); }),
+                Message([&] { IffNextChunk(stepped, nextStepped); }));
+      EXPECT_EQ(next.Offset, nextStepped.Offset);
+    }
+    IffClose(stepped);
+    IffClose(walked);
+  }
 }
 
 TEST_F(IffReaderTest, FindReportsFormsUnderTheirTypeAndGoesOnFromTheCursor) {
