@@ -100,18 +100,18 @@ class LargestDifference {
   std::uint32_t MeasuredColour_ = 0x1000000;  // the last, of none
 };
 
-using LevelPair = support::DoublePair;
+using support::DoublePair;
 
 // Levels of red, green and blue, or their differences, in two pairs (the
 // second pair's other level stays 0): each level's sums are the same as
 // made one level at a time, two made at once.
 struct Levels {
-  LevelPair RedGreen;
-  LevelPair Blue;
+  DoublePair RedGreen;
+  DoublePair Blue;
 
   static Levels Of(const unsigned char* levels) {
     const auto level = [&](std::size_t c) { return static_cast<double>(levels[c]); };
-    return {LevelPair{level(0), level(1)}, LevelPair{level(2), 0}};
+    return {DoublePair{level(0), level(1)}, DoublePair{level(2), 0}};
   }
   friend Levels operator+(const Levels& one, const Levels& other) {
     return {one.RedGreen + other.RedGreen, one.Blue + other.Blue};
@@ -126,9 +126,9 @@ struct Levels {
 
 // Each level kept within 0 to 255.
 Levels Clamped(const Levels& levels) {
-  const auto clamped = [](LevelPair pair) {
-    const LevelPair none{};
-    const LevelPair most{255, 255};
+  const auto clamped = [](DoublePair pair) {
+    const DoublePair none{};
+    const DoublePair most{255, 255};
     pair = pair < none ? none : pair;
     return most < pair ? most : pair;
   };
@@ -137,9 +137,9 @@ Levels Clamped(const Levels& levels) {
 
 // The colour of dithered levels, each rounded.
 std::uint32_t RoundedColour(const Levels& levels) {
-  const LevelPair red_green = levels.RedGreen + 0.5;
-  return PackedColour(static_cast<unsigned char>(red_green[0]),
-                      static_cast<unsigned char>(red_green[1]),
+  const DoublePair redGreen = levels.RedGreen + 0.5;
+  return PackedColour(static_cast<unsigned char>(redGreen[0]),
+                      static_cast<unsigned char>(redGreen[1]),
                       static_cast<unsigned char>(levels.Blue[0] + 0.5));
 }
 
