@@ -167,9 +167,7 @@ bool IffNextChunkOf(std::int32_t handle, ChunkInfo& info, std::span<const ChunkI
 }
 
 bool IffFindChunk(std::int32_t handle, ChunkInfo& info, const ChunkId& id) {
-  while (IffNextChunk(handle, info)) {
-    if (SameId(info.ID, id)) return true;
-  }
+  if (IffNextChunkOf(handle, info, {&id, 1})) return true;
   info.Offset = -1;
   info.Size = -1;
   return false;

@@ -62,29 +62,43 @@ constexpr double Primaries[3][3] = {{0.4124564, 0.3575761, 0.1804375},
                                     {0.2126729, 0.7151522, 0.0721750},
                                     {0.0193339, 0.1191920, 0.9503041}};
 
-// The curve of each of CIE X, Y and Z, over the D65 white point.
+// The curve of each of CIE X, Y and Z, over the D65 white point: of one
+// colour, or of two in pairs.
+template <class Number>
 struct Curves {
-  double X, Y, Z;
+  Number X, Y, Z;
 };
 
-Curves CurvesOf(unsigned char red, unsigned char green, unsigned char blue) {
+// The curves of X, Y and Z summed from the primaries (Primaries).
+template <class Number>
+Curves<Number> CurvesOfSums(Number x, Number y, Number z) {
+  return {LabCurve(x / 0.95047), LabCurve(y), LabCurve(z / 1.08883)};
+}
+
+Curves<double> CurvesOf(unsigned char red, unsigned char green, unsigned char blue) {
   const auto& linear = LinearTable();
   const double r = linear[red];
   const double g = linear[green];
   const double b = linear[blue];
-  // Over the D65 white point.
   const auto& p = Primaries;
-  const double x = (p[0][0] * r + p[0][1] * g + p[0][2] * b) / 0.95047;
-  const double y = p[1][0] * r + p[1][1] * g + p[1][2] * b;
-  const double z = (p[2][0] * r + p[2][1] * g + p[2][2] * b) / 1.08883;
-  return {LabCurve(x), LabCurve(y), LabCurve(z)};
+  return CurvesOfSums(p[0][0] * r + p[0][1] * g + p[0][2] * b,
+                      p[1][0] * r + p[1][1] * g + p[1][2] * b,
+                      p[2][0] * r + p[2][1] * g + p[2][2] * b);
 }
+
+// L*, a* and b* of the curves: of one colour, or of two in pairs.
+template <class Number>
+struct LabOfCurves {
+  Number L, A, B;
+  explicit LabOfCurves(const Curves<Number>& c)
+      : L(116 * c.Y - 16), A(500 * (c.X - c.Y)), B(200 * (c.Y - c.Z)) {}
+};
 
 }  // namespace
 
 Lab LabOf(unsigned char red, unsigned char green, unsigned char blue) {
-  const Curves c = CurvesOf(red, green, blue);
-  return {116 * c.Y - 16, 500 * (c.X - c.Y), 200 * (c.Y - c.Z)};
+  const LabOfCurves lab(CurvesOf(red, green, blue));
+  return {lab.L, lab.A, lab.B};
 }
 
 std::array<Lab, 64> LabsOfCube(const std::array<unsigned char, 3>& first) {
@@ -111,21 +125,16 @@ std::array<Lab, 64> LabsOfCube(const std::array<unsigned char, 3>& first) {
       return DoublePair{redGreen, redGreen} +
              DoublePair{shares[axis][2][blue], shares[axis][2][blue + 1]};
     };
-    const DoublePair x = LabCurve(sum(0) / 0.95047);
-    const DoublePair y = LabCurve(sum(1));
-    const DoublePair z = LabCurve(sum(2) / 1.08883);
-    const DoublePair l = 116 * y - 16;
-    const DoublePair a = 500 * (x - y);
-    const DoublePair b = 200 * (y - z);
-    labs[i] = {l[0], a[0], b[0]};
-    labs[i + 1] = {l[1], a[1], b[1]};
+    const LabOfCurves lab(CurvesOfSums(sum(0), sum(1), sum(2)));
+    labs[i] = {lab.L[0], lab.A[0], lab.B[0]};
+    labs[i + 1] = {lab.L[1], lab.A[1], lab.B[1]};
   }
   return labs;
 }
 
 LabBox LabBoxOf(const unsigned char (&low)[3], const unsigned char (&high)[3]) {
-  const Curves least = CurvesOf(low[0], low[1], low[2]);
-  const Curves most = CurvesOf(high[0], high[1], high[2]);
+  const Curves<double> least = CurvesOf(low[0], low[1], low[2]);
+  const Curves<double> most = CurvesOf(high[0], high[1], high[2]);
   return {{116 * least.Y - 16, 500 * (least.X - most.Y), 200 * (least.Y - most.Z)},
           {116 * most.Y - 16, 500 * (most.X - least.Y), 200 * (most.Y - least.Z)}};
 }
