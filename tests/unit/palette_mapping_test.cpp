@@ -63,32 +63,45 @@ TEST(ColourSpace, KnownColoursHaveTheirLabValues) {
   EXPECT_NEAR(Difference(LabOf(0, 0, 0), LabOf(255, 255, 255)), 100.0, 0.01);
 }
 
-// The lookup's cells take the Labs of their 64 colours made two at a time:
-// the same bits as one at a time, or a colour as near to two entries goes
-// to another. Cubes from every fifth level of each channel, and those of
-// the darkest colours (where the curve turns straight) and the lightest.
-TEST(ColourSpace, TheLabsOfACubeAreThoseOfItsColoursOneAtATime) {
+// The lookup's cells take the Labs of their 64 colours made two at a time,
+// and the largest difference measures two colours at a time: the same bits
+// as one at a time, or a colour as near to two entries goes to another.
+// Cubes from every twentieth level of each channel, and those of the
+// darkest colours (where the curve turns straight) and the lightest; each
+// colour paired with the cube's opposite one (dark with light).
+TEST(ColourSpace, TheLabsMadeInPairsAreThoseOfTheColoursOneAtATime) {
   std::vector<unsigned char> firsts;
   for (int level = 0; level <= 252; level += 20)
     firsts.push_back(static_cast<unsigned char>(level));
   for (const int level : {4, 8, 12, 16, 24, 28, 32, 248, 252}) {
     firsts.push_back(static_cast<unsigned char>(level));
   }
-  std::size_t differing = 0;
+  const auto same = [](const Lab& one, const Lab& other) {
+    return one.L == other.L && one.A == other.A && one.B == other.B;
+  };
+  std::size_t differingInCubes = 0;
+  std::size_t differingInTwos = 0;
   for (const unsigned char red : firsts) {
     for (const unsigned char green : firsts) {
       for (const unsigned char blue : firsts) {
         const std::array<Lab, 64> labs = LabsOfCube({red, green, blue});
+        const auto colour = [&](std::size_t i) {
+          return std::array<unsigned char, 3>{static_cast<unsigned char>(red + (i >> 4)),
+                                              static_cast<unsigned char>(green + (i >> 2 & 3)),
+                                              static_cast<unsigned char>(blue + (i & 3))};
+        };
         for (std::size_t i = 0; i < labs.size(); ++i) {
-          const Lab alone = LabOf(static_cast<unsigned char>(red + (i >> 4)),
-                                  static_cast<unsigned char>(green + (i >> 2 & 3)),
-                                  static_cast<unsigned char>(blue + (i & 3)));
-          if (labs[i].L != alone.L || labs[i].A != alone.A || labs[i].B != alone.B) ++differing;
+          const std::array<unsigned char, 3> levels = colour(i);
+          const Lab alone = LabOf(levels[0], levels[1], levels[2]);
+          if (!same(labs[i], alone)) ++differingInCubes;
+          const std::array<Lab, 2> two = LabsOfTwo(levels, colour(63 - i));
+          if (!same(two[0], alone) || !same(two[1], labs[63 - i])) ++differingInTwos;
         }
       }
     }
   }
-  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(differingInCubes, 0u);
+  EXPECT_EQ(differingInTwos, 0u);
 }
 
 // A palette holding red twice (1 and 3), and black, white.

@@ -75,15 +75,19 @@ Curves<Number> CurvesOfSums(Number x, Number y, Number z) {
   return {LabCurve(x / 0.95047), LabCurve(y), LabCurve(z / 1.08883)};
 }
 
-Curves<double> CurvesOf(unsigned char red, unsigned char green, unsigned char blue) {
-  const auto& linear = LinearTable();
-  const double r = linear[red];
-  const double g = linear[green];
-  const double b = linear[blue];
+// The curves of linear red, green and blue: of one colour, or of two in
+// pairs.
+template <class Number>
+Curves<Number> CurvesOfLinear(Number r, Number g, Number b) {
   const auto& p = Primaries;
   return CurvesOfSums(p[0][0] * r + p[0][1] * g + p[0][2] * b,
                       p[1][0] * r + p[1][1] * g + p[1][2] * b,
                       p[2][0] * r + p[2][1] * g + p[2][2] * b);
+}
+
+Curves<double> CurvesOf(unsigned char red, unsigned char green, unsigned char blue) {
+  const auto& linear = LinearTable();
+  return CurvesOfLinear(linear[red], linear[green], linear[blue]);
 }
 
 // L*, a* and b* of the curves: of one colour, or of two in pairs.
@@ -99,6 +103,16 @@ struct LabOfCurves {
 Lab LabOf(unsigned char red, unsigned char green, unsigned char blue) {
   const LabOfCurves lab(CurvesOf(red, green, blue));
   return {lab.L, lab.A, lab.B};
+}
+
+std::array<Lab, 2> LabsOfTwo(const std::array<unsigned char, 3>& one,
+                             const std::array<unsigned char, 3>& other) {
+  const auto& linear = LinearTable();
+  const auto level = [&](std::size_t channel) {
+    return DoublePair{linear[one[channel]], linear[other[channel]]};
+  };
+  const LabOfCurves lab(CurvesOfLinear(level(0), level(1), level(2)));
+  return {{{lab.L[0], lab.A[0], lab.B[0]}, {lab.L[1], lab.A[1], lab.B[1]}}};
 }
 
 std::array<Lab, 64> LabsOfCube(const std::array<unsigned char, 3>& first) {

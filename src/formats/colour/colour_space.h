@@ -16,6 +16,11 @@ struct Lab {
 
 Lab LabOf(unsigned char red, unsigned char green, unsigned char blue);
 
+// LabOf of two colours (red, green and blue each), made together in pairs,
+// each the same as alone.
+std::array<Lab, 2> LabsOfTwo(const std::array<unsigned char, 3>& one,
+                             const std::array<unsigned char, 3>& other);
+
 // LabOf of each colour of the cube of four levels a side from `first` (each
 // at most 252), in the order of their last two bits, red's first: made two
 // at a time, each the same as alone.

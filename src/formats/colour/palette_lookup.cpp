@@ -196,9 +196,17 @@ Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
   return {answers[ColourInCell(colour)], cell.Farthest};
 }
 
-double PaletteLookup::SquaredDifferenceTo(std::uint32_t colour, std::size_t index) const {
-  const std::array<unsigned char, 3> levels = LevelsOf(colour);
-  return SquaredDifference(LabOf(levels[0], levels[1], levels[2]), Labs_[index]);
+double PaletteLookup::LargestSquaredDifference(std::span<const ColourAndEntry> colours) const {
+  double largest = 0;
+  for (std::size_t i = 0; i < colours.size(); i += 2) {
+    // An odd last colour is taken twice.
+    const ColourAndEntry& one = colours[i];
+    const ColourAndEntry& other = colours[std::min(i + 1, colours.size() - 1)];
+    const std::array<Lab, 2> labs = LabsOfTwo(LevelsOf(one.Colour), LevelsOf(other.Colour));
+    largest = std::max({largest, SquaredDifference(labs[0], Labs_[one.Index]),
+                        SquaredDifference(labs[1], Labs_[other.Index])});
+  }
+  return largest;
 }
 
 }  // namespace formats

@@ -119,8 +119,14 @@ class PaletteLookup {
     }
   }
 
-  // The difference of `colour` from entry `index`, exactly, squared.
-  double SquaredDifferenceTo(std::uint32_t colour, std::size_t index) const;
+  // A colour and an entry.
+  struct ColourAndEntry {
+    std::uint32_t Colour;
+    unsigned char Index;
+  };
+  // The largest difference of colours from their entries, exactly, squared
+  // (0 of none): made two at a time.
+  double LargestSquaredDifference(std::span<const ColourAndEntry> colours) const;
   // The difference of two entries, squared.
   double SquaredDifferenceBetween(std::size_t one, std::size_t other) const {
     return SquaredDifference(Labs_[one], Labs_[other]);

@@ -84,20 +84,34 @@ class LargestDifference {
     Measure(colour, index);
   }
 
-  double Root() const { return Root_; }
+  double Root() {
+    MeasurePending();
+    return Root_;
+  }
 
  private:
-  void Measure(std::uint32_t colour, std::size_t index) {
-    const double squared = Lookup_.SquaredDifferenceTo(colour, index);
-    if (squared <= Squared_) return;
-    Squared_ = squared;
-    Root_ = std::sqrt(squared);
+  // Measured a batch at a time: each difference is long to make, and those
+  // of a batch do not wait on each other. (A pixel is let by the largest
+  // measured before its batch: a few more are measured, the largest is the
+  // same.)
+  void Measure(std::uint32_t colour, unsigned char index) {
+    Pending_[PendingCount_++] = {colour, index};
+    if (PendingCount_ == Pending_.size()) MeasurePending();
+  }
+  void MeasurePending() {
+    const double largest = Lookup_.LargestSquaredDifference({Pending_.data(), PendingCount_});
+    PendingCount_ = 0;
+    if (largest <= Squared_) return;
+    Squared_ = largest;
+    Root_ = std::sqrt(largest);
   }
 
   const PaletteLookup& Lookup_;
   double Squared_ = 0;
   double Root_ = 0;
   std::uint32_t MeasuredColour_ = 0x1000000;  // the last, of none
+  std::array<PaletteLookup::ColourAndEntry, 8> Pending_{};
+  std::size_t PendingCount_ = 0;
 };
 
 using support::DoublePair;
