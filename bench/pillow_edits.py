@@ -5,10 +5,10 @@ Python that has Pillow.
       textures of MODELS (a.bmp, b.bmp) in turn, each shifted its own way;
       in EDITS with noise and a 3x3 blur, as a painted or filtered edit
       comes back (colours off the palette), in UNEDITED as they are.
-  pillow_edits.py remap SOURCE TARGET PALETTE
+  pillow_edits.py remap SOURCE TARGET PALETTE [--dither]
       Every BMP file of SOURCE onto the MAT palette file PALETTE with
-      Pillow's quantize(palette=), undithered, into TARGET: the loop a
-      script of Pillow's would run."""
+      Pillow's quantize(palette=), undithered (or with its Floyd-Steinberg),
+      into TARGET: the loop a script of Pillow's would run."""
 import os
 import sys
 
@@ -25,7 +25,7 @@ def make(models, count, edits, unedited):
         noisy.filter(ImageFilter.BoxBlur(1)).save(os.path.join(edits, f"tex{i:05}.bmp"))
 
 
-def remap(source, target, palette_file):
+def remap(source, target, palette_file, dither):
     with open(palette_file, "rb") as f:
         colours = f.read()[20:20 + 768]  # FORM PAL CMAP: the CMAP entry's bytes
     palette = Image.new("P", (1, 1))
@@ -34,7 +34,7 @@ def remap(source, target, palette_file):
     for name in sorted(os.listdir(source)):
         if name.endswith(".bmp"):
             with Image.open(os.path.join(source, name)) as image:
-                image.convert("RGB").quantize(palette=palette, dither=Image.Dither.NONE).save(
+                image.convert("RGB").quantize(palette=palette, dither=dither).save(
                     os.path.join(target, name))
 
 
@@ -42,4 +42,5 @@ if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5])
     else:
-        remap(sys.argv[2], sys.argv[3], sys.argv[4])
+        remap(sys.argv[2], sys.argv[3], sys.argv[4],
+              Image.Dither.FLOYDSTEINBERG if sys.argv[5:] == ["--dither"] else Image.Dither.NONE)
