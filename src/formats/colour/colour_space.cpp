@@ -98,6 +98,12 @@ struct LabOfCurves {
       : L(116 * c.Y - 16), A(500 * (c.X - c.Y)), B(200 * (c.Y - c.Z)) {}
 };
 
+// One of two Labs made in pairs (a LabOfCurves of pairs): `lane` 0 or 1.
+template <class Pairs>
+Lab LabInLane(const Pairs& labs, std::size_t lane) {
+  return {labs.L[lane], labs.A[lane], labs.B[lane]};
+}
+
 }  // namespace
 
 Lab LabOf(unsigned char red, unsigned char green, unsigned char blue) {
@@ -112,7 +118,7 @@ std::array<Lab, 2> LabsOfTwo(const std::array<unsigned char, 3>& one,
     return DoublePair{linear[one[channel]], linear[other[channel]]};
   };
   const LabOfCurves lab(CurvesOfLinear(level(0), level(1), level(2)));
-  return {{{lab.L[0], lab.A[0], lab.B[0]}, {lab.L[1], lab.A[1], lab.B[1]}}};
+  return {LabInLane(lab, 0), LabInLane(lab, 1)};
 }
 
 std::array<Lab, 64> LabsOfCube(const std::array<unsigned char, 3>& first) {
@@ -140,8 +146,8 @@ std::array<Lab, 64> LabsOfCube(const std::array<unsigned char, 3>& first) {
              DoublePair{shares[axis][2][blue], shares[axis][2][blue + 1]};
     };
     const LabOfCurves lab(CurvesOfSums(sum(0), sum(1), sum(2)));
-    labs[i] = {lab.L[0], lab.A[0], lab.B[0]};
-    labs[i + 1] = {lab.L[1], lab.A[1], lab.B[1]};
+    labs[i] = LabInLane(lab, 0);
+    labs[i + 1] = LabInLane(lab, 1);
   }
   return labs;
 }

@@ -91,9 +91,9 @@ class LargestDifference {
 
  private:
   // Measured a batch at a time: each difference is long to make, and those
-  // of a batch do not wait on each other. (A pixel is let by the largest
-  // measured before its batch: a few more are measured, the largest is the
-  // same.)
+  // of a batch do not wait on each other. (A pixel is passed over only
+  // against the largest measured before its batch: a few more are
+  // measured, the largest is the same.)
   void Measure(std::uint32_t colour, unsigned char index) {
     Pending_[PendingCount_++] = {colour, index};
     if (PendingCount_ == Pending_.size()) MeasurePending();
