@@ -31,6 +31,11 @@ if(WIN32)
   endif()
   foreach(document ${documents})
     file(READ ${document} text)
+    # The user's guide ends with what each release brought.
+    if(document MATCHES "README.txt$")
+      file(READ ${PROJECT_SOURCE_DIR}/NEWS.md news)
+      string(APPEND text "\n\n${news}")
+    endif()
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
     get_filename_component(name ${document} NAME_WE)
@@ -41,14 +46,41 @@ if(WIN32)
 endif()
 
 install(TARGETS ${corvane_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# GIMP looks for plug-ins in lib/gimp/2.0/plug-ins below its prefix, one
-# folder each.
+
+# Where a GIMP reads its plug-ins, one folder each, below the prefix: the
+# gimplibdir its pkg-config file gives, taken relative to that file's own
+# prefix, or `default` where that GIMP is not on the build machine (the
+# Debian package is built where GIMP 3 is not).
+find_package(PkgConfig QUIET)
+function(corvane_gimp_plugin_dir module default result)
+  set(folder ${default})
+  if(PkgConfig_FOUND)
+    pkg_get_variable(libdir ${module} gimplibdir)
+    pkg_get_variable(prefix ${module} exec_prefix)
+    string(LENGTH "${prefix}/" length)
+    if(libdir AND prefix)
+      string(SUBSTRING "${libdir}" 0 ${length} start)
+      if(start STREQUAL "${prefix}/")
+        string(SUBSTRING "${libdir}" ${length} -1 folder)
+      endif()
+    endif()
+  endif()
+  set(${result} ${folder}/plug-ins/file-mat PARENT_SCOPE)
+endfunction()
+
 if(TARGET file-mat)
-  install(TARGETS file-mat RUNTIME DESTINATION lib/gimp/2.0/plug-ins/file-mat)
+  corvane_gimp_plugin_dir(gimp-2.0 lib/gimp/2.0 gimp2_plugins)
+  install(TARGETS file-mat RUNTIME DESTINATION ${gimp2_plugins})
 endif()
-# GIMP 3's plug-in, in Python, runs the matkit it finds on PATH.
+# GIMP 3's plug-in, in Python, runs the matkit it finds on PATH. Debian's
+# GIMP 3 reads below its multiarch folder (lib/x86_64-linux-gnu/gimp/3.0).
 if(TARGET matkit)
-  install(PROGRAMS src/gimp3_plugin/file-mat.py DESTINATION lib/gimp/3.0/plug-ins/file-mat)
+  set(gimp3_default lib/gimp/3.0)
+  if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(gimp3_default lib/${CMAKE_LIBRARY_ARCHITECTURE}/gimp/3.0)
+  endif()
+  corvane_gimp_plugin_dir(gimp-3.0 ${gimp3_default} gimp3_plugins)
+  install(PROGRAMS src/gimp3_plugin/file-mat.py DESTINATION ${gimp3_plugins})
 endif()
 
 # The pages carry the version the programs show.
@@ -65,7 +97,7 @@ endif()
 
 if(NOT CORVANE_DEBIAN_PACKAGE)
   install(FILES ${corvane_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md NEWS.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   return()
 endif()
 
@@ -118,7 +150,7 @@ string(CONCAT copyright
 file(WRITE ${PROJECT_BINARY_DIR}/debian/copyright "${copyright}")
 
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md ${PROJECT_BINARY_DIR}/debian/copyright
+install(FILES README.md NEWS.md ${PROJECT_BINARY_DIR}/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)
 install(FILES packaging/debian/lintian-overrides RENAME corvane

@@ -5,7 +5,7 @@
 namespace corvane::lines {
 
 std::array<std::string, 5> Banner() {
-  return {"", std::string("Corvane - Version ") + support::VersionText,
+  return {"", std::string("Corvane - Version ") + support::ClassicVersionText,
           "MAT texture to BMP converter", "Made by the Corvane developers, MIT licence", ""};
 }
 

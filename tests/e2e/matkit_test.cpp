@@ -872,7 +872,7 @@ TEST_F(Matkit, UsageErrorsAndHelp) {
       EXPECT_TRUE(run.Errors.starts_with("matkit: ")) << run.Errors;
     }
   }
-  EXPECT_EQ(RunMatkit(Dir.Path(), {"--version"}).Output, Joined({"matkit 0.3.2c"}));
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"--version"}).Output, Joined({"matkit 0.4.0"}));
 }
 
 // Usage errors in matkit's words, each pointing at the help that answers it.
@@ -905,7 +905,7 @@ TEST_F(Matkit, UsageErrorsSayWhatIsWrongAndWhichHelpToRead) {
     EXPECT_EQ(run.ExitCode, 2) << c.Error;
     EXPECT_EQ(run.Errors, Joined({"matkit: " + c.Error, "matkit: try '" + c.Help + " --help'"}));
   }
-  EXPECT_EQ(RunMatkit(Dir.Path(), {"-V"}).Output, Joined({"matkit 0.3.2c"}));
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"-V"}).Output, Joined({"matkit 0.4.0"}));
   EXPECT_EQ(RunMatkit(Dir.Path(), {"help", "import"}).Output,
             RunMatkit(Dir.Path(), {"import", "--help"}).Output);
   const RunResult help = RunMatkit(Dir.Path(), {"help"});

@@ -2,7 +2,11 @@
 """`cmake --install` with DESTDIR and a prefix: exactly the files a user
 expects, in their usual places, the programs runnable from there.
 
-    install_layout_test.py CMAKE BUILD_DIR SOURCE_DIR
+    install_layout_test.py CMAKE BUILD_DIR SOURCE_DIR [MULTIARCH]
+
+GIMP 2.10 reads plug-ins below lib/gimp/2.0 and Debian's GIMP 3 below its
+multiarch folder, lib/MULTIARCH/gimp/3.0 (MULTIARCH is the build's, such
+as x86_64-linux-gnu).
 """
 
 import filecmp
@@ -13,6 +17,7 @@ import tempfile
 import unittest
 
 CMAKE, BUILD, SOURCE = sys.argv[1:4]
+GIMP3 = "/".join(["lib"] + sys.argv[4:5] + ["gimp/3.0/plug-ins/file-mat/file-mat.py"])
 PREFIX = "/opt/corvane"
 
 EXPECTED = {
@@ -21,10 +26,11 @@ EXPECTED = {
     "share/man/man1/corvane.1",
     "share/man/man1/matkit.1",
     "share/doc/corvane/README.md",
+    "share/doc/corvane/NEWS.md",
     "share/doc/corvane/LICENSE",
     "share/bash-completion/completions/matkit",
     "lib/gimp/2.0/plug-ins/file-mat/file-mat",
-    "lib/gimp/3.0/plug-ins/file-mat/file-mat.py",
+    GIMP3,
 }
 
 
@@ -41,7 +47,7 @@ class InstallLayoutTest(unittest.TestCase):
             self.assertEqual(installed, EXPECTED)
 
             for program in ("bin/corvane", "bin/matkit",
-                            "lib/gimp/3.0/plug-ins/file-mat/file-mat.py"):
+                            GIMP3):
                 self.assertTrue(os.access(os.path.join(root, program), os.X_OK), program)
             banner = subprocess.run([os.path.join(root, "bin/corvane")], capture_output=True,
                                     check=False).stdout

@@ -19,9 +19,13 @@ import tempfile
 
 from PIL import Image
 
-# ImageMagick 6 checks the file-size field, which these BMP files leave 0; it
-# says so, exits non-zero and still decodes the image. Exactly this is accepted.
+# ImageMagick 6 checks the file-size field, which corvane's classic BMP files
+# leave 0. Depending on the build Debian ships, it says so and still decodes
+# the image, or says so and refuses the file whole ("no images defined").
+# Either is accepted for those files, and nothing else: a file it reads must
+# decode exactly, and a refusal must be for that field alone.
 SIZE_FIELD_MESSAGE = "length and filesize do not match"
+REFUSAL_MESSAGE = "no images defined"
 
 # Debian's ImageMagick, not whatever else answers to the name first on PATH.
 # ImageMagick 7 answers as "magick" (its "convert" prints a deprecation
@@ -103,8 +107,12 @@ def check_imagemagick(bmp, width, height, triplets, pixels, label, strict=False)
         assert run.returncode == 0 and not errors, f"{label}: ImageMagick said: {errors}"
     elif run.returncode != 0 or errors:
         lines = [line for line in errors.splitlines() if line]
-        assert lines and all(SIZE_FIELD_MESSAGE in line for line in lines), (
-            f"{label}: ImageMagick failed: {errors}")
+        assert lines and SIZE_FIELD_MESSAGE in lines[0], f"{label}: ImageMagick failed: {errors}"
+        refused = [line for line in lines[1:] if SIZE_FIELD_MESSAGE not in line]
+        if refused:
+            assert (all(REFUSAL_MESSAGE in line for line in refused) and run.returncode != 0
+                    and not run.stdout), f"{label}: ImageMagick failed: {errors}"
+            return "refused for the size field"
     wanted = bytearray()
     for row in expected_rows(width, height, pixels):
         for index in row:
@@ -115,6 +123,7 @@ def check_imagemagick(bmp, width, height, triplets, pixels, label, strict=False)
     if strict:
         assert geometry.returncode == 0 and not geometry.stderr, (
             f"{label}: identify said: {geometry.stderr}")
+    return "read exactly"
 
 
 # matkit writes standard files: every width and palette size decodes exactly,
@@ -330,8 +339,16 @@ def check_edit_loop(matkit, matgen, work):
                 print(f"ok: {label}")
 
 
+def reader_versions():
+    """The versions of the readers that decide this run, for its output."""
+    magick = subprocess.run(CONVERT + ["-version"], capture_output=True, text=True).stdout
+    first = magick.splitlines()[0] if magick else "ImageMagick: no version"
+    return f"Pillow {Image.__version__}; {first.removeprefix('Version: ')}"
+
+
 def main():
     corvane, matgen, matkit = (os.path.abspath(arg) for arg in sys.argv[1:4])
+    print(f"readers: {reader_versions()}")
     with tempfile.TemporaryDirectory() as work:
         check_matkit(matkit, matgen, work)
         check_import(matkit, work)
@@ -353,8 +370,8 @@ def main():
                 cmap = read_palette_file(os.path.join(work, "pal", palette_name + ".pal"))
             bmp = os.path.join(work, "tex.bmp")
             check_pillow(bmp, w, h, cmap, pixels, label)
-            check_imagemagick(bmp, w, h, cmap, pixels, label)
-            print(f"ok: {label}")
+            verdict = check_imagemagick(bmp, w, h, cmap, pixels, label)
+            print(f"ok: {label} (ImageMagick: {verdict})")
 
 
 if __name__ == "__main__":

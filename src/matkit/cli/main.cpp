@@ -81,6 +81,14 @@ std::vector<std::string> WithCommand(std::vector<std::string> arguments, bool dr
   return arguments;
 }
 
+// Whether an export's paths name a folder: dropped, it is taken whole.
+bool HoldsFolder(const std::vector<std::string>& command) {
+  return !command.empty() && command.front() == "export" &&
+         std::any_of(command.begin() + 1, command.end(), [](const std::string& path) {
+           return platform::TypeOf(path) == platform::EntryType::Directory;
+         });
+}
+
 // A usage error in matkit's words; the library's own texts name its parts.
 std::string InOwnWords(const CLI::ParseError& error) {
   const std::string text = error.what();
@@ -193,7 +201,12 @@ int main(int argc, char** argv) {
       messages.Note("try 'matkit --help'");
       exitCode = messages.Finish(matkit::UsageError);
     } else {
-      exitCode = messages.Finish(Run(WithCommand(arguments, platform::AloneOnConsole()), messages));
+      const bool dropped = platform::AloneOnConsole();
+      const std::vector<std::string> command = WithCommand(arguments, dropped);
+      if (dropped && HoldsFolder(command)) {
+        messages.Note("a folder dropped on matkit is exported with its subfolders (export -r)");
+      }
+      exitCode = messages.Finish(Run(command, messages));
     }
   }
   // Started by a double-click or a drop: the window would close at once.
