@@ -2,7 +2,7 @@
 // leads to its image, whatever bytes it holds.
 #include <gtest/gtest.h>
 
-#include "matkit/cli/gallery_page.h"
+#include "matkit/pages/gallery_page.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // matkit's lines reach a pipe in pieces of 64 KiB as they come, not only
 // when the program ends: a reader of a long listing sees it grow.
-#include "matkit/cli/messages.h"
+#include "matkit/run/messages.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

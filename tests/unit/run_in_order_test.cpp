@@ -1,6 +1,6 @@
 // Independent tasks on many workers: each runs once, and the results come
 // back in the order of the list whatever finishes first.
-#include "matkit/cli/run_in_order.h"
+#include "matkit/run/run_in_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The list of files a run works on, and their targets.
-#include "matkit/cli/task_list.h"
+#include "matkit/run/task_list.h"
 
 #include <gtest/gtest.h>
 

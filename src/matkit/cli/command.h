@@ -8,9 +8,9 @@
 #include <string>
 
 #include "formats/colour/entry_ranges.h"
-#include "matkit/cli/conversion_run.h"
-#include "matkit/cli/messages.h"
 #include "matkit/jobs/export_mat.h"
+#include "matkit/run/conversion_run.h"
+#include "matkit/run/messages.h"
 
 namespace matkit {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "matkit/cli/conversion_run.h"
-#include "matkit/cli/difference_page.h"
 #include "matkit/jobs/mat_difference.h"
 #include "matkit/jobs/problem_codes.h"
+#include "matkit/pages/difference_page.h"
+#include "matkit/run/conversion_run.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/wildcard_match.h"

@@ -5,14 +5,14 @@
 #include <optional>
 #include <set>
 
-#include "matkit/cli/gallery_bundles.h"
-#include "matkit/cli/gallery_indices.h"
-#include "matkit/cli/gallery_page.h"
-#include "matkit/cli/gallery_record.h"
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/export_mat.h"
 #include "matkit/jobs/problem_codes.h"
 #include "matkit/jobs/whole_target.h"
+#include "matkit/pages/gallery_bundles.h"
+#include "matkit/pages/gallery_indices.h"
+#include "matkit/pages/gallery_page.h"
+#include "matkit/pages/gallery_record.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/search.h"

@@ -6,8 +6,8 @@
 #include <CLI/CLI.hpp>
 
 #include "matkit/cli/command.h"
-#include "matkit/cli/conversion_run.h"
-#include "matkit/cli/messages.h"
+#include "matkit/run/conversion_run.h"
+#include "matkit/run/messages.h"
 
 namespace matkit {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "matkit/cli/task_list.h"
 #include "matkit/jobs/file_report.h"
 #include "matkit/jobs/problem_codes.h"
+#include "matkit/run/task_list.h"
 #include "platform/text.h"
 
 namespace matkit {

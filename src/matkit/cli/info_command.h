@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "matkit/cli/command.h"
-#include "matkit/cli/messages.h"
+#include "matkit/run/messages.h"
 
 namespace matkit {
 

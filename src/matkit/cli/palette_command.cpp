@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 
-#include "matkit/cli/conversion_run.h"
 #include "matkit/cli/palette_usage_report.h"
 #include "matkit/jobs/palette_job.h"
+#include "matkit/run/conversion_run.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "matkit/cli/conversion_run.h"
 #include "matkit/jobs/palette_usage.h"
 #include "matkit/jobs/problem_codes.h"
+#include "matkit/run/conversion_run.h"
 
 namespace matkit {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "matkit/cli/messages.h"
 #include "matkit/jobs/palette_source.h"
+#include "matkit/run/messages.h"
 
 namespace matkit {
 

@@ -1,4 +1,4 @@
-#include "matkit/cli/utf8.h"
+#include "matkit/run/utf8.h"
 
 namespace matkit {
 

@@ -1,10 +1,10 @@
-#include "matkit/cli/gallery_record.h"
+#include "matkit/pages/gallery_record.h"
 
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "matkit/cli/gallery_indices.h"
-#include "matkit/cli/gallery_page.h"
+#include "matkit/pages/gallery_indices.h"
+#include "matkit/pages/gallery_page.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/search.h"

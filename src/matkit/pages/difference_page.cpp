@@ -1,4 +1,4 @@
-#include "matkit/cli/difference_page.h"
+#include "matkit/pages/difference_page.h"
 
 #include <cstdlib>
 

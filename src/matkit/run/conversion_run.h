@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "matkit/cli/messages.h"
-#include "matkit/cli/task_list.h"
 #include "matkit/jobs/conversion_result.h"
+#include "matkit/run/messages.h"
+#include "matkit/run/task_list.h"
 
 namespace matkit {
 

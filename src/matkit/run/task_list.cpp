@@ -1,4 +1,4 @@
-#include "matkit/cli/task_list.h"
+#include "matkit/run/task_list.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "matkit/cli/gallery_page.h"
-#include "matkit/cli/gallery_record.h"
 #include "matkit/jobs/mat_difference.h"
+#include "matkit/pages/gallery_page.h"
+#include "matkit/pages/gallery_record.h"
 
 namespace matkit {
 

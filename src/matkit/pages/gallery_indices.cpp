@@ -1,4 +1,4 @@
-#include "matkit/cli/gallery_indices.h"
+#include "matkit/pages/gallery_indices.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "formats/pixels/picture.h"
-#include "matkit/cli/gallery_page.h"
+#include "matkit/pages/gallery_page.h"
 #include "platform/text.h"
 #include "support/checked_file.h"
 #include "support/errors.h"

@@ -1,4 +1,4 @@
-#include "matkit/cli/gallery_bundles.h"
+#include "matkit/pages/gallery_bundles.h"
 
 #include <algorithm>
 #include <map>
@@ -6,11 +6,11 @@
 #include <set>
 #include <utility>
 
-#include "matkit/cli/gallery_indices.h"
-#include "matkit/cli/gallery_page.h"
-#include "matkit/cli/run_in_order.h"
 #include "matkit/jobs/mat_picture.h"
 #include "matkit/jobs/whole_target.h"
+#include "matkit/pages/gallery_indices.h"
+#include "matkit/pages/gallery_page.h"
+#include "matkit/run/run_in_order.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"

@@ -1,11 +1,11 @@
-#include "matkit/cli/conversion_run.h"
+#include "matkit/run/conversion_run.h"
 
 #include <mutex>
 #include <set>
 
-#include "matkit/cli/run_in_order.h"
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/problem_codes.h"
+#include "matkit/run/run_in_order.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"

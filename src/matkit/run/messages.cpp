@@ -1,10 +1,10 @@
-#include "matkit/cli/messages.h"
+#include "matkit/run/messages.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "matkit/cli/utf8.h"
 #include "matkit/jobs/error_text.h"
+#include "matkit/run/utf8.h"
 #include "platform/process.h"
 #include "platform/text.h"
 

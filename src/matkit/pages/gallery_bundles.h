@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "matkit/cli/gallery_record.h"
-#include "matkit/cli/messages.h"
+#include "matkit/pages/gallery_record.h"
+#include "matkit/run/messages.h"
 
 namespace matkit {
 

@@ -1,4 +1,4 @@
-#include "matkit/cli/gallery_page.h"
+#include "matkit/pages/gallery_page.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "matkit/cli/gallery_template.h"
-#include "matkit/cli/utf8.h"
+#include "matkit/pages/gallery_template.h"
+#include "matkit/run/utf8.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/search.h"
