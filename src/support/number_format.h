@@ -11,5 +11,7 @@ namespace support {
 std::string FormatHex(std::int32_t value);
 // Exactly eight upper-case digits.
 std::string FormatHex8(std::uint32_t value);
+// "64 x 32": a picture's size, a height's sign (its row order) left out.
+std::string SizeText(std::int32_t width, std::int32_t height);
 
 }  // namespace support

@@ -12,6 +12,8 @@ namespace corvane {
 namespace {
 
 using namespace testing_support::iff_fixtures;
+using iffreader::ChunkIdText;
+using iffreader::MakeChunkId;
 using testing_support::TempDir;
 
 const ChunkId Bitm = MakeChunkId("BITM");

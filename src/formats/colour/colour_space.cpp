@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "support/double_pair.h"
+#include "formats/colour/double_pair.h"
 
 namespace formats {
 
@@ -24,8 +24,6 @@ const std::array<double, 256>& LinearTable() {
   }();
   return table;
 }
-
-using support::DoublePair;
 
 // The cube root of a positive t, within 1e-14 of it: a guess from the
 // exponent's third (3% off), then two of Halley's steps, each of which

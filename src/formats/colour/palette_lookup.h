@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "formats/colour/colour_space.h"
-#include "formats/colour/entry_ranges.h"
+#include "formats/pixels/entry_ranges.h"
 
 namespace formats {
 

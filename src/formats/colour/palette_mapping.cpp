@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "formats/colour/colour_space.h"
+#include "formats/colour/double_pair.h"
 #include "formats/colour/palette_lookup.h"
-#include "support/double_pair.h"
 
 namespace formats {
 
@@ -113,8 +113,6 @@ class LargestDifference {
   std::array<PaletteLookup::ColourAndEntry, 8> Pending_{};
   std::size_t PendingCount_ = 0;
 };
-
-using support::DoublePair;
 
 // Levels of red, green and blue, or their differences, in two pairs (the
 // second pair's other level stays 0): each level's sums are the same as

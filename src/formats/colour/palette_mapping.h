@@ -25,7 +25,7 @@
 #include <span>
 #include <vector>
 
-#include "formats/colour/entry_ranges.h"
+#include "formats/pixels/entry_ranges.h"
 #include "formats/pixels/picture.h"
 
 namespace formats {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "formats/colour/entry_ranges.h"
+#include "formats/pixels/entry_ranges.h"
 #include "support/byte_source.h"
 
 namespace formats {

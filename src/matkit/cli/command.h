@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/colour/entry_ranges.h"
+#include "formats/pixels/entry_ranges.h"
 #include "matkit/jobs/export_mat.h"
 #include "matkit/run/conversion_run.h"
 #include "matkit/run/messages.h"

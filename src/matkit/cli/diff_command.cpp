@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/wildcard_match.h"
+#include "support/number_format.h"
 
 namespace matkit {
 
@@ -77,17 +78,14 @@ std::vector<Pair> PairsOf(const DiffOptions& options, bool folders) {
   return pairs;
 }
 
-std::string SizeText(const std::array<std::int32_t, 2>& size) {
-  return std::to_string(size[0]) + " x " + std::to_string(size[1]);
-}
-
 std::string RowsText(bool topFirst) { return topFirst ? "top-down" : "bottom-up"; }
 
 // What differs, as one line's parts.
 std::vector<std::string> Parts(const MatDifference& difference) {
   std::vector<std::string> parts;
   if (difference.SizeChanged) {
-    parts.push_back("size " + SizeText(difference.SizeA) + " -> " + SizeText(difference.SizeB));
+    parts.push_back("size " + support::SizeText(difference.SizeA[0], difference.SizeA[1]) + " -> " +
+                    support::SizeText(difference.SizeB[0], difference.SizeB[1]));
   }
   if (difference.RowsChanged) {
     parts.push_back("row order " + RowsText(difference.TopDownA) + " -> " +

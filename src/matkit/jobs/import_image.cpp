@@ -14,6 +14,7 @@
 #include "platform/search.h"
 #include "platform/text.h"
 #include "support/checked_file.h"
+#include "support/number_format.h"
 
 namespace matkit {
 
@@ -210,10 +211,6 @@ void NoteFirst(ConversionResult& result, const std::string& note) {
   result.Note = note + (result.Note.empty() ? "" : "; " + result.Note);
 }
 
-std::string SizeText(std::int32_t width, std::int32_t height) {
-  return std::to_string(width) + " x " + std::to_string(std::abs(std::int64_t{height}));
-}
-
 // How the picture differs from the MAT file it replaces, shown as the
 // picture is (a row order of its own reversed); on `result`. The refusal
 // of a new size where the request forbids one.
@@ -223,8 +220,8 @@ std::optional<Problem> Compare(const Picture& picture, const Replaced& replaced,
   const auto columns = static_cast<std::size_t>(picture.Width);
   if (picture.Width != replaced.Width ||
       rows != static_cast<std::size_t>(std::abs(std::int64_t{replaced.Height}))) {
-    const std::string sizes = SizeText(replaced.Width, replaced.Height) + " -> " +
-                              SizeText(picture.Width, picture.Height);
+    const std::string sizes = support::SizeText(replaced.Width, replaced.Height) + " -> " +
+                              support::SizeText(picture.Width, picture.Height);
     if (request.SameSize) {
       return Problem{ProblemCode::PaletteMismatch,
                      "its size is not the texture's (" + sizes + "): --same-size refuses it"};

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/colour/entry_ranges.h"
+#include "formats/pixels/entry_ranges.h"
 #include "formats/problem.h"
 #include "matkit/jobs/mat_picture.h"
 #include "matkit/jobs/palette_source.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/colour/entry_ranges.h"
+#include "formats/pixels/entry_ranges.h"
 #include "matkit/jobs/file_report.h"
 
 namespace matkit {

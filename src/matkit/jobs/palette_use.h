@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/colour/entry_ranges.h"
+#include "formats/pixels/entry_ranges.h"
 #include "formats/problem.h"
 #include "platform/files.h"
 

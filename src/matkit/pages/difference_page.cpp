@@ -2,12 +2,13 @@
 
 #include <cstdlib>
 
-#include "formats/colour/entry_ranges.h"
+#include "formats/pixels/entry_ranges.h"
 #include "matkit/jobs/difference_images.h"
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/whole_target.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/number_format.h"
 
 namespace matkit {
 
@@ -31,11 +32,6 @@ std::string Head(const std::string& name, const std::string& change) {
 TileMarkup BrokenTile(const std::string& name, const std::string& change,
                       const std::string& reason) {
   return {name, true, {{Head(name, change) + ",\"reason\":" + JsonText(reason) + "}"}}};
-}
-
-std::string SizeText(const formats::Picture& picture) {
-  return std::to_string(picture.Width) + " x " +
-         std::to_string(std::abs(std::int64_t{picture.Height}));
 }
 
 }  // namespace
@@ -89,7 +85,7 @@ std::optional<std::string> DifferencePage::Add(const std::string& name, const st
        {std::pair{number + "-before.png", &before}, std::pair{number + "-after.png", &after}}) {
     if (auto problem = WriteImage(image, SideImage(*picture), name)) return problem;
   }
-  head += ",\"size\":" + JsonText(SizeText(after)) +
+  head += ",\"size\":" + JsonText(support::SizeText(after.Width, after.Height)) +
           ",\"image\":" + JsonText("images/" + number + "-after.png") + SizeFields("", after) +
           ",\"before\":" + JsonText("images/" + number + "-before.png") +
           SizeFields("before", before);
@@ -124,7 +120,8 @@ std::optional<std::string> DifferencePage::AddOneSide(const std::string& name,
   Tiles_.push_back(
       {name,
        false,
-       {{Head(name, change) + ",\"size\":" + JsonText(SizeText(picture)) + ",\"image\":" +
+       {{Head(name, change) + ",\"size\":" +
+             JsonText(support::SizeText(picture.Width, picture.Height)) + ",\"image\":" +
              JsonText("images/" + image) + SizeFields("", picture) + ",\"colours\":",
          picture.Palette},
         {"}"}}});

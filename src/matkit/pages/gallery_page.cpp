@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/search.h"
 #include "support/checked_file.h"
+#include "support/number_format.h"
 #include "support/version.h"
 
 namespace matkit {
@@ -60,7 +61,7 @@ constexpr std::size_t FoldersShown = 20;
 std::string Dimensions(const FileReport& report) {
   const formats::MatDescription& mat = *report.Mat;
   const std::int32_t height = *mat.Height;
-  std::string text = std::to_string(*mat.Width) + " x " + std::to_string(std::abs(height));
+  std::string text = support::SizeText(*mat.Width, height);
   if (height < 0) text += ", top row first";
   return text;
 }

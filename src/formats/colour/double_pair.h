@@ -4,8 +4,8 @@
 // and an aligned load from such memory faults.
 #pragma once
 
-namespace support {
+namespace formats {
 
 typedef double DoublePair __attribute__((vector_size(16), aligned(8)));
 
-}  // namespace support
+}  // namespace formats

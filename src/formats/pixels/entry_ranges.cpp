@@ -1,4 +1,4 @@
-#include "formats/colour/entry_ranges.h"
+#include "formats/pixels/entry_ranges.h"
 
 #include <algorithm>
 #include <charconv>
