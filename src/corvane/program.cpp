@@ -26,7 +26,7 @@ void RunModes(Console& console, const std::vector<std::string>& arguments) {
     RunBatch(console, arguments[0]);
   } else if (arguments.size() == 2) {
     if (platform::FileExists(arguments[0])) {
-      // The user names the target: a link is followed, as it always was.
+      // The user names the target: a link there is followed.
       ConvertFile(console, arguments[0], arguments[1], platform::Links::Follow);
     } else {
       console.WriteLine(lines::SourceNotFound);
