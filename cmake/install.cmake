@@ -98,6 +98,7 @@ endif()
 if(NOT CORVANE_DEBIAN_PACKAGE)
   install(FILES ${corvane_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md NEWS.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
   return()
 endif()
 
@@ -152,6 +153,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/debian/copyright "${copyright}")
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md NEWS.md ${PROJECT_BINARY_DIR}/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)
 install(FILES packaging/debian/lintian-overrides RENAME corvane
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)

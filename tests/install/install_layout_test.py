@@ -31,7 +31,7 @@ EXPECTED = {
     "share/bash-completion/completions/matkit",
     "lib/gimp/2.0/plug-ins/file-mat/file-mat",
     GIMP3,
-}
+} | {"share/doc/corvane/docs/" + page for page in os.listdir(os.path.join(SOURCE, "docs"))}
 
 
 class InstallLayoutTest(unittest.TestCase):
