@@ -74,18 +74,20 @@ _matkit() {
 
   local conversion="-h --help -o --output -r --recursive --flip -f --force -q --quiet -n --dry-run"
   conversion+=" -v --verbose -j --jobs --palette-dir"
+  local outcome="--json"
   if [[ $cur == -* ]]; then
     case $command in
       "")
-        COMPREPLY=($(compgen -W "$conversion -u --update --format --transparent-index -V
+        COMPREPLY=($(compgen -W "$conversion $outcome -u --update --format --transparent-index -V
           --version" -- "$cur"))
         ;;
       export)
-        COMPREPLY=($(compgen -W "$conversion -u --update --format --transparent-index" -- "$cur"))
+        COMPREPLY=($(compgen -W "$conversion $outcome -u --update --format --transparent-index" \
+          -- "$cur"))
         ;;
       gallery) COMPREPLY=($(compgen -W "$conversion --format" -- "$cur")) ;;
       import)
-        COMPREPLY=($(compgen -W "$conversion -u --update --own-palette --palette-name --palette
+        COMPREPLY=($(compgen -W "$conversion $outcome -u --update --own-palette --palette-name --palette
           --onto --to --dither --exact --same-size --rows --transparent-index --reserve" -- "$cur"))
         ;;
       info)
@@ -103,7 +105,7 @@ _matkit() {
       remap)
         COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -q --quiet -n
           --dry-run -v --verbose -j --jobs --palette-dir --palette-name --palette --own-palette
-          --dither --exact --share --reserve" -- "$cur"))
+          --dither --exact --share --reserve --json" -- "$cur"))
         ;;
     esac
     return

@@ -61,20 +61,31 @@ def matkit(arguments):
                           encoding="utf-8", errors="replace", check=False, **hidden)
 
 
-def reasons(done):
-    """matkit's lines on standard error, without its name: "FILE: why"."""
-    lines = [line[len("matkit: "):] if line.startswith("matkit: ") else line
-             for line in done.stderr.splitlines()]
-    # The summary ("0 converted, 1 failed") says nothing the lines do not.
-    return [line for line in lines if line and " converted" not in line]
+def outcome(arguments):
+    """matkit's run with --json (and -q): its exit status and the object of
+    the one file it converted, None where it got none so far (a usage
+    error). The plug-in decides by the object's codes and numbers, never by
+    the words of a line."""
+    done = matkit(arguments[:1] + ["-q", "--json"] + arguments[1:])
+    try:
+        files = json.loads(done.stdout)
+    except ValueError:
+        files = []
+    return done, files[0] if files else None
 
 
-def checked(done):
-    if done.returncode != 0:
-        raise MatError("\n".join(reasons(done)) or f"matkit exits with {done.returncode}")
-    for line in reasons(done):
-        Gimp.message(line)
-    return done
+def checked(done, result):
+    """The file's object; its problem (or matkit's words, where it has no
+    object) raised for GIMP's message, its warnings shown."""
+    if done.returncode != 0 or result is None or result["status"] == "failed":
+        if result is not None and result["problem"]:
+            raise MatError(f"{result['source']}: {result['problem']}")
+        words = [line[len("matkit: "):] if line.startswith("matkit: ") else line
+                 for line in done.stderr.splitlines() if line]
+        raise MatError("\n".join(words) or f"matkit exits with {done.returncode}")
+    for warning in result["warnings"]:
+        Gimp.message(f"{result['source']}: warning: {warning['text']}")
+    return result
 
 
 def attach(image, name, data):
@@ -100,7 +111,7 @@ def text_of(image, name):
 def load(path):
     with tempfile.TemporaryDirectory(prefix="file-mat-") as work:
         # Export first: it tells why a texture cannot be read.
-        checked(matkit(["export", "-q", "--format", "png", "-o", work, path]))
+        checked(*outcome(["export", "--format", "png", "-o", work, path]))
         info = json.loads(matkit(["info", "--json", path]).stdout)[0]
         exported = [name for name in os.listdir(work) if name.lower().endswith(".png")]
         image = Gimp.file_load(Gimp.RunMode.NONINTERACTIVE,
@@ -161,10 +172,11 @@ def onto_colours_named(arguments, edit, name, colours, work):
     Gimp.message(f"{arguments[3]}: no palette file \"{name}\" is found from there: mapped "
                  f"onto the colours the image came with, and the texture names \"{name}\"")
     folder = os.path.join(work, "palette")
-    checked(matkit(["palette", "-q", "--format", "pal", "-o", folder,
-                    palette_image(colours, work)]))
+    made = matkit(["palette", "-q", "--format", "pal", "-o", folder, palette_image(colours, work)])
+    if made.returncode != 0:
+        raise MatError(made.stderr.strip() or f"matkit exits with {made.returncode}")
     os.replace(os.path.join(folder, "palette.pal"), os.path.join(folder, name + ".pal"))
-    return matkit(arguments + ["--palette-dir", folder, edit])
+    return outcome(arguments + ["--palette-dir", folder, edit])
 
 
 def export(image, target, internal):
@@ -185,15 +197,14 @@ def export(image, target, internal):
         rows = text_of(image, ROWS_PARASITE)
         if rows in ("bottom-up", "top-down"):
             arguments += ["--rows", rows]
-        done = matkit(arguments + [edit])
-        if (done.returncode != 0 and "--palette-name" in arguments and colours
-                and f'palette "{name}" not found' in done.stderr):
-            done = onto_colours_named(arguments, edit, name, colours, work)
-        checked(done)
+        done, result = outcome(arguments + [edit])
+        if (result is not None and result["code"] == "palette-not-found"
+                and "--palette-name" in arguments and colours):
+            done, result = onto_colours_named(arguments, edit, name, colours, work)
+        result = checked(done, result)
         # The line's note: how many pixels moved or changed.
-        line = done.stdout.strip()
-        if "(" in line:
-            Gimp.message(target + " " + line[line.index("("):])
+        if result["note"]:
+            Gimp.message(f"{target} ({result['note']})")
 
 
 def failure(procedure, error):

@@ -3,6 +3,8 @@
 // refuses.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
 #include "formats/colour/palette_mapping.h"
@@ -676,6 +678,80 @@ TEST_F(MatkitImport, APaintedPixelChangesThatByteAlone) {
             Joined({Converted("tex6.bmp", "tex6.mat") +
                     " (unchanged; 1 pixel moved to the nearest colour, largest difference 2.7)"}));
   EXPECT_EQ(Dir.Read("tex6.mat"), original);
+}
+
+// --json: an object a file that tells the outcome by its code and counts,
+// standard output holding the array alone; the words stay on standard error.
+TEST_F(MatkitImport, JsonTellsEachOutcomeByCodeAndCount) {
+  const Bytes original = matgen::MakeMat({8, Negative(4), EditPalette, "", EditPixels});
+  const auto painted = [&](std::size_t pixel, std::array<unsigned char, 3> colour) {
+    Bytes rgba = EditColours();
+    std::copy(colour.begin(), colour.end(), rgba.begin() + 4 * static_cast<std::ptrdiff_t>(pixel));
+    return MakeBmp({.Width = 8, .Height = -4, .Bits = 24, .Data = PackColours(rgba, 8, 24)});
+  };
+  struct Case {
+    const char* Label;
+    std::size_t Pixel;
+    std::array<unsigned char, 3> Colour;
+    std::vector<std::string> Options;
+    int ExitCode;
+    const char* Status;
+    nlohmann::json Code;
+    nlohmann::json Changed;
+    nlohmann::json PixelsChanged;
+    std::size_t PixelsMoved;
+  };
+  const Case cases[] = {
+      {"one pixel painted blue", 9, {66, 66, 255}, {}, 0, "converted", nullptr, true, 1, 0},
+      {"near the red it had", 3, {250, 6, 4}, {}, 0, "converted", nullptr, false, 0, 1},
+      {"refused by --exact",
+       3,
+       {250, 6, 4},
+       {"--exact"},
+       1,
+       "failed",
+       "palette-mismatch",
+       nullptr,
+       nullptr,
+       1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.Label);
+    Dir.Write("tex.mat", original);
+    Dir.Write("tex.bmp", painted(test.Pixel, test.Colour));
+    std::vector<std::string> arguments{"import", "-f", "--json"};
+    arguments.insert(arguments.end(), test.Options.begin(), test.Options.end());
+    arguments.push_back("tex.bmp");
+    const RunResult run = RunMatkit(Dir.Path(), arguments);
+    EXPECT_EQ(run.ExitCode, test.ExitCode) << run.Errors;
+    const nlohmann::json files = nlohmann::json::parse(run.Output);
+    ASSERT_EQ(files.size(), 1U) << run.Output;
+    const nlohmann::json& file = files[0];
+    EXPECT_EQ(file["source"], "tex.bmp");
+    EXPECT_EQ(file["target"], "tex.mat");
+    EXPECT_EQ(file["status"], test.Status);
+    EXPECT_EQ(file["code"], test.Code);
+    EXPECT_EQ(file["problem"].is_string(), !test.Code.is_null());
+    EXPECT_EQ(file["changed"], test.Changed);
+    EXPECT_EQ(file["pixels_changed"], test.PixelsChanged);
+    EXPECT_EQ(file["pixels_moved"], test.PixelsMoved);
+    EXPECT_EQ(file["largest_difference"].get<double>() > 0, test.PixelsMoved > 0);
+    EXPECT_EQ(run.Errors.find("matkit: ") != std::string::npos, !test.Code.is_null()) << run.Errors;
+  }
+
+  // A texture whose palette file is nowhere, exported: its code, and the
+  // good file beside it converted.
+  Write("named.mat", 4, 4, 8, "nosuch");
+  Write("plain.mat", 4, 4, 8);
+  const RunResult run = RunMatkit(Dir.Path(), {"export", "--json", "named.mat", "plain.mat"});
+  EXPECT_EQ(run.ExitCode, 1);
+  const nlohmann::json files = nlohmann::json::parse(run.Output);
+  ASSERT_EQ(files.size(), 2U) << run.Output;
+  EXPECT_EQ(files[0]["status"], "failed");
+  EXPECT_EQ(files[0]["code"], "palette-not-found");
+  EXPECT_EQ(files[1]["status"], "converted");
+  EXPECT_EQ(files[1]["target"], "plain.bmp");
+  EXPECT_TRUE(files[1]["palette"].is_string());
 }
 
 // Where the palette comes from: the options, each alone.

@@ -5,7 +5,11 @@ unchanged or in RGB, a painted pixel changes that byte alone, and a broken
 texture or a missing palette is GIMP's error message with nothing written.
 One table of cases, run against GIMP 2.10 and its C plug-in (Script-Fu)
 or GIMP 3 and its Python plug-in (Python), in a few GIMP processes side by
-side. Usage: plugin_test.py 2.10|3.0 PLUGIN MATKIT SAMPLES
+side. Usage: plugin_test.py 2.10|3.0 PLUGIN MATKIT SAMPLES [reworded]
+
+With "reworded", GIMP 3's plug-in runs a matkit whose lines on standard
+error are worded otherwise: the plug-in decides by matkit's codes, so the
+table passes all the same.
 """
 import os
 import shutil
@@ -91,20 +95,43 @@ class ScriptFu:
         return f"(gimp-drawable-set-pixel drawable {x} {y} 4 (list->vector '{tuple(rgba)}))".replace(",", "")
 
 
+# matkit with its words on standard error changed, its exit status and
+# standard output as they are.
+REWORDING_MATKIT = """#!/usr/bin/env python3
+import os, subprocess, sys
+real = os.path.join(os.path.dirname(os.path.abspath(__file__)), "matkit.real")
+done = subprocess.run([real] + sys.argv[1:], capture_output=True)
+sys.stdout.buffer.write(done.stdout)
+reworded = done.stderr
+for old, new in [(b"not found", b"is nowhere to be seen"), (b" converted", b" written"),
+                 (b"palette", b"colour table"), (b"failed", b"went wrong")]:
+    reworded = reworded.replace(old, new)
+sys.stderr.buffer.write(reworded)
+sys.exit(done.returncode)
+"""
+
+
 class PythonFu:
     """GIMP 3 (gimp-console-3.0), driven by Python through GObject
     introspection; the plug-in is the Python one, with matkit beside it."""
 
     version = "3.0"
 
-    def __init__(self, plugin, matkit):
+    def __init__(self, plugin, matkit, reworded):
         self.plugin = plugin
         self.matkit = matkit
+        self.reworded = reworded
 
     def install(self, folder):
         shutil.copy(self.plugin, os.path.join(folder, "file-mat.py"))
         os.chmod(os.path.join(folder, "file-mat.py"), 0o755)
-        shutil.copy(self.matkit, os.path.join(folder, "matkit"))
+        if not self.reworded:
+            shutil.copy(self.matkit, os.path.join(folder, "matkit"))
+            return
+        shutil.copy(self.matkit, os.path.join(folder, "matkit.real"))
+        with open(os.path.join(folder, "matkit"), "w") as wrapper:
+            wrapper.write(REWORDING_MATKIT)
+        os.chmod(os.path.join(folder, "matkit"), 0o755)
 
     def command_line(self, commands):
         program = "\n".join([
@@ -181,7 +208,8 @@ def decoded(path):
 def main():
     version = sys.argv[1]
     plugin, matkit, samples = (os.path.abspath(arg) for arg in sys.argv[2:5])
-    gimp = ScriptFu(plugin) if version == "2.10" else PythonFu(plugin, matkit)
+    reworded = sys.argv[5:6] == ["reworded"]
+    gimp = ScriptFu(plugin) if version == "2.10" else PythonFu(plugin, matkit, reworded)
     with_image, save_mat, save_png = gimp.with_image, gimp.save_mat, gimp.save_png
     with tempfile.TemporaryDirectory() as work:
         os.mkdir(os.path.join(work, "pal"))

@@ -63,6 +63,12 @@ void DeclareConversion(CLI::App& command, ConversionOptions& options, const std:
       ->capture_default_str();
 }
 
+void DeclareJsonOutcome(CLI::App& command, ConversionOptions& options) {
+  command.add_flag("--json", options.Json,
+                   "one JSON array on standard output, an object a file (its status, problem "
+                   "code, palette and pixel counts), for scripts");
+}
+
 void DeclareImageFormat(CLI::App& command, ImageFormat& format, const std::string& told) {
   const std::map<std::string, ImageFormat> formats{{"bmp", ImageFormat::Bmp},
                                                    {"png", ImageFormat::Png}};

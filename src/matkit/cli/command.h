@@ -30,6 +30,9 @@ void DeclarePaletteFolders(CLI::App& command, std::vector<std::string>& folders)
 void DeclareConversion(CLI::App& command, ConversionOptions& options, const std::string& from,
                        const std::string& to);
 
+// --json: an object a file on standard output instead of its line.
+void DeclareJsonOutcome(CLI::App& command, ConversionOptions& options);
+
 // --format bmp|png, the images export and gallery write; `told` says which
 // is the default.
 void DeclareImageFormat(CLI::App& command, ImageFormat& format, const std::string& told);

@@ -21,6 +21,7 @@ void AddExportCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<ExportOptions>();
   CLI::App* command = app.add_subcommand("export", "MAT files to BMP or PNG files");
   DeclareConversion(*command, options->Conversion, "MAT", "BMP or PNG");
+  DeclareJsonOutcome(*command, options->Conversion);
   DeclareImageFormat(*command, options->Format,
                      "the files written: bmp (the default) or png, indexed PNG files holding "
                      "exactly the palette's entries");

@@ -101,6 +101,7 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* command = app.add_subcommand("import", "BMP and PNG files to MAT files");
   DeclareConversion(*command, options->Conversion, "BMP or PNG", "MAT");
+  DeclareJsonOutcome(*command, options->Conversion);
   command->footer(
       "The palette: that of the MAT file replaced (-f), else the image's own;\n"
       "or the one an option names. Colours the palette lacks go to the nearest\n"

@@ -5,6 +5,7 @@
 
 #include "matkit/jobs/file_report.h"
 #include "matkit/jobs/problem_codes.h"
+#include "matkit/run/json_array_writer.h"
 #include "matkit/run/task_list.h"
 #include "platform/text.h"
 
@@ -148,32 +149,6 @@ json ToJson(const FileReport& report) {
   file["entry_count"] = mat.EntryCount;
   return file;
 }
-
-// One JSON array, written an object at a time as each file is described:
-// the same text as the whole array's dump with an indent of 2, in the memory
-// of one object.
-class JsonArrayWriter {
- public:
-  explicit JsonArrayWriter(Messages& messages) : Messages_(messages) {}
-
-  void Add(const json& object) {
-    // Names that are not valid UTF-8 are written with replacement characters.
-    const std::string text = object.dump(2, ' ', false, json::error_handler_t::replace);
-    std::string indented = First_ ? "[\n  " : ",\n  ";
-    for (const char c : text) {
-      indented += c;
-      if (c == '\n') indented += "  ";
-    }
-    Messages_.Utf8Text(indented);
-    First_ = false;
-  }
-
-  void End() { Messages_.Utf8Result(First_ ? "[]" : "\n]"); }
-
- private:
-  Messages& Messages_;
-  bool First_ = true;
-};
 
 // The exit code: 0 when no file has a problem, 1 when any has, 2 when a
 // path leads to nothing.

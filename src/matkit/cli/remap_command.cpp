@@ -64,6 +64,7 @@ void AddRemapCommand(CLI::App& app, CommandRun& run) {
   CLI::App* command =
       app.add_subcommand("remap", "MAT files onto another palette, colours kept where it has them");
   DeclareConversion(*command, options->Conversion, "MAT", "MAT");
+  DeclareJsonOutcome(*command, options->Conversion);
   command->remove_option(command->get_option("--flip"));
   command->remove_option(command->get_option("--update"));
   command->get_option("--output")

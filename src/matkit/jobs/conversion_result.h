@@ -1,6 +1,8 @@
 // How one of matkit's conversions of a file ended.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,16 @@ struct ConversionRequest {
   PalettePlaces Palettes = {};  // where palette files are looked for
 };
 
+// What a conversion did to the pixels, in numbers (its Note says it in
+// words), for scripts and plug-ins.
+struct PixelCounts {
+  std::optional<std::size_t> Changed;  // against the file replaced, where it was compared
+  std::size_t Moved = 0;               // of colours the palette lacks, to the nearest entry
+  double LargestDifference = 0;        // of those, in CIELAB
+  std::size_t Transparent = 0;         // made the transparent index
+  std::size_t ReservedKept = 0;        // of reserved entries' own colours
+};
+
 struct ConversionResult {
   enum class Outcome { Converted, Failed, Kept, UpToDate };
   Outcome Result = Outcome::Failed;
@@ -33,14 +45,15 @@ struct ConversionResult {
   // Against the file it replaced: whether anything changed, where told.
   enum class Change { NotTold, Unchanged, Changed };
   Change Against = Change::NotTold;
+  PixelCounts Counts{};
 };
 
 inline ConversionResult Failure(Problem problem) {
-  return {ConversionResult::Outcome::Failed, std::move(problem), {}, {}, {}, {}};
+  return {ConversionResult::Outcome::Failed, std::move(problem), {}, {}, {}, {}, {}};
 }
 
 inline ConversionResult Converted() {
-  return {ConversionResult::Outcome::Converted, {}, {}, {}, {}, {}};
+  return {ConversionResult::Outcome::Converted, {}, {}, {}, {}, {}, {}};
 }
 
 // Runs one conversion: a fault of the files that raises is a result too.

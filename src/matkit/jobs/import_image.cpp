@@ -239,6 +239,7 @@ std::optional<Problem> Compare(const Picture& picture, const Replaced& replaced,
         replaced.Pixels.data() + (reversed ? rows - 1 - row : row) * columns;
     for (std::size_t x = 0; x < columns; ++x) changed += now[x] != before[x] ? 1 : 0;
   }
+  result.Counts.Changed = changed;
   result.Against = changed == 0 && !reversed ? ConversionResult::Change::Unchanged
                                              : ConversionResult::Change::Changed;
   NoteFirst(result,
@@ -280,6 +281,10 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
     return unusable;
   }
   formats::Mapping mapping = formats::MapOntoPalette(picture, palette.Triplets, hints, options);
+  result.Counts.Moved = mapping.Moved;
+  result.Counts.LargestDifference = mapping.LargestDifference;
+  result.Counts.Transparent = mapping.Transparent;
+  result.Counts.ReservedKept = mapping.ReservedKept;
   const std::string moved =
       std::to_string(mapping.Moved) + (mapping.Moved == 1 ? " pixel" : " pixels");
   if (request.Exact && mapping.Moved > 0) {
@@ -393,7 +398,10 @@ ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& t
         automatic && replaced ? HintsFor(picture, replaced->Width, replaced->Pixels)
                               : HintsFor(picture, palette.Width, palette.Pixels);
     if (auto refusal = MapPixels(picture, palette, hints, request, result)) {
-      return Failure(*refusal);
+      // What moved is told with the refusal, as its text tells it.
+      ConversionResult refused = Failure(*refusal);
+      refused.Counts = result.Counts;
+      return refused;
     }
   }
   if (replaced) {
@@ -415,6 +423,7 @@ ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& t
   written.Note = std::move(result.Note);
   written.Warnings = std::move(result.Warnings);
   written.Against = result.Against;
+  written.Counts = result.Counts;
   return written;
 }
 

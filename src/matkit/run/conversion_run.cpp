@@ -5,6 +5,8 @@
 
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/problem_codes.h"
+#include "matkit/run/json_array_writer.h"
+#include "matkit/run/outcome_json.h"
 #include "matkit/run/run_in_order.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -72,9 +74,14 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
   std::size_t failed = 0;
   std::size_t kept = 0;
   std::size_t upToDate = 0;
+  JsonArrayWriter array(messages);
+  // With --json, standard output holds the array alone; problems and the
+  // summary stay on standard error.
+  const bool lines = !options.Quiet && !options.Json;
   RunInOrder<ConversionResult>(
       total, options.Workers, convert, [&](std::size_t i, const ConversionResult& result) {
         const FileTask& task = list.Tasks[i];
+        if (options.Json) array.Add(OutcomeJson(task, result));
         for (const Problem& warning : result.Warnings) messages.Warning(task.Source, warning.Text);
         switch (result.Result) {
           case ConversionResult::Outcome::Converted: {
@@ -86,12 +93,12 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
               note = "the newest of " + std::to_string(task.PassedOver.size() + 1) + " edits" +
                      (note.empty() ? "" : "; " + note);
             }
-            if (!options.Quiet)
+            if (lines)
               messages.Result(task.Source + " -> " + task.Target +
                               (note.empty() ? "" : " (" + note + ")"));
-            if (options.Verbose && !result.Palette.empty())
+            if (lines && options.Verbose && !result.Palette.empty())
               messages.Result("  palette: " + result.Palette);
-            if (options.Verbose) {
+            if (lines && options.Verbose) {
               for (const std::string& older : task.PassedOver)
                 messages.Result("  passed over: " + older + ", written before it");
             }
@@ -112,6 +119,7 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
         if (progress) messages.ShowProgress(i + 1, total);
       });
   messages.EndProgress();
+  if (options.Json) array.End();
   // One closing line always, the counts that are not 0 after the first.
   if (!options.Quiet) {
     std::string summary =
@@ -169,7 +177,7 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
     const std::optional<std::string> other = alsoFrom(task);
     if (other && !WrittenSince(task.Target, *other)) return std::nullopt;
   }
-  return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}, {}, {}, {}};
+  return ConversionResult{ConversionResult::Outcome::UpToDate, {}, {}, {}, {}, {}, {}};
 }
 
 }  // namespace matkit
