@@ -1,9 +1,8 @@
 #include "matkit/cli/diff_command.h"
 
-#include <algorithm>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +10,8 @@
 #include "matkit/jobs/problem_codes.h"
 #include "matkit/pages/difference_page.h"
 #include "matkit/run/conversion_run.h"
+#include "matkit/run/texture_pairs.h"
 #include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/wildcard_match.h"
 #include "support/number_format.h"
 
 namespace matkit {
@@ -32,51 +30,6 @@ struct DiffOptions {
   std::string Html;  // the folder of a page of the differences; none: no page
   std::vector<std::string> PaletteDirs;
 };
-
-// Two textures to compare, by the path below A and B; one side empty where
-// the texture is only in the other.
-struct Pair {
-  std::string Name;  // as the lines show it
-  std::string A;
-  std::string B;
-};
-
-// The MAT files below `folder`, by their path below it in lower case.
-std::map<std::string, std::pair<std::string, std::string>> TexturesBelow(const std::string& folder,
-                                                                         bool recursive) {
-  const TaskList list = CollectTasks({folder}, {{".mat"}, "", "", recursive});
-  const std::size_t prefix = platform::JoinPath(folder, "x").size() - 1;
-  std::map<std::string, std::pair<std::string, std::string>> textures;
-  for (const FileTask& task : list.Tasks) {
-    const std::string below = task.Source.substr(prefix);
-    textures.emplace(platform::FoldedCase(below), std::make_pair(below, task.Source));
-  }
-  return textures;
-}
-
-// The pairs of the two paths: two files, or the textures of two folders
-// matched by their paths below them in any letter case.
-std::vector<Pair> PairsOf(const DiffOptions& options, bool folders) {
-  if (!folders) {
-    return {{options.A + " and " + options.B, options.A, options.B}};
-  }
-  auto below = TexturesBelow(options.A, options.Recursive);
-  std::vector<Pair> pairs;
-  for (auto& [key, found] : TexturesBelow(options.B, options.Recursive)) {
-    const auto inA = below.find(key);
-    if (inA == below.end()) {
-      pairs.push_back({found.first, "", found.second});
-    } else {
-      pairs.push_back({inA->second.first, inA->second.second, found.second});
-      below.erase(inA);
-    }
-  }
-  for (auto& [key, found] : below) pairs.push_back({found.first, found.second, ""});
-  std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
-    return platform::FoldedCase(x.Name) < platform::FoldedCase(y.Name);
-  });
-  return pairs;
-}
 
 std::string RowsText(bool topFirst) { return topFirst ? "top-down" : "bottom-up"; }
 
@@ -109,7 +62,7 @@ std::vector<std::string> Parts(const MatDifference& difference) {
   return parts;
 }
 
-json JsonOf(const Pair& pair, const Comparison* comparison) {
+json JsonOf(const TexturePair& pair, const Comparison* comparison) {
   json object = {{"path", pair.Name},
                  {"a", pair.A.empty() ? json(nullptr) : json(pair.A)},
                  {"b", pair.B.empty() ? json(nullptr) : json(pair.B)}};
@@ -136,18 +89,140 @@ json JsonOf(const Pair& pair, const Comparison* comparison) {
   return object;
 }
 
-int RunDiff(const DiffOptions& options, Messages& messages) {
+// Why A and B cannot be compared, if they cannot: a usage error.
+std::optional<std::string> PathsRefusal(const DiffOptions& options, bool& folders) {
   const platform::EntryType typeA = platform::TypeOf(options.A);
   const platform::EntryType typeB = platform::TypeOf(options.B);
   for (const auto& [path, type] : {std::pair{options.A, typeA}, std::pair{options.B, typeB}}) {
-    if (type == platform::EntryType::Missing) {
-      messages.Problem(path, "no such file or folder");
-      return UsageError;
+    if (type == platform::EntryType::Missing) return path + ": no such file or folder";
+  }
+  folders = typeA == platform::EntryType::Directory;
+  if (folders != (typeB == platform::EntryType::Directory)) {
+    return "diff compares two MAT files or two folders, not one of each";
+  }
+  return std::nullopt;
+}
+
+// One diff: each pair told in lines or JSON and on the page, counted.
+class DiffRun {
+ public:
+  DiffRun(const DiffOptions& options, Messages& messages, std::optional<DifferencePage>& page)
+      : Options_(options), Messages_(messages), Page_(page) {}
+
+  void Add(const TexturePair& pair) {
+    ++Pairs_;
+    if (pair.A.empty() || pair.B.empty()) {
+      AddOneSide(pair);
+      return;
+    }
+    ComparedPictures pictures;
+    const Comparison comparison =
+        CompareMats(pair.A, pair.B, {Options_.PaletteDirs}, Page_ ? &pictures : nullptr);
+    if (Options_.Json) Array_.push_back(JsonOf(pair, &comparison));
+    if (comparison.Problem) {
+      AddBroken(pair, comparison, pictures);
+    } else if (!comparison.Difference->Same()) {
+      AddDifferent(pair, comparison, pictures);
+    } else if (Lines() && Options_.Identical) {
+      Messages_.Result(pair.Name + ": identical");
     }
   }
-  const bool folders = typeA == platform::EntryType::Directory;
-  if (folders != (typeB == platform::EntryType::Directory)) {
-    messages.Note("diff compares two MAT files or two folders, not one of each");
+
+  // The JSON, the summary and the page; the exit code.
+  int Finish(bool folders) {
+    if (Options_.Json) {
+      Messages_.Utf8Result(Array_.dump(2, ' ', false, json::error_handler_t::replace));
+    } else if (!Options_.Quiet && folders) {
+      Messages_.Summary(Summary());
+    }
+    const std::size_t differing = Differ_ + OnlyA_ + OnlyB_ + Broken_;
+    const std::string title = std::to_string(differing) + " of " + std::to_string(Pairs_) +
+                              (Pairs_ == 1 ? " texture differs" : " textures differ");
+    OnPage([&] { return Page_->Write(title); });
+    // On standard error: standard output holds the lines a script reads.
+    if (Page_ && !PageFailed_ && !Options_.Quiet) {
+      Messages_.Summary("the page: " + Page_->PagePath());
+    }
+    if (Broken_ > 0 || PageFailed_) return 2;
+    return Differ_ + OnlyA_ + OnlyB_ > 0 ? 1 : 0;
+  }
+
+ private:
+  bool Lines() const { return !Options_.Json && !Options_.Quiet; }
+
+  void AddOneSide(const TexturePair& pair) {
+    ++(pair.A.empty() ? OnlyB_ : OnlyA_);
+    const std::string only = "only in " + (pair.A.empty() ? Options_.B : Options_.A);
+    OnPage([&] {
+      return Page_->AddOneSide(pair.Name, only, pair.A.empty() ? pair.B : pair.A,
+                               {Options_.PaletteDirs});
+    });
+    if (Options_.Json) {
+      Array_.push_back(JsonOf(pair, nullptr));
+    } else if (!Options_.Quiet) {
+      Messages_.Result(pair.Name + ": " + only);
+    }
+  }
+
+  void AddBroken(const TexturePair& pair, const Comparison& comparison,
+                 const ComparedPictures& pictures) {
+    ++Broken_;
+    const bool inA = comparison.Side == 'a';
+    OnPage([&] {
+      return Page_->Add(pair.Name, "cannot be read in " + (inA ? Options_.A : Options_.B),
+                        comparison, pictures);
+    });
+    if (Lines()) Messages_.Problem(inA ? pair.A : pair.B, comparison.Problem->Text);
+  }
+
+  void AddDifferent(const TexturePair& pair, const Comparison& comparison,
+                    const ComparedPictures& pictures) {
+    ++Differ_;
+    std::string line;
+    for (const std::string& part : Parts(*comparison.Difference)) {
+      line += (line.empty() ? "" : "; ") + part;
+    }
+    OnPage([&] { return Page_->Add(pair.Name, line, comparison, pictures); });
+    if (Lines()) Messages_.Result(pair.Name + ": " + line);
+  }
+
+  std::string Summary() const {
+    std::string summary = std::to_string(Pairs_ - OnlyA_ - OnlyB_) + " compared, " +
+                          std::to_string(Differ_) + " differ";
+    if (OnlyA_ + OnlyB_ > 0) {
+      summary += ", " + std::to_string(OnlyA_) + " only in " + Options_.A + ", " +
+                 std::to_string(OnlyB_) + " only in " + Options_.B;
+    }
+    if (Broken_ > 0) summary += ", " + std::to_string(Broken_) + " could not be read";
+    return summary;
+  }
+
+  // A page that cannot be made is trouble: told once, and no more images.
+  template <class Addition>
+  void OnPage(const Addition& add) {
+    if (!Page_ || PageFailed_) return;
+    if (const std::optional<std::string> problem = add()) {
+      PageFailed_ = true;
+      Messages_.Problem(Page_->PagePath(), *problem);
+    }
+  }
+
+  const DiffOptions& Options_;
+  Messages& Messages_;
+  std::optional<DifferencePage>& Page_;
+  bool PageFailed_ = false;
+  json Array_ = json::array();
+  std::size_t Pairs_ = 0;
+  std::size_t Differ_ = 0;
+  std::size_t OnlyA_ = 0;
+  std::size_t OnlyB_ = 0;
+  std::size_t Broken_ = 0;
+};
+
+int RunDiff(const DiffOptions& options, Messages& messages) {
+  bool folders = false;
+  if (const std::optional<std::string> refusal = PathsRefusal(options, folders)) {
+    messages.Note(*refusal);
     return UsageError;
   }
   std::optional<DifferencePage> page;
@@ -158,87 +233,15 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
       return 2;
     }
   }
-  // A page that cannot be made is trouble: told once, and no more images.
-  bool pageFailed = false;
-  const auto onPage = [&](const auto& add) {
-    if (!page || pageFailed) return;
-    if (const std::optional<std::string> problem = add()) {
-      pageFailed = true;
-      messages.Problem(page->PagePath(), *problem);
+  DiffRun run(options, messages, page);
+  if (folders) {
+    for (const TexturePair& pair : PairTextures(options.A, options.B, options.Recursive)) {
+      run.Add(pair);
     }
-  };
-  const std::vector<Pair> pairs = PairsOf(options, folders);
-  std::size_t differ = 0;
-  std::size_t onlyA = 0;
-  std::size_t onlyB = 0;
-  std::size_t broken = 0;
-  json array = json::array();
-  for (const Pair& pair : pairs) {
-    if (pair.A.empty() || pair.B.empty()) {
-      ++(pair.A.empty() ? onlyB : onlyA);
-      const std::string only = "only in " + (pair.A.empty() ? options.B : options.A);
-      onPage([&] {
-        return page->AddOneSide(pair.Name, only, pair.A.empty() ? pair.B : pair.A,
-                                {options.PaletteDirs});
-      });
-      if (options.Json) {
-        array.push_back(JsonOf(pair, nullptr));
-      } else if (!options.Quiet) {
-        messages.Result(pair.Name + ": " + only);
-      }
-      continue;
-    }
-    ComparedPictures pictures;
-    const Comparison comparison =
-        CompareMats(pair.A, pair.B, {options.PaletteDirs}, page ? &pictures : nullptr);
-    if (options.Json) array.push_back(JsonOf(pair, &comparison));
-    if (comparison.Problem) {
-      ++broken;
-      onPage([&] {
-        return page->Add(pair.Name,
-                         "cannot be read in " + (comparison.Side == 'a' ? options.A : options.B),
-                         comparison, pictures);
-      });
-      if (!options.Json && !options.Quiet) {
-        messages.Problem(comparison.Side == 'a' ? pair.A : pair.B, comparison.Problem->Text);
-      }
-      continue;
-    }
-    const MatDifference& difference = *comparison.Difference;
-    if (difference.Same()) {
-      if (options.Identical && !options.Json && !options.Quiet) {
-        messages.Result(pair.Name + ": identical");
-      }
-      continue;
-    }
-    ++differ;
-    std::string line;
-    for (const std::string& part : Parts(difference)) {
-      line += (line.empty() ? "" : "; ") + part;
-    }
-    onPage([&] { return page->Add(pair.Name, line, comparison, pictures); });
-    if (!options.Json && !options.Quiet) messages.Result(pair.Name + ": " + line);
+  } else {
+    run.Add({options.A + " and " + options.B, options.A, options.B});
   }
-  if (options.Json) {
-    messages.Utf8Result(array.dump(2, ' ', false, json::error_handler_t::replace));
-  } else if (!options.Quiet && folders) {
-    std::string summary = std::to_string(pairs.size() - onlyA - onlyB) + " compared, " +
-                          std::to_string(differ) + " differ";
-    if (onlyA + onlyB > 0) {
-      summary += ", " + std::to_string(onlyA) + " only in " + options.A + ", " +
-                 std::to_string(onlyB) + " only in " + options.B;
-    }
-    if (broken > 0) summary += ", " + std::to_string(broken) + " could not be read";
-    messages.Summary(summary);
-  }
-  const std::string title = std::to_string(differ + onlyA + onlyB + broken) + " of " +
-                            std::to_string(pairs.size()) +
-                            (pairs.size() == 1 ? " texture differs" : " textures differ");
-  onPage([&] { return page->Write(title); });
-  // On standard error: standard output holds the lines a script reads.
-  if (page && !pageFailed && !options.Quiet) messages.Summary("the page: " + page->PagePath());
-  if (broken > 0 || pageFailed) return 2;
-  return differ + onlyA + onlyB > 0 ? 1 : 0;
+  return run.Finish(folders);
 }
 
 }  // namespace

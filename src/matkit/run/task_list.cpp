@@ -1,7 +1,5 @@
 #include "matkit/run/task_list.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 
@@ -21,33 +19,6 @@ std::string WithExtension(const std::string& bareName, const std::string& extens
   const std::size_t dot = bareName.rfind('.');
   const std::size_t stem = dot == std::string::npos || dot == 0 ? bareName.size() : dot;
   return bareName.substr(0, stem) + extension;
-}
-
-// The files of a folder with any of the extensions, in name order.
-std::vector<platform::DirectoryEntry> FilesOf(const std::string& folder,
-                                              const std::vector<std::string>& extensions) {
-  std::vector<platform::DirectoryEntry> files;
-  for (const std::string& extension : extensions) {
-    for (platform::DirectoryEntry& entry :
-         platform::FindFiles(platform::JoinPath(folder, "*" + extension))) {
-      if (!entry.IsDirectory) files.push_back(std::move(entry));
-    }
-  }
-  std::sort(files.begin(), files.end(),
-            [](const auto& one, const auto& other) { return one.Name < other.Name; });
-  return files;
-}
-
-// "MAT", "BMP or PNG": the kinds of files of the extensions.
-std::string KindsOf(const std::vector<std::string>& extensions) {
-  std::string kinds;
-  for (const std::string& extension : extensions) {
-    if (!kinds.empty()) kinds += " or ";
-    for (const char c : extension.substr(1)) {
-      kinds += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-  }
-  return kinds;
 }
 
 class Collector {
@@ -125,70 +96,12 @@ class Collector {
     }
   }
 
-  // A folder named on the command line, and below it what AddFolder takes;
-  // one that yields no file is a mistake of the command line, said with the
-  // files its subfolders hold when it is not walked into.
-  void AddTree(const std::string& folder) {
-    Visited_.clear();
-    const std::size_t before = List.Tasks.size();
-    AddFolder(folder, "");
-    if (List.Tasks.size() > before) return;
-    std::string reason = "holds no " + KindsOf(Rules_.Extensions) + " files";
-    if (!Rules_.Recursive) {
-      Visited_.clear();
-      if (const std::size_t below = CountBelow(folder)) {
-        reason += "; " + std::to_string(below) + " in its subfolders: add -r";
-      }
-    }
-    List.Unusable.push_back({folder, reason});
-  }
-
-  // The files of the extension in the folders below `folder`.
-  std::size_t CountBelow(const std::string& folder) {
-    platform::FileIdentity identity;
-    if (platform::IdentityOf(folder, identity) && !Visited_.insert(identity).second) return 0;
-    std::size_t count = 0;
-    for (const platform::DirectoryEntry& entry :
-         platform::FindFiles(platform::JoinPath(folder, "*"))) {
-      const std::string below = platform::JoinPath(folder, entry.Name);
-      if (!entry.IsDirectory || platform::IsSymbolicLink(below)) continue;
-      count += FilesOf(below, Rules_.Extensions).size() + CountBelow(below);
-    }
-    return count;
-  }
-
-  // A folder of the paths: its files of the extension (the search passes
-  // over a link that leads nowhere), and with Recursive the folders below it,
-  // each one once. A link to a folder met on the way is not followed, as
-  // find, cp -r and grep -r do not follow one: a pack's `extra ->
-  // ../mygame/textures` leads no run out of its PATH (one named on the
-  // command line is followed).
-  void AddFolder(const std::string& folder, const std::string& mirrored) {
-    platform::FileIdentity identity;
-    if (platform::IdentityOf(folder, identity) && !Visited_.insert(identity).second) return;
-    for (const platform::DirectoryEntry& entry : FilesOf(folder, Rules_.Extensions)) {
-      Add(platform::JoinPath(folder, entry.Name), mirrored);
-    }
-    if (!Rules_.Recursive) return;
-    for (const platform::DirectoryEntry& entry :
-         platform::FindFiles(platform::JoinPath(folder, "*"))) {
-      if (!entry.IsDirectory) continue;
-      const std::string below = platform::JoinPath(folder, entry.Name);
-      if (platform::IsSymbolicLink(below)) {
-        List.LinksPassedOver.push_back(below);
-        continue;
-      }
-      AddFolder(below, platform::JoinPath(mirrored, entry.Name));
-    }
-  }
-
   TaskList List;
 
  private:
   const TaskRules& Rules_;
   std::map<std::string, std::size_t> Targets_;     // each target's task, by its key
   std::map<std::string, std::string> Extensions_;  // the target extension, by folder
-  std::set<platform::FileIdentity> Visited_;
 };
 
 }  // namespace
@@ -203,19 +116,11 @@ TaskList CollectTasks(const std::vector<std::string>& paths, const TaskRules& ru
          "no folder this system makes as spelled (a part ends in a dot or a "
          "space, or names a device)"});
   }
-  for (const std::string& path : paths) {
-    switch (platform::TypeOf(path)) {
-      case platform::EntryType::Missing:
-        collector.List.Unusable.push_back({path, "no such file or folder"});
-        break;
-      case platform::EntryType::File:
-        collector.Add(path, "");
-        break;
-      case platform::EntryType::Directory:
-        collector.AddTree(path);
-        break;
-    }
-  }
+  SourceWalk walk = WalkSources(paths, rules.Extensions, rules.Recursive);
+  for (const FoundFile& found : walk.Files) collector.Add(found.Source, found.Below);
+  for (UnusablePath& unusable : walk.Unusable)
+    collector.List.Unusable.push_back(std::move(unusable));
+  collector.List.LinksPassedOver = std::move(walk.LinksPassedOver);
   return std::move(collector.List);
 }
 

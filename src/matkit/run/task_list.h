@@ -1,10 +1,11 @@
-// The files a matkit run works on, from the paths on its command line: a
-// file as it is, a folder as its *.mat (or *.bmp and *.png) files in name
-// order, and with --recursive the folders below it too.
+// The files a conversion works on and the targets it writes: the sources
+// that WalkSources finds, each with the target it writes.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "matkit/run/source_walk.h"
 
 namespace matkit {
 
@@ -19,12 +20,6 @@ struct FileTask {
   // and one as new as this one, which leaves the choice to the user.
   std::vector<std::string> PassedOver;
   std::string EquallyNew;
-};
-
-// A path of the command line that yields no file, and why.
-struct UnusablePath {
-  std::string Path;
-  std::string Reason;  // "no such file or folder", "holds no MAT files; 240 in ..."
 };
 
 struct TaskList {
