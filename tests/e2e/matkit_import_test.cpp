@@ -578,6 +578,13 @@ Bytes EditColours(bool reverse = false) {
   return rgba;
 }
 
+// The texture saved top row first as a 24-bit BMP file, one pixel painted.
+Bytes Painted(std::size_t pixel, std::array<unsigned char, 3> colour) {
+  Bytes rgba = EditColours();
+  std::copy(colour.begin(), colour.end(), rgba.begin() + 4 * static_cast<std::ptrdiff_t>(pixel));
+  return MakeBmp({.Width = 8, .Height = -4, .Bits = 24, .Data = PackColours(rgba, 8, 24)});
+}
+
 // What editors save of an exported texture, each imported back over it
 // (-f): the MAT file as it was, byte for byte, its palette internal or
 // named.
@@ -644,13 +651,8 @@ TEST_F(MatkitImport, WhatEditorsSaveComesBackOntoTheTexturesPalette) {
 // line, and --exact refuses it, the MAT file left as it was.
 TEST_F(MatkitImport, APaintedPixelChangesThatByteAlone) {
   const Bytes original = matgen::MakeMat({8, Negative(4), EditPalette, "", EditPixels});
-  const auto painted = [&](std::size_t pixel, std::array<unsigned char, 3> colour) {
-    Bytes rgba = EditColours();
-    std::copy(colour.begin(), colour.end(), rgba.begin() + 4 * static_cast<std::ptrdiff_t>(pixel));
-    return MakeBmp({.Width = 8, .Height = -4, .Bits = 24, .Data = PackColours(rgba, 8, 24)});
-  };
   Dir.Write("tex6.mat", original);
-  Dir.Write("tex6.bmp", painted(9, {66, 66, 255}));  // index 1 painted blue (4)
+  Dir.Write("tex6.bmp", Painted(9, {66, 66, 255}));  // index 1 painted blue (4)
   RunResult run = RunMatkit(Dir.Path(), {"import", "-f", "tex6.bmp"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Output, Joined({Converted("tex6.bmp", "tex6.mat") + " (1 pixel changed)"}));
@@ -661,7 +663,7 @@ TEST_F(MatkitImport, APaintedPixelChangesThatByteAlone) {
 
   // Near red where the texture had red 3: the red the texture had.
   Dir.Write("tex6.mat", original);
-  Dir.Write("tex6.bmp", painted(3, {250, 6, 4}));
+  Dir.Write("tex6.bmp", Painted(3, {250, 6, 4}));
   run = RunMatkit(Dir.Path(), {"import", "-f", "-n", "--exact", "tex6.bmp"});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Errors,
@@ -684,11 +686,6 @@ TEST_F(MatkitImport, APaintedPixelChangesThatByteAlone) {
 // standard output holding the array alone; the words stay on standard error.
 TEST_F(MatkitImport, JsonTellsEachOutcomeByCodeAndCount) {
   const Bytes original = matgen::MakeMat({8, Negative(4), EditPalette, "", EditPixels});
-  const auto painted = [&](std::size_t pixel, std::array<unsigned char, 3> colour) {
-    Bytes rgba = EditColours();
-    std::copy(colour.begin(), colour.end(), rgba.begin() + 4 * static_cast<std::ptrdiff_t>(pixel));
-    return MakeBmp({.Width = 8, .Height = -4, .Bits = 24, .Data = PackColours(rgba, 8, 24)});
-  };
   struct Case {
     const char* Label;
     std::size_t Pixel;
@@ -718,7 +715,7 @@ TEST_F(MatkitImport, JsonTellsEachOutcomeByCodeAndCount) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.Label);
     Dir.Write("tex.mat", original);
-    Dir.Write("tex.bmp", painted(test.Pixel, test.Colour));
+    Dir.Write("tex.bmp", Painted(test.Pixel, test.Colour));
     std::vector<std::string> arguments{"import", "-f", "--json"};
     arguments.insert(arguments.end(), test.Options.begin(), test.Options.end());
     arguments.push_back("tex.bmp");
