@@ -83,11 +83,18 @@ if(TARGET matkit)
   install(PROGRAMS src/gimp3_plugin/file-mat.py DESTINATION ${gimp3_plugins})
 endif()
 
-# The pages carry the version the programs show.
+# The pages carry the version the programs show: one a program, and one
+# each of matkit's commands, in git's way (matkit-import(1)).
+set(corvane_page_names ${corvane_programs})
+if(TARGET matkit)
+  foreach(command export import info palette gallery remap diff)
+    list(APPEND corvane_page_names matkit-${command})
+  endforeach()
+endif()
 set(corvane_pages "")
-foreach(program ${corvane_programs})
-  configure_file(man/${program}.1.in ${PROJECT_BINARY_DIR}/man/${program}.1 @ONLY)
-  list(APPEND corvane_pages ${PROJECT_BINARY_DIR}/man/${program}.1)
+foreach(page ${corvane_page_names})
+  configure_file(man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
+  list(APPEND corvane_pages ${PROJECT_BINARY_DIR}/man/${page}.1)
 endforeach()
 
 if(TARGET matkit)

@@ -6,7 +6,8 @@
 The pages must render without a warning in groff and mandoc, corvane's page
 must show the usage lines exactly as the program prints them, and every
 option that `matkit --help` and `matkit COMMAND --help` list must stand in
-matkit's page (in that command's section) and be offered by the completion.
+matkit's pages (matkit(1), and each command's own, matkit-COMMAND(1)) and be
+offered by the completion.
 """
 
 import os
@@ -62,6 +63,11 @@ def commands():
     return listed(help_text(), "Subcommands:")
 
 
+def matkit_pages():
+    """matkit(1) and a page for each of its commands, in git's way."""
+    return ["matkit.1"] + ["matkit-" + command + ".1" for command in commands()]
+
+
 def rendered(page):
     result = run(["mandoc", "-T", "ascii", os.path.join(PAGES, page)], text=True)
     assert result.returncode == 0, result.stderr
@@ -86,7 +92,7 @@ def mentions(text, option):
 
 class ManualPagesTest(unittest.TestCase):
     def test_pages_render_without_a_warning(self):
-        for page in ("corvane.1", "matkit.1"):
+        for page in ["corvane.1"] + matkit_pages():
             path = os.path.join(PAGES, page)
             for checker in (["groff", "-man", "-ww", "-z", path], ["mandoc", "-T", "lint", path]):
                 with self.subTest(page=page, checker=checker[0]):
@@ -105,16 +111,16 @@ class ManualPagesTest(unittest.TestCase):
         self.assertEqual(indent.strip(), "")
         self.assertEqual(page[at : at + 3], [indent + line for line in usage])
 
-    def test_every_matkit_option_is_in_its_section(self):
+    def test_every_matkit_option_is_in_its_page(self):
         page = sections(rendered("matkit.1"))
         top = options(help_text())
         for option in top:
             with self.subTest(option=option):
                 self.assertTrue(mentions(page["OPTIONS"], option))
         for command in commands():
-            section = next((text for heading, text in page.items()
-                            if heading.startswith("matkit " + command + " ")), None)
-            self.assertIsNotNone(section, "no section for matkit " + command)
+            name = "matkit-" + command + ".1"
+            self.assertTrue(os.path.exists(os.path.join(PAGES, name)), "no page " + name)
+            section = "\n".join(rendered(name))
             for option in options(help_text(command)):
                 if option in top:
                     continue  # -h, --help: once, under OPTIONS
@@ -125,14 +131,14 @@ class ManualPagesTest(unittest.TestCase):
         known = set(options(help_text()))
         for command in commands():
             known.update(options(help_text(command)))
-        text = "\n".join(rendered("matkit.1"))
+        text = "\n".join(line for page in matkit_pages() for line in rendered(page))
         written = set(re.findall(r"(?<![\w-])--?[a-z][a-z-]*", text))
         self.assertTrue(written, "the page names options")
         self.assertEqual(written - known, set())
 
     def test_pages_carry_the_programs_version(self):
         version = run([MATKIT, "--version"], text=True).stdout.split()[-1]
-        for page in ("corvane.1", "matkit.1"):
+        for page in ["corvane.1"] + matkit_pages():
             with self.subTest(page=page):
                 self.assertIn(version, rendered(page)[-1])
 
