@@ -6,12 +6,9 @@
 #include "formats/file_kind.h"
 #include "formats/image_reader.h"
 #include "formats/mat/mat_writer.h"
-#include "matkit/jobs/error_text.h"
+#include "matkit/jobs/import_palette.h"
 #include "matkit/jobs/palette_source.h"
 #include "matkit/jobs/whole_target.h"
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/search.h"
 #include "platform/text.h"
 #include "support/checked_file.h"
 #include "support/number_format.h"
@@ -22,189 +19,6 @@ using formats::Picture;
 using support::CheckedFile;
 
 namespace {
-
-// Rows are written in pieces of about this many bytes.
-constexpr std::size_t PieceSize = 1 << 20;
-
-// The palette the new MAT file gets, and what comes with it.
-struct TargetPalette {
-  bool Own = false;                     // the image's own: no mapping
-  std::vector<unsigned char> Triplets;  // at most 256 entries
-  std::string Name;                     // not empty: the MAT file names this palette file
-  std::string Shown;                    // for --verbose
-  // Onto a MAT file: its row order, and its pixels where the image has its size.
-  std::optional<std::int32_t> Height;
-  std::int32_t Width = 0;
-  std::vector<unsigned char> Pixels;
-  std::vector<unsigned char> FileBytes;  // the MAT file's, where small
-  std::vector<Problem> Warnings;
-  PaletteUse Use;  // its file's reserved entries and key colour
-};
-
-std::string Colours(std::size_t entries) { return std::to_string(entries) + " colours"; }
-
-// The MAT file a conversion replaces, as far as it is compared with the new one.
-struct Replaced {
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-  std::vector<unsigned char> Pixels;  // in its own row order
-  std::vector<unsigned char> Bytes;   // the whole file, where small
-};
-
-// The size, pixels (in its row order) and, where small, bytes of the
-// described MAT file `file`.
-Replaced TextureOf(CheckedFile& file, const formats::MatDescription& mat) {
-  Replaced texture{*mat.Width, *mat.Height, {}, {}};
-  texture.Pixels.resize(static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
-  file.Seek(mat.Pixels->Offset + 8);
-  file.ReadExact(texture.Pixels.data(), static_cast<std::int32_t>(texture.Pixels.size()));
-  if (file.Length() <= static_cast<std::int64_t>(PieceSize)) {
-    texture.Bytes.resize(static_cast<std::size_t>(file.Length()));
-    file.ReadAt(0, texture.Bytes.data(), static_cast<std::int32_t>(texture.Bytes.size()));
-  }
-  return texture;
-}
-
-// The palette a file gave, as the target takes it; one taken from another
-// file than the MAT file written says which (`fromAnotherFile`).
-TargetPalette TargetFrom(PaletteSource source, bool fromAnotherFile) {
-  TargetPalette target;
-  target.Shown = UsedText(source, fromAnotherFile);
-  target.Triplets = std::move(source.Triplets);
-  if (source.Name) target.Name = *source.Name;
-  target.Warnings = std::move(source.Warnings);
-  target.Use = source.Use;
-  return target;
-}
-
-// The palette of a MAT file with its size, row order and pixels.
-formats::Result<TargetPalette> MatWithPixels(CheckedFile& file, const PalettePlaces& places) {
-  if (auto other = formats::WrongKind(file, {formats::FileKind::Mat})) return *other;
-  const formats::MatDescription mat = formats::DescribeMat(file);
-  if (!mat.Readable) return mat.Problems.front();
-  PaletteSource source = PaletteOfMat(file.Name(), file, mat, places);
-  if (source.Fault) return *source.Fault;
-  TargetPalette target = TargetFrom(std::move(source), true);
-  Replaced texture = TextureOf(file, mat);
-  target.Width = texture.Width;
-  target.Height = texture.Height;
-  target.Pixels = std::move(texture.Pixels);
-  target.FileBytes = std::move(texture.Bytes);
-  return target;
-}
-
-// The palette of the file at `path` (with its pixels: a MAT file's), whose
-// faults are told as that file's own.
-formats::Result<TargetPalette> PaletteOfFileAt(const std::string& given, bool withPixels,
-                                               const PalettePlaces& places) {
-  std::string path = given;
-  // A file named in another letter case than the pack's is that file.
-  if (!NamesDevice(path) && platform::TypeOf(path) == platform::EntryType::Missing) {
-    const std::vector<std::string> alike = platform::SpellingsOf(path);
-    if (alike.size() > 1) {
-      return Problem{ProblemCode::PaletteNotFound, path + ": could be " + AlikeText(alike)};
-    }
-    std::size_t which = 0;
-    path = platform::LocateFile({path}, which);
-    if (path.empty()) return Problem{ProblemCode::PaletteNotFound, given + ": no such file"};
-  }
-  formats::Result<TargetPalette> palette =
-      WithFaultsAsProblems([&]() -> formats::Result<TargetPalette> {
-        if (!withPixels) {
-          formats::Result<PaletteSource> source = PaletteOfFile(path, places);
-          if (!source.Ok()) return source.Error();
-          return TargetFrom(std::move(*source), true);
-        }
-        if (auto nothing = NoPaletteFileThere(path)) return *nothing;
-        CheckedFile file(path);
-        file.Open();
-        return MatWithPixels(file, places);
-      });
-  if (palette.Ok()) return palette;
-  Problem problem = palette.Error();
-  if (problem.Text.find(path) == std::string::npos) problem.Text = path + ": " + problem.Text;
-  return problem;
-}
-
-formats::Result<TargetPalette> NamedPalette(const ImportRequest& request) {
-  formats::Result<PaletteSource> source =
-      PaletteNamed(request.Target, request.Palette.Argument, request.Palettes);
-  if (!source.Ok()) return source.Error();
-  return TargetFrom(std::move(*source), false);
-}
-
-// A new texture from an image that records the palette file its texture
-// named (an export's copy) names that palette file too.
-formats::Result<TargetPalette> RecordedPalette(const ImportRequest& request,
-                                               const std::string& name) {
-  formats::Result<PaletteSource> source =
-      PaletteNamed(request.Target, platform::TextFromFile(name), request.Palettes);
-  if (!source.Ok()) {
-    Problem problem = source.Error();
-    problem.Text = "it records the palette of the texture it was exported from: " + problem.Text +
-                   "; --own-palette takes the image's own";
-    return problem;
-  }
-  return TargetFrom(std::move(*source), false);
-}
-
-formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request,
-                                             const WholeTarget& target) {
-  using From = PaletteChoice::From;
-  switch (request.Palette.Source) {
-    case From::Own:
-      return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}};
-    case From::Named:
-      return NamedPalette(request);
-    case From::FromFile:
-      return PaletteOfFileAt(request.Palette.Argument, false, request.Palettes);
-    case From::Onto:
-      return PaletteOfFileAt(request.Palette.Argument, true, request.Palettes);
-    case From::Colours: {
-      TargetPalette colours;
-      colours.Triplets = request.Palette.Triplets;
-      colours.Height = request.Palette.Height;
-      colours.Name = request.Palette.Argument;
-      colours.Shown = (colours.Name.empty() ? "internal, " : "\"" + colours.Name + "\", ") +
-                      Colours(colours.Triplets.size() / 3);
-      return colours;
-    }
-    case From::Automatic:
-      break;
-  }
-  if (!target.ReplacesFile()) {
-    return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}};
-  }
-  formats::Result<TargetPalette> replaced = PaletteOfFileAt(request.Target, true, request.Palettes);
-  if (replaced.Ok()) return replaced;
-  Problem problem = replaced.Error();
-  problem.Text = "the MAT file it replaces cannot give its palette: " + problem.Text +
-                 "; --own-palette takes the image's own, dropping any name";
-  return problem;
-}
-
-// The MAT file at the target, where one is there to be replaced and can be
-// read: the one the palette came from, else read here. Nothing to compare
-// with otherwise.
-std::optional<Replaced> ReplacedTexture(const ImportRequest& request, const WholeTarget& target,
-                                        TargetPalette& palette) {
-  if (request.Palette.Source == PaletteChoice::From::Automatic) {
-    if (!palette.Height) return {};
-    return Replaced{palette.Width, *palette.Height, std::move(palette.Pixels),
-                    std::move(palette.FileBytes)};
-  }
-  if (!request.Force || !target.ReplacesFile()) return {};
-  formats::Result<Replaced> read = WithFaultsAsProblems([&]() -> formats::Result<Replaced> {
-    CheckedFile file(request.Target);
-    file.Open();
-    if (formats::WrongKind(file, {formats::FileKind::Mat})) return Problem{};
-    const formats::MatDescription mat = formats::DescribeMat(file);
-    if (!mat.Readable) return Problem{};
-    return TextureOf(file, mat);
-  });
-  if (!read.Ok()) return {};
-  return std::move(*read);
-}
 
 // The note put before those on the result already.
 void NoteFirst(ConversionResult& result, const std::string& note) {
@@ -327,7 +141,7 @@ void WriteRows(CheckedFile* source, const Picture& picture, CheckedFile& file) {
   const auto columns = static_cast<std::size_t>(picture.Width);
   const auto rows = static_cast<std::size_t>(std::abs(std::int64_t{picture.Height}));
   if (picture.Indices.empty()) {
-    std::vector<char> buffer(std::min(PieceSize, columns * rows));
+    std::vector<char> buffer(std::min(ImportPieceSize, columns * rows));
     source->Seek(static_cast<std::int32_t>(*picture.PlainRowsAt));
     const auto count = static_cast<std::int32_t>(columns * rows);
     if (source->CopyTo(file, count, buffer) < count) {
@@ -335,7 +149,7 @@ void WriteRows(CheckedFile* source, const Picture& picture, CheckedFile& file) {
     }
     return;
   }
-  const std::size_t rowsAPiece = std::max<std::size_t>(1, PieceSize / columns);
+  const std::size_t rowsAPiece = std::max<std::size_t>(1, ImportPieceSize / columns);
   for (std::size_t done = 0; done < rows;) {
     const std::size_t count = std::min(rowsAPiece, rows - done);
     file.Write(picture.Indices.data() + done * columns, static_cast<std::int32_t>(count * columns));
@@ -346,7 +160,7 @@ void WriteRows(CheckedFile* source, const Picture& picture, CheckedFile& file) {
 // The MAT file: small images in one piece, large ones streamed.
 ConversionResult Write(const WholeTarget& target, CheckedFile* source, const Picture& picture,
                        const formats::MatContent& content) {
-  const bool large = picture.Indices.empty() || picture.Indices.size() > PieceSize;
+  const bool large = picture.Indices.empty() || picture.Indices.size() > ImportPieceSize;
   if (!large) return target.Write(formats::EncodeMat(content, false));
   return target.Write([&](CheckedFile& file) {
     const std::vector<unsigned char> head = formats::EncodeMatHead(content);
@@ -382,8 +196,7 @@ ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& t
                           " has no palette of its own: --palette, --palette-name or --onto "
                           "names the one to map it onto"});
     }
-    palette.Triplets = picture.Palette;
-    palette.Shown = "internal, " + Colours(picture.Entries());
+    TakeOwnPalette(palette, picture);
   }
   const std::optional<Replaced> replaced = ReplacedTexture(request, target, palette);
   const bool bottomUp = WrittenBottomUp(request, palette, replaced, picture);
@@ -413,7 +226,7 @@ ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& t
   if (request.DryRun) return result;
   // The same bytes as the file there: it is left as it is, its time too.
   if (replaced && !replaced->Bytes.empty() && !picture.Indices.empty() &&
-      picture.Indices.size() <= PieceSize &&
+      picture.Indices.size() <= ImportPieceSize &&
       formats::EncodeMat(content, false) == replaced->Bytes) {
     return result;
   }
@@ -442,7 +255,7 @@ ConversionResult Import(const ImportRequest& request) {
   // never read, where nothing changes them.
   const bool asTheyStand = chosen->Own && !request.Flip && !request.Mapping.TransparentIndex &&
                            request.Rows == RowOrder::AsRecorded && !target.ReplacesFile();
-  const bool large = bytes.Length() > static_cast<std::int64_t>(PieceSize);
+  const bool large = bytes.Length() > static_cast<std::int64_t>(ImportPieceSize);
   formats::Result<Picture> read = formats::ReadImage(
       bytes, formats::MaxMatPixels,
       large && asTheyStand ? formats::PixelReading::LeavePlainRows : formats::PixelReading::Read);
