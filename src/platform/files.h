@@ -89,6 +89,11 @@ struct FileIdentity {
 };
 // False when the name leads nowhere or cannot be looked at.
 bool IdentityOf(const std::string& name, FileIdentity& identity);
+// True for a folder that users other than this one may write in (writable
+// by all, or sticky as /tmp is) or that another user owns: what such a
+// folder holds may be anyone's. Never on Windows, whose folders' rights are
+// no such bits; a folder that cannot be looked at is taken to be shared.
+bool IsSharedFolder(const std::string& folder);
 // A file's modification time (in the system's units, only compared) and
 // size, in one look: a file whose stamp is the same was not written since
 // (as make and rsync take it). False when it cannot be looked at.

@@ -1,6 +1,7 @@
 // The process: its set-up, its name, standard output and error, its console.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,10 @@ int WriteStandardError(std::string_view bytes);
 bool AloneOnConsole();
 // Waits until a line is entered on standard input, or it ends.
 void WaitForEnter();
+
+// The value of an environment variable, as text; none where it is not set.
+std::optional<std::string> EnvironmentText(const std::string& name);
+// The separator of a list of folders in one variable, as PATH has it.
+char ListSeparator();
 
 }  // namespace platform

@@ -40,7 +40,7 @@ TEXTURES = {
 # The large pack's folders and their numbers of textures.
 MANY = {"a": 600, "b": 200}
 REASONS = {
-    "tex/lost.mat": 'palette "lost" not found (looked in tex, tex/pal, pal, each pal folder further up, to the root, .): --palette-dir DIR looks in DIR first',
+    "tex/lost.mat": 'palette "lost" not found (looked in tex, tex/pal, pal, .): --palette-dir DIR looks in DIR first',
     "tex/<b>&.mat": "not a MAT file (no BITM entry)",
 }
 

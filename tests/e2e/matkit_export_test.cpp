@@ -88,13 +88,12 @@ TEST_F(Matkit, FindsPaletteFilesBesideTheMatFileFirst) {
   const RunResult run = RunMatkit(Dir.Path(), {Native("tex/f.mat"), Native("tex/g.mat")});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Output, "");
-  EXPECT_EQ(run.Errors,
-            Joined({Problem("tex/f.mat", "palette \"missing\" not found (looked in " +
-                                             Native("tex") + ", " + Native("tex/pal") +
-                                             ", pal, each pal folder further up, to the root, .): "
-                                             "--palette-dir DIR looks in DIR first"),
-                    Problem("tex/g.mat", "palette name \"../a\" is not a file name"),
-                    "0 converted, 2 failed"}));
+  EXPECT_EQ(run.Errors, Joined({Problem("tex/f.mat", "palette \"missing\" not found (looked in " +
+                                                         Native("tex") + ", " + Native("tex/pal") +
+                                                         ", pal, .): "
+                                                         "--palette-dir DIR looks in DIR first"),
+                                Problem("tex/g.mat", "palette name \"../a\" is not a file name"),
+                                "0 converted, 2 failed"}));
   EXPECT_FALSE(Dir.Exists("tex/f.bmp"));
 }
 

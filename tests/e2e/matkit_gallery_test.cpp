@@ -133,11 +133,10 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
   EXPECT_NE(page.find("<h1>3 textures, 2 broken</h1>"), std::string::npos);
   EXPECT_NE(page.find("\"reason\":\"not a MAT file (no BITM entry)\""), std::string::npos);
   EXPECT_NE(page.find(Target().Windows ? "palette \\u0022lost\\u0022 not found (looked in tex, "
-                                         "tex\\u005cpal, pal, each pal folder further up, to the "
-                                         "root, .): --palette-dir DIR looks in DIR first"
+                                         "tex\\u005cpal, pal, .): --palette-dir DIR looks in DIR "
+                                         "first"
                                        : "palette \\u0022lost\\u0022 not found (looked in tex, "
-                                         "tex/pal, pal, each pal folder further up, to the root, "
-                                         ".): --palette-dir DIR looks in DIR first"),
+                                         "tex/pal, pal, .): --palette-dir DIR looks in DIR first"),
             std::string::npos);
   EXPECT_NE(page.find(Target().Windows ? "\"name\":\"tex\\u005cb\\u0026'.mat\""
                                        : "\"name\":\"tex/\\u003cb\\u003e\\u0026'.mat\""),

@@ -30,8 +30,8 @@ TEST_F(Matkit, ControlCharactersInNamesAreShownNotSent) {
   const RunResult run = RunMatkit(Dir.Path(), {"x.mat"});
   EXPECT_EQ(run.Errors,
             Joined({Problem("x.mat", "palette \"" + shown +
-                                         "\" not found (looked in ., pal, each pal folder further "
-                                         "up, to the root): --palette-dir DIR looks in DIR first"),
+                                         "\" not found (looked in ., pal): --palette-dir DIR "
+                                         "looks in DIR first"),
                     "0 converted, 1 failed"}));
   const RunResult info = RunMatkit(Dir.Path(), {"info", "x.mat"});
   EXPECT_NE(info.Output.find("  palette  palette \"" + shown + "\" not found"), std::string::npos)
@@ -48,8 +48,8 @@ TEST_F(Matkit, ControlCharactersInNamesAreShownNotSent) {
   const RunResult c1 = RunMatkit(Dir.Path(), {"y.mat"});
   EXPECT_EQ(c1.Errors, Joined({Problem("y.mat",
                                        "palette \"a\\x9b1m\\xc2\\x9b2J\xc2\xa0\" not found "
-                                       "(looked in ., pal, each pal folder further up, to the "
-                                       "root): --palette-dir DIR looks in DIR first"),
+                                       "(looked in ., pal): --palette-dir DIR looks in DIR "
+                                       "first"),
                                "0 converted, 1 failed"}));
 }
 

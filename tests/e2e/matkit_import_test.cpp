@@ -414,7 +414,8 @@ TEST_F(MatkitImport, ToWritesTheOneImageIntoTheFileNamed) {
   RunResult run = RunMatkit(Dir.Path(), {"import", "--palette-name", "STONE", "--to",
                                          Native("TEX/WALLS/Wall 1.Mat"), Native("EDIT/a.bmp")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output, Joined({Converted("EDIT/a.bmp", "TEX/WALLS/Wall 1.Mat")}));
+  EXPECT_EQ(run.Output, Joined({Converted("EDIT/a.bmp", "TEX/WALLS/Wall 1.Mat") + " (palette " +
+                                Native("TEX/PAL/STONE.PAL") + ")"}));
   EXPECT_EQ(Dir.Read("TEX/WALLS/Wall 1.Mat"), matgen::MakeMat({3, 2, {}, "STONE", pixels}));
   // Written over only with -f, and onto the palette of the file replaced.
   Dir.Write("TEX/WALLS/OLD.MAT", matgen::MakeMat({3, 2, palette, "", Bytes(6, 0)}));
@@ -501,7 +502,7 @@ TEST_F(MatkitImport, APaletteNameMapsOntoThatPaletteFile) {
   EXPECT_EQ(result.Errors,
             Joined({Problem("tex/a.bmp", "palette \"wood\" not found (looked in " + Native("tex") +
                                              ", " + Native("tex/pal") +
-                                             ", pal, each pal folder further up, to the root, .): "
+                                             ", pal, .): "
                                              "--palette-dir DIR looks in DIR first"),
                     "0 converted, 1 failed"}));
 

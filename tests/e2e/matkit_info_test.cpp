@@ -28,12 +28,12 @@ TEST_F(Matkit, InfoTellsAMissingPaletteFileAndMarksForms) {
   EXPECT_EQ(info.ExitCode, 1);
   const std::string text = info.Output;
   for (const std::string line :
-       {"  palette  palette \"gone\" not found (looked in ., pal, each pal folder further up, to "
-        "the root): --palette-dir DIR looks in DIR first",
+       {"  palette  palette \"gone\" not found (looked in ., pal): --palette-dir DIR looks in DIR "
+        "first",
         "  entry    BITM (FORM) at 0,", "  entry    INFO at 12, length 8",
         "  entry    PAL  (FORM) at 28,", "  entry    NAME at 40,",
-        "  problem  palette \"gone\" not found (looked in ., pal, each pal folder further up, to "
-        "the root): --palette-dir DIR looks in DIR first"}) {
+        "  problem  palette \"gone\" not found (looked in ., pal): --palette-dir DIR looks in DIR "
+        "first"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
   EXPECT_EQ(text.find("NAME (FORM)"), std::string::npos);
@@ -75,12 +75,9 @@ TEST_F(Matkit, InfoDescribesFilesForPeopleAndScripts) {
   EXPECT_EQ(inside["warning_codes"], nlohmann::json::array());
   EXPECT_EQ(files[2]["palette"]["name"], "gone");
   EXPECT_TRUE(files[2]["palette"]["file"].is_null());
-  // Every folder, up to the root's pal.
-  const nlohmann::json& lookedIn = files[2]["palette"]["looked_in"];
-  ASSERT_GE(lookedIn.size(), 3u);
-  EXPECT_EQ(lookedIn[0], ".");
-  EXPECT_EQ(lookedIn[1], "pal");
-  EXPECT_EQ(lookedIn[2], Native("../pal"));
+  // Every folder, up to the ceiling the tests set (the folder their own
+  // folders are made in).
+  EXPECT_EQ(files[2]["palette"]["looked_in"], nlohmann::json::array({".", "pal"}));
   EXPECT_EQ(files[3]["palette"]["file"], Native("pal/wood.pal"));
   EXPECT_EQ(files[3]["palette"]["colours"], 8);
   EXPECT_EQ(files[3]["problems"].size(), 0u);
@@ -91,8 +88,8 @@ TEST_F(Matkit, InfoDescribesFilesForPeopleAndScripts) {
             Joined({Native("./inside.mat") + ": 4 x 2, internal, 16 colours",
                     Native("./junk.mat") + ": problem: not a MAT file (no BITM entry)",
                     Native("./lost.mat") +
-                        ": problem: palette \"gone\" not found (looked in ., pal, each pal folder "
-                        "further up, to the root): --palette-dir DIR looks in DIR first",
+                        ": problem: palette \"gone\" not found (looked in ., pal): --palette-dir "
+                        "DIR looks in DIR first",
                     Native("./named.mat") + ": 4 x 2, \"wood\" in " + Native("pal/wood.pal") +
                         ", 8 colours"}));
 

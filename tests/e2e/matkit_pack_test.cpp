@@ -22,6 +22,12 @@ namespace {
 using matgen::Bytes;
 using matgen::MatImage;
 
+// The note of a texture of TEX/WALLS, whose palette TEX/PAL/BASE.PAL is
+// found away from its own folder: the line names it first.
+std::string OnBase(const std::string& note = "") {
+  return " (palette " + Native("TEX/PAL/BASE.PAL") + (note.empty() ? "" : "; " + note) + ")";
+}
+
 // The pack: TEX/PAL/BASE.PAL, two textures naming "base" below TEX/WALLS
 // (one a folder further down), one with its own palette.
 class ShippedPack : public MatkitFolder {
@@ -111,11 +117,12 @@ TEST_F(ShippedPack, TexturesAreReplacedUnderTheirOwnNames) {
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   run = RunMatkit(Dir.Path(), {"import", "-r", "-f", "-o", "TEX", "edit"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output,
-            Joined({Converted("edit/FLOOR01.png", "TEX/FLOOR01.MAT") + " (unchanged)",
-                    Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") + " (unchanged)",
-                    Converted("edit/WALLS/BRICK/BRICK01.png", "TEX/WALLS/BRICK/BRICK01.MAT") +
-                        " (unchanged)"}));
+  EXPECT_EQ(
+      run.Output,
+      Joined({Converted("edit/FLOOR01.png", "TEX/FLOOR01.MAT") + " (unchanged)",
+              Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") + OnBase("unchanged"),
+              Converted("edit/WALLS/BRICK/BRICK01.png", "TEX/WALLS/BRICK/BRICK01.MAT") +
+                  OnBase("unchanged")}));
   EXPECT_EQ(run.Errors, Joined({"3 converted (0 changed)"}));
   EXPECT_EQ(Snapshot(), before);
   run = RunMatkit(Dir.Path(), {"export", "-r", "-u", "--format", "png", "-o", "edit", "TEX"});
@@ -128,8 +135,8 @@ TEST_F(ShippedPack, TexturesAreReplacedUnderTheirOwnNames) {
   run = RunMatkit(Dir.Path(),
                   {"import", "-f", "-o", Native("TEX/WALLS"), Native("edit/WALLS/wall01.png")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output,
-            Joined({Converted("edit/WALLS/wall01.png", "TEX/WALLS/WALL01.MAT") + " (unchanged)"}));
+  EXPECT_EQ(run.Output, Joined({Converted("edit/WALLS/wall01.png", "TEX/WALLS/WALL01.MAT") +
+                                OnBase("unchanged")}));
   EXPECT_EQ(Snapshot(), before);
 
   // --onto a texture named in any letter case.
@@ -169,7 +176,8 @@ TEST_F(ShippedPack, TexturesAreReplacedUnderTheirOwnNames) {
   run = RunMatkit(Dir.Path(), {"import", "--palette-name", "base", "-o", Native("TEX/WALLS"),
                                Native("edit/WALLS/Wall02.png")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output, Joined({Converted("edit/WALLS/Wall02.png", "TEX/WALLS/Wall02.MAT")}));
+  EXPECT_EQ(run.Output,
+            Joined({Converted("edit/WALLS/Wall02.png", "TEX/WALLS/Wall02.MAT") + OnBase()}));
 }
 
 // Of several edits of one texture, the one written last is imported and
@@ -292,12 +300,12 @@ TEST_F(ShippedPack, ImportSaysWhatChangedAgainstTheTextureReplaced) {
   Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(Wall));
   run = RunMatkit(Dir.Path(), {"import", "-r", "-f", "-o", "TEX", "edit"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(
-      run.Output,
-      Joined({Converted("edit/FLOOR01.bmp", "TEX/FLOOR01.MAT") + " (unchanged)",
-              Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") + " (1 pixel changed)",
-              Converted("edit/WALLS/BRICK/BRICK01.png", "TEX/WALLS/BRICK/BRICK01.MAT") +
-                  " (5 x 3 -> 10 x 6)"}));
+  EXPECT_EQ(run.Output,
+            Joined({Converted("edit/FLOOR01.bmp", "TEX/FLOOR01.MAT") + " (unchanged)",
+                    Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") +
+                        OnBase("1 pixel changed"),
+                    Converted("edit/WALLS/BRICK/BRICK01.png", "TEX/WALLS/BRICK/BRICK01.MAT") +
+                        OnBase("5 x 3 -> 10 x 6")}));
   EXPECT_EQ(run.Errors, Joined({"3 converted (2 changed)"}));
   EXPECT_EQ(Dir.Read("TEX/WALLS/BRICK/BRICK01.MAT"), matgen::MakeMat(scaled));
   EXPECT_EQ(std::filesystem::last_write_time(Dir.Path() / "TEX/FLOOR01.MAT"), floorTime);
@@ -310,13 +318,14 @@ TEST_F(ShippedPack, ImportSaysWhatChangedAgainstTheTextureReplaced) {
   run = RunMatkit(Dir.Path(),
                   {"import", "-f", "-o", Native("TEX/WALLS"), Native("edit/WALLS/WALL01.png")});
   EXPECT_EQ(run.Output, Joined({Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") +
-                                " (every pixel changed)"}));
+                                OnBase("every pixel changed")}));
   Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(Wall));
   Dir.Write("edit/WALLS/WALL01.png", EditedPng(Wall, 31, 0, Bytes{1, 2, 3}));
   run = RunMatkit(Dir.Path(), {"import", "-f", "--dither", "-o", Native("TEX/WALLS"),
                                Native("edit/WALLS/WALL01.png")});
   EXPECT_TRUE(run.Output.starts_with(Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") +
-                                     " (1 pixel changed; 1 pixel dithered, largest difference "))
+                                     " (palette " + Native("TEX/PAL/BASE.PAL") +
+                                     "; 1 pixel changed; 1 pixel dithered, largest difference "))
       << run.Output;
 }
 

@@ -2,7 +2,9 @@
 // lookup of shared palette folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -190,7 +192,8 @@ TEST_F(MatkitPalette, APaletteIsWrittenOnceUnderItsName) {
 
 // Where a palette file is looked for, whatever the command and however the
 // texture is named: --palette-dir first, beside the MAT file, its pal, the
-// pal of each folder above it up to the root, then the working folder.
+// pal of each folder above it within the working folder, then the working
+// folder and its pal (the tests' ceiling stops the climb there).
 TEST_F(MatkitPalette, PaletteFilesAreFoundInSharedFoldersUpToTheRoot) {
   Dir.MakeDirectory("game/walls/brick/pal");
   Dir.MakeDirectory("game/walls/pal");
@@ -237,7 +240,7 @@ TEST_F(MatkitPalette, PaletteFilesAreFoundInSharedFoldersUpToTheRoot) {
       EXPECT_NE(run.Output.find("not found (looked in " + Native("game/walls/brick") + ", " +
                                 Native("game/walls/brick/pal") + ", " + Native("game/walls/pal") +
                                 ", " + Native("game/pal") +
-                                ", pal, each pal folder further up, to the root, .): "
+                                ", pal, .): "
                                 "--palette-dir DIR looks in DIR first"),
                 std::string::npos)
           << run.Output;
@@ -251,12 +254,60 @@ TEST_F(MatkitPalette, PaletteFilesAreFoundInSharedFoldersUpToTheRoot) {
   std::filesystem::remove(Dir / "mine/granite.pal");
   const RunResult run =
       RunMatkit(Dir.Path(), {"export", "-n", "--palette-dir", "mine", "-r", "game"});
-  EXPECT_NE(
-      run.Errors.find("(looked in mine, " + Native("game/walls/brick") + ", " +
-                      Native("game/walls/brick/pal") + ", " + Native("game/walls/pal") + ", " +
-                      Native("game/pal") + ", pal, each pal folder further up, to the root, .)"),
-      std::string::npos)
+  EXPECT_NE(run.Errors.find("(looked in mine, " + Native("game/walls/brick") + ", " +
+                            Native("game/walls/brick/pal") + ", " + Native("game/walls/pal") +
+                            ", " + Native("game/pal") + ", pal, .)"),
+            std::string::npos)
       << run.Errors;
+}
+
+// The climb to the palettes above a texture never enters a folder that
+// others may write or another user owns, nor one MATKIT_CEILING names:
+// what such a folder holds is anyone's, not the pack's. A pack unpacked
+// below one takes the working folder's palette; a palette found away from
+// the texture's own folder is named on its line.
+TEST_F(MatkitPalette, TheClimbStopsBelowAFolderOfAnyone) {
+  Dir.MakeDirectory("pal");
+  Dir.MakeDirectory("shared/pal");
+  Dir.MakeDirectory("shared/pack/tex");
+  Write("shared/pack/tex/x.mat", 2, 2, 4, "base");
+  Dir.Write("pal/base.pal", matgen::MakePaletteFile(matgen::SamplePalette(4)));  // the game's
+  Dir.Write("shared/pal/base.pal", matgen::MakePaletteFile(matgen::SamplePalette(8)));  // anyone's
+  const std::filesystem::path shared = Dir / "shared";
+  std::string ceiling = shared.string();
+  if (Target().Windows) {
+    std::replace(ceiling.begin(), ceiling.end(), '/', '\\');
+    ceiling = "Z:" + ceiling;
+  }
+  const struct {
+    const char* Label;
+    std::filesystem::perms Mode;
+    bool OtherOwner;      // the folder belongs to another user (as root only)
+    const char* Ceiling;  // MATKIT_CEILING, "" for none
+    bool ClimbsInto;      // the stranger's palette is found
+  } cases[] = {
+      {"a folder of ours", std::filesystem::perms(0755), false, "", true},
+      {"written by all, sticky as /tmp", std::filesystem::perms(01777), false, "", false},
+      {"written by all", std::filesystem::perms(0777), false, "", false},
+      {"another user's", std::filesystem::perms(0755), true, "", false},
+      {"a ceiling", std::filesystem::perms(0755), false, ceiling.c_str(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const bool byRights = c.Mode != std::filesystem::perms(0755) || c.OtherOwner;
+    if (byRights && Target().Windows) continue;  // a folder's rights are no such bits there
+    if (c.OtherOwner && ::geteuid() != 0) continue;
+    std::filesystem::permissions(shared, c.Mode);
+    ASSERT_EQ(::chown(shared.c_str(), c.OtherOwner ? 65534 : ::geteuid(), ::getegid()), 0);
+    const RunResult run = RunMatkit(Dir.Path(), {"export", "-n", Native("shared/pack/tex/x.mat")},
+                                    {.Ceiling = c.Ceiling});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    const std::string used = c.ClimbsInto ? "shared/pal/base.pal" : "pal/base.pal";
+    EXPECT_EQ(run.Output, Joined({Converted("shared/pack/tex/x.mat", "shared/pack/tex/x.bmp") +
+                                  " (palette " + Native(used) + ")"}));
+  }
+  std::filesystem::permissions(shared, std::filesystem::perms(0755));
+  ASSERT_EQ(::chown(shared.c_str(), ::geteuid(), ::getegid()), 0);
 }
 
 // A palette file that cannot be read (a pipe, /proc/self/mem) is named as

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <regex>
@@ -19,6 +20,15 @@
 namespace testing_support {
 
 namespace {
+
+// The folder the tests' own folders are made in, as the program under test
+// names it (Wine's drive Z: is the root).
+std::string TestsCeiling() {
+  std::string folder = std::filesystem::temp_directory_path().string();
+  if (!Target().Windows) return folder;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  return "Z:" + folder;
+}
 
 constexpr uid_t NobodyId = 65534;
 
@@ -117,6 +127,18 @@ void RunningProgram::Start(std::vector<std::string> command, const std::string& 
   std::vector<char*> pointers;
   for (std::string& argument : argv) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
+  // The environment made before the fork: the child only runs the program.
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!std::string_view(*variable).starts_with("MATKIT_CEILING=")) {
+      environment.emplace_back(*variable);
+    }
+  }
+  const std::string ceiling = options.Ceiling ? options.Ceiling : TestsCeiling();
+  if (!ceiling.empty()) environment.push_back("MATKIT_CEILING=" + ceiling);
+  std::vector<char*> variables;
+  for (std::string& variable : environment) variables.push_back(variable.data());
+  variables.push_back(nullptr);
 
   Child_ = ::fork();
   if (Child_ < 0) throw std::runtime_error("fork failed");
@@ -156,7 +178,7 @@ void RunningProgram::Start(std::vector<std::string> command, const std::string& 
       const rlimit limit{options.AddressSpaceLimit, options.AddressSpaceLimit};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(122);
     }
-    ::execvp(pointers[0], pointers.data());
+    ::execvpe(pointers[0], pointers.data(), variables.data());
     ::_exit(127);
   }
   ::close(outputEnds[1]);

@@ -61,6 +61,10 @@ struct RunOptions {
   std::size_t AddressSpaceLimit = 0;
   // The command to run instead of the program under test (MatkitCommand()).
   const std::vector<std::string>* Command = nullptr;
+  // MATKIT_CEILING for the run, as the program takes it; none: the folder
+  // the tests' own folders are made in, so that no lookup of a palette
+  // climbs out of them into what the machine holds; "": unset.
+  const char* Ceiling = nullptr;
 };
 
 // A program started and not yet waited for.

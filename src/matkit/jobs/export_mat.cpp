@@ -122,6 +122,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
     ConversionResult result = Converted();
     result.Warnings = std::move(mat.Warnings);
     result.Palette = UsedText(palette);
+    if (auto away = FoundAway(palette)) result.Note = "palette " + *away;
     return result;
   }
   ConversionResult result = Converted();
@@ -149,6 +150,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   source.Close();
   result.Warnings = std::move(mat.Warnings);
   result.Palette = UsedText(palette);
+  if (auto away = FoundAway(palette)) result.Note = "palette " + *away;
   if (exported && result.Result == ConversionResult::Outcome::Converted) {
     *exported = {std::move(mat), std::move(palette), used, std::move(small), size};
   }

@@ -39,6 +39,7 @@ TargetPalette TargetFrom(PaletteSource source, bool fromAnotherFile) {
   if (source.Name) target.Name = *source.Name;
   target.Warnings = std::move(source.Warnings);
   target.Use = source.Use;
+  target.Away = FoundAway(source);
   return target;
 }
 
@@ -118,7 +119,7 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request,
   using From = PaletteChoice::From;
   switch (request.Palette.Source) {
     case From::Own:
-      return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}};
+      return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}};
     case From::Named:
       return NamedPalette(request);
     case From::FromFile:
@@ -138,7 +139,7 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request,
       break;
   }
   if (!target.ReplacesFile()) {
-    return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}};
+    return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}};
   }
   formats::Result<TargetPalette> replaced = PaletteOfFileAt(request.Target, true, request.Palettes);
   if (replaced.Ok()) return replaced;

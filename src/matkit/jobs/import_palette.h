@@ -37,6 +37,7 @@ struct TargetPalette {
   std::vector<unsigned char> FileBytes;  // the MAT file's, where small
   std::vector<Problem> Warnings;
   PaletteUse Use;  // its file's reserved entries and key colour
+  std::optional<std::string> Away;  // the palette file, where found away from the target
 };
 
 // The MAT file a conversion replaces, as far as it is compared with the new one.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <set>
 
 #include "formats/file_kind.h"
 #include "matkit/jobs/device_names.h"
 #include "matkit/jobs/faults_as_problems.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/search.h"
 #include "platform/text.h"
 #include "support/checked_file.h"
@@ -38,23 +40,54 @@ std::string AsFolder(const std::string& folder) {
   return spelled;
 }
 
-// The folders looked in as the message says them: each, but those above
-// the working folder (or, for a path from the root, all but the nearest
-// two above the MAT file) in one phrase.
-std::string LookedInText(const std::vector<std::string>& shown, std::size_t firstAbove,
-                         std::size_t aboveCount, bool fromRoot) {
-  const std::string up = std::string("..") + platform::PathSeparator;
+// The folders looked in as the message says them: each, but those folded
+// (the climb above the working folder, or for a path from the root all but
+// the nearest two above the MAT file) in one phrase that says where the
+// climb ended: at the root, or at `last`, below a folder it does not enter.
+std::string LookedInText(const std::vector<std::string>& shown, const std::vector<bool>& folded,
+                         const std::optional<std::string>& last) {
   std::string text;
   bool said = false;
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    const bool above = i >= firstAbove && i < firstAbove + aboveCount;
-    const bool folded = above && (fromRoot ? i >= firstAbove + 2 : shown[i].starts_with(up));
-    if (folded && said) continue;
+    if (folded[i] && said) continue;
     text += (text.empty() ? "" : ", ") +
-            (folded ? std::string("each pal folder further up, to the root") : shown[i]);
-    said = said || folded;
+            (folded[i] ? "each pal folder further up, to " + last.value_or("the root") : shown[i]);
+    said = said || folded[i];
   }
   return text;
+}
+
+// The folders MATKIT_CEILING lists (as GIT_CEILING_DIRECTORIES does): the
+// climb enters none of them. Read once a run; a folder that is not there
+// stops nothing.
+const std::set<platform::FileIdentity>& Ceilings() {
+  static const std::set<platform::FileIdentity> ceilings = [] {
+    std::set<platform::FileIdentity> found;
+    const std::string list = platform::EnvironmentText("MATKIT_CEILING").value_or("");
+    for (std::size_t start = 0; start <= list.size();) {
+      std::size_t end = list.find(platform::ListSeparator(), start);
+      if (end == std::string::npos) end = list.size();
+      if (platform::FileIdentity identity;
+          end > start && platform::IdentityOf(list.substr(start, end - start), identity)) {
+        found.insert(identity);
+      }
+      start = end + 1;
+    }
+    return found;
+  }();
+  return ceilings;
+}
+
+// Whether the climb to the palette folders above a texture stops below
+// `folder`: a folder others may write or another user owns holds anyone's
+// palettes, not the pack's (git and editorconfig stop alike), and a
+// ceiling is where the user said to stop.
+bool StopsTheClimb(const std::string& folder) {
+  const std::string named = folder.empty() ? "." : folder;
+  if (platform::IsSharedFolder(named)) return true;
+  platform::FileIdentity identity;
+  return !Ceilings().empty() && platform::IdentityOf(named, identity) &&
+         Ceilings().count(identity) != 0;
 }
 
 // At most 256 entries of `triplets`, of the `held` entries the file holds,
@@ -227,30 +260,57 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
     }
   };
   for (const std::string& folder : places.Folders) add(AsFolder(folder));
+  const std::size_t chosenFolders = folders.size();
   add(besideMat);
   add(besideMat + sub);
-  const std::size_t firstAbove = folders.size();
-  for (const std::string& above : platform::FoldersAbove(besideMat)) add(above + sub);
-  const std::size_t aboveCount = folders.size() - firstAbove;
+  const std::size_t ownFolders = folders.size();
+  // The climb: the pal folder of each folder above the texture, the nearest
+  // first, up to the root or to a folder it does not enter. Those within
+  // the working folder come before the working folder and its pal, those
+  // above it after them.
+  const std::string up = std::string("..") + platform::PathSeparator;
+  const bool fromRoot = !besideMat.empty() && (besideMat.front() == '/' ||
+                                               besideMat.front() == platform::PathSeparator ||
+                                               (besideMat.size() > 1 && besideMat[1] == ':'));
+  std::vector<std::string> climbed;
+  std::optional<std::string> last;  // where the climb stopped short of the root
+  for (const std::string& above : platform::FoldersAbove(besideMat)) {
+    if (StopsTheClimb(above)) {
+      last = Shown(climbed.empty() ? besideMat : climbed.back());
+      break;
+    }
+    climbed.push_back(above);
+  }
+  std::vector<std::string> outside;
+  for (const std::string& above : climbed) {
+    if (!fromRoot && above.starts_with(up)) {
+      outside.push_back(above + sub);
+    } else {
+      add(above + sub);
+    }
+  }
+  const std::size_t insideEnd = folders.size();
   add(std::string());
   add(sub);
+  for (const std::string& folder : outside) add(folder);
   std::vector<std::string> candidates;
-  for (const std::string& folder : folders) {
-    candidates.push_back(folder + name + ".pal");
-    search.LookedIn.push_back(Shown(folder));
+  std::vector<bool> folded;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    candidates.push_back(folders[i] + name + ".pal");
+    search.LookedIn.push_back(Shown(folders[i]));
+    folded.push_back(fromRoot ? i >= ownFolders + 2 && i < insideEnd
+                              : i >= ownFolders && folders[i].starts_with(up));
   }
   std::size_t which = 0;
   std::string path = platform::LocateFile(candidates, which);
   if (path.empty()) {
-    const bool fromRoot = !besideMat.empty() && (besideMat.front() == '/' ||
-                                                 besideMat.front() == platform::PathSeparator ||
-                                                 (besideMat.size() > 1 && besideMat[1] == ':'));
     search.Found = Problem{ProblemCode::PaletteNotFound,
                            "palette \"" + name + "\" not found (looked in " +
-                               LookedInText(search.LookedIn, firstAbove, aboveCount, fromRoot) +
+                               LookedInText(search.LookedIn, folded, last) +
                                "): --palette-dir DIR looks in DIR first"};
   } else {
     search.Found = std::move(path);
+    search.Beside = which >= chosenFolders && which < ownFolders;
   }
   return search;
 }
@@ -345,6 +405,13 @@ std::optional<Problem> IndexBeyond(const PaletteSource& palette, unsigned char h
     beyond->Text += " of " + palette.File + ", the first \"" + *palette.Name + "\" found";
   }
   return beyond;
+}
+
+std::optional<std::string> FoundAway(const PaletteSource& palette) {
+  if (palette.Origin != PaletteSource::From::MatName || palette.Fault || palette.Search.Beside) {
+    return std::nullopt;
+  }
+  return palette.File;
 }
 
 std::string UsedText(const PaletteSource& palette, bool fromAnotherFile) {

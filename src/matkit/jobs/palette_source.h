@@ -8,9 +8,12 @@
 // looks for them, whatever command asks and however the MAT file's path is
 // spelled: in the folders --palette-dir names first; then beside the MAT
 // file (its folder, then its pal subfolder); then the pal subfolder of each
-// folder above it, up to the root of the file system (a pack's shared
-// palettes: walls/brick/x.mat finds walls/pal/granite.pal); then in the
-// classic places, the working folder and its pal.
+// folder above it (a pack's shared palettes: walls/brick/x.mat finds
+// walls/pal/granite.pal) within the working folder; then the working
+// folder and its pal, the classic places; then the pal subfolder of each
+// folder above those. The climb ends at the root, or below the first
+// folder that others may write or another user owns (/tmp, a shared
+// folder: anyone's palettes, not the pack's) or that MATKIT_CEILING lists.
 #pragma once
 
 #include <optional>
@@ -38,6 +41,7 @@ struct PalettePlaces {
 struct PaletteFileSearch {
   std::vector<std::string> LookedIn;  // the folders looked in, as messages show them
   formats::Result<std::string> Found{std::string()};  // the file found, or why there is none
+  bool Beside = false;  // found in the MAT file's own folder or its pal
 };
 
 // NAME.pal in the places above: a name spelled exactly as on disk first,
@@ -95,6 +99,12 @@ formats::Result<PaletteSource> PaletteNamed(const std::string& matPath, const st
 // for a palette file a NAME found, naming that file: the one found first may
 // not be the one the texture was made on.
 std::optional<formats::Problem> IndexBeyond(const PaletteSource& palette, unsigned char highest);
+
+// The palette file a NAME found away from its MAT file, outside the MAT
+// file's own folder and its pal (in a folder above, the working folder, or
+// one --palette-dir names): the file's line names it, so that no palette
+// from elsewhere decides a texture's colours unsaid.
+std::optional<std::string> FoundAway(const PaletteSource& palette);
 
 // The palette as a conversion's --verbose line shows it: "FILE, N colours"
 // for a palette file a NAME found, else "internal, N colours"; a palette

@@ -344,6 +344,12 @@ bool IdentityOf(const std::string& name, FileIdentity& identity) {
   return true;
 }
 
+bool IsSharedFolder(const std::string& folder) {
+  struct stat status {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return true;
+  return (status.st_mode & (S_IWOTH | S_ISVTX)) != 0 || status.st_uid != ::geteuid();
+}
+
 std::size_t WorkingFolderDepth() {
   // Asked once a run: the programs never change their working folder.
   static const std::size_t depth = [] {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include "platform/files.h"
 #include "platform/posix/error_mapping.h"
@@ -70,5 +71,13 @@ void WaitForEnter() {
   while (::read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {
   }
 }
+
+std::optional<std::string> EnvironmentText(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+char ListSeparator() { return ':'; }
 
 }  // namespace platform

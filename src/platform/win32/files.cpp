@@ -237,6 +237,8 @@ bool IsSymbolicLink(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+bool IsSharedFolder(const std::string&) { return false; }
+
 bool IdentityOf(const std::string& name, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!IdentityOf(name, information)) return false;

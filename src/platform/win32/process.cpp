@@ -70,4 +70,17 @@ void WaitForEnter() {
   }
 }
 
+std::optional<std::string> EnvironmentText(const std::string& name) {
+  const std::wstring wide = win32::Wide(name);
+  const DWORD length = ::GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+  if (length == 0) return std::nullopt;
+  std::wstring value(length, L'\0');
+  const DWORD written = ::GetEnvironmentVariableW(wide.c_str(), value.data(), length);
+  if (written == 0 || written >= length) return std::nullopt;
+  value.resize(written);
+  return win32::FromWide(value);
+}
+
+char ListSeparator() { return ';'; }
+
 }  // namespace platform
