@@ -74,6 +74,9 @@ std::size_t WorkingFolderDepth();
 enum class EntryType { Missing, File, Directory };
 // What the name leads to, links followed.
 EntryType TypeOf(const std::string& name);
+// True for a plain file, links followed: not a folder, device, pipe or
+// socket.
+bool IsPlainFile(const std::string& name);
 // True when the name itself is a symbolic link, whether it leads anywhere.
 bool IsSymbolicLink(const std::string& name);
 // TypeOf, and whether the name is taken at all (a link that leads nowhere

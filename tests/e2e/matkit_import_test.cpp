@@ -2,7 +2,11 @@
 // byte, the round trip with export and with corvane, and every file it
 // refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "e2e/matkit_expect.h"
@@ -393,9 +397,72 @@ TEST_F(MatkitImport, ConvertsFoldersAndKeepsExistingTargets) {
       Problem("edit/a.bmp", "the MAT file it replaces cannot give its palette: ")))
       << run.Errors;
   EXPECT_EQ(Dir.Read("mats/a.mat"), Text("hand-made"));
+  // Nor is it replaced with any palette: import writes over MAT files only.
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-q", "--own-palette", "-o", "mats", "edit"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(
+      run.Errors,
+      Joined({Problem("edit/a.bmp", Native("mats/a.mat") + " is not a MAT file: import replaces "
+                                                           "MAT files only")}));
+  EXPECT_EQ(Dir.Read("mats/a.mat"), Text("hand-made"));
+  std::filesystem::remove(Dir / "mats/a.mat");
   run = RunMatkit(Dir.Path(), {"import", "-f", "-q", "--own-palette", "-o", "mats", "edit"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(Dir.Read("mats/a.mat"), matgen::MakeMat({3, 2, palette, "", pixels}));
+}
+
+// A texture is written over a MAT file, an empty file or a new name, and
+// nothing else, with -f or not: never through a pipe or a device (which
+// stay what they are), over a file of another kind, or over the palette
+// file it maps onto.
+TEST_F(MatkitImport, ATargetIsAMatFileOrANewName) {
+  const Bytes palette = matgen::SamplePalette(4);
+  const Bytes pixels = {0, 1, 2, 3, 3, 2};
+  Dir.MakeDirectory("pal");
+  Dir.Write("pal/base.pal", matgen::MakePaletteFile(palette));
+  Dir.Write("a.bmp",
+            MakeBmp({.Width = 3, .Height = 2, .Palette = palette, .Data = PackRows(pixels, 3, 8)}));
+  Dir.Write("notes.txt", Text("the game's notes\n"));
+  Dir.Write("empty.mat", Bytes{});
+  const bool posix = !Target().Windows;
+  if (posix) {
+    ASSERT_EQ(::mkfifo((Dir / "pipe.mat").c_str(), 0644), 0);
+  }
+  const bool device = posix && ::geteuid() == 0 &&
+                      ::mknod((Dir / "null.mat").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  const struct {
+    const char* Target;
+    bool Written;
+    const char* Code;
+  } cases[] = {
+      {"new.mat", true, nullptr},
+      {"empty.mat", true, nullptr},
+      {"notes.txt", false, "target-foreign"},
+      {"pal/base.pal", false, "target-foreign"},
+      {"pipe.mat", false, "target-not-a-file"},
+      {"null.mat", false, "target-not-a-file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Target);
+    if (std::string(c.Target) == "pipe.mat" && !posix) continue;
+    if (std::string(c.Target) == "null.mat" && !device) continue;
+    const bool plain = std::filesystem::is_regular_file(Dir / c.Target);
+    const Bytes before = plain ? Dir.Read(c.Target) : Bytes{};
+    const RunResult run = RunMatkit(Dir.Path(), {"import", "-f", "--json", "--palette-name", "base",
+                                                 "--to", Native(c.Target), "a.bmp"});
+    if (c.Written) {
+      EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+      EXPECT_EQ(Dir.Read(c.Target), matgen::MakeMat({3, 2, {}, "base", pixels}));
+      continue;
+    }
+    EXPECT_EQ(run.ExitCode, 1) << run.Errors;
+    EXPECT_EQ(nlohmann::json::parse(run.Output)[0]["code"], c.Code) << run.Output;
+    if (plain) {
+      EXPECT_EQ(Dir.Read(c.Target), before);
+    } else {
+      EXPECT_FALSE(std::filesystem::is_regular_file(Dir / c.Target));
+    }
+  }
 }
 
 // --palette-name: the pixels mapped onto NAME.pal, and a NAME entry.

@@ -8,6 +8,7 @@
 #include "formats/mat/mat_writer.h"
 #include "matkit/jobs/import_palette.h"
 #include "matkit/jobs/palette_source.h"
+#include "matkit/jobs/problem_codes.h"
 #include "matkit/jobs/whole_target.h"
 #include "platform/text.h"
 #include "support/checked_file.h"
@@ -19,6 +20,24 @@ using formats::Picture;
 using support::CheckedFile;
 
 namespace {
+
+// A MAT file is written over a MAT file, an empty file or a new name only:
+// never over a file of another kind (notes.txt), nor over the palette file
+// it maps onto, which every texture naming it would lose.
+std::optional<ConversionResult> ForeignTarget(const WholeTarget& target, const std::string& name,
+                                              const TargetPalette& palette) {
+  if (!target.ReplacesFile()) return std::nullopt;
+  CheckedFile file(name);
+  file.Open();
+  if (!palette.PaletteFile.empty() && file.IsSameFileAs(palette.PaletteFile)) {
+    return Failure({codes::TargetForeign, name + " is the palette file it maps onto"});
+  }
+  const formats::FileKind kind = formats::KindOf(file);
+  if (kind == formats::FileKind::Mat || kind == formats::FileKind::Empty) return std::nullopt;
+  const std::string what = kind == formats::FileKind::Unknown ? "" : formats::KindText(kind) + ", ";
+  return Failure({codes::TargetForeign,
+                  name + " is " + what + "not a MAT file: import replaces MAT files only"});
+}
 
 // The note put before those on the result already.
 void NoteFirst(ConversionResult& result, const std::string& note) {
@@ -252,6 +271,7 @@ ConversionResult Import(const ImportRequest& request) {
   if (auto same = target.SameAs(source)) return *same;
   formats::Result<TargetPalette> chosen = ChoosePalette(request, target);
   if (!chosen.Ok()) return Failure(chosen.Error());
+  if (auto foreign = ForeignTarget(target, request.Target, *chosen)) return *foreign;
   // The plain rows of a large file are copied from the source as they stand,
   // never read, where nothing changes them.
   const bool asTheyStand = chosen->Own && !request.Flip && !request.Mapping.TransparentIndex &&
@@ -274,6 +294,7 @@ ConversionResult ImportInMemory(const ImportRequest& request, Picture& picture) 
   if (auto refusal = target.Refusal()) return *refusal;
   formats::Result<TargetPalette> chosen = ChoosePalette(request, target);
   if (!chosen.Ok()) return Failure(chosen.Error());
+  if (auto foreign = ForeignTarget(target, request.Target, *chosen)) return *foreign;
   return WritePicture(request, target, *chosen, picture, nullptr);
 }
 

@@ -40,6 +40,7 @@ TargetPalette TargetFrom(PaletteSource source, bool fromAnotherFile) {
   target.Warnings = std::move(source.Warnings);
   target.Use = source.Use;
   target.Away = FoundAway(source);
+  if (source.Origin != PaletteSource::From::MatColours) target.PaletteFile = source.File;
   return target;
 }
 
@@ -119,7 +120,7 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request,
   using From = PaletteChoice::From;
   switch (request.Palette.Source) {
     case From::Own:
-      return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}};
+      return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}};
     case From::Named:
       return NamedPalette(request);
     case From::FromFile:
@@ -139,7 +140,7 @@ formats::Result<TargetPalette> ChoosePalette(const ImportRequest& request,
       break;
   }
   if (!target.ReplacesFile()) {
-    return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}};
+    return TargetPalette{true, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}};
   }
   formats::Result<TargetPalette> replaced = PaletteOfFileAt(request.Target, true, request.Palettes);
   if (replaced.Ok()) return replaced;

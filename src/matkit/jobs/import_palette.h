@@ -38,6 +38,7 @@ struct TargetPalette {
   std::vector<Problem> Warnings;
   PaletteUse Use;  // its file's reserved entries and key colour
   std::optional<std::string> Away;  // the palette file, where found away from the target
+  std::string PaletteFile;          // the palette file (not a MAT file) it is read from
 };
 
 // The MAT file a conversion replaces, as far as it is compared with the new one.

@@ -73,7 +73,8 @@ WholeTarget::WholeTarget(std::string name, bool force)
     : Name_(std::move(name)),
       Force_(force),
       // A link that leads nowhere is a name taken all the same.
-      Existing_(platform::TypeOf(Name_, NameTaken_)) {}
+      Existing_(platform::TypeOf(Name_, NameTaken_)),
+      Plain_(Existing_ != platform::EntryType::File || platform::IsPlainFile(Name_)) {}
 
 ConversionResult WholeTarget::Kept() const {
   return {Outcome::Kept,
@@ -86,6 +87,10 @@ ConversionResult WholeTarget::Kept() const {
 std::optional<ConversionResult> WholeTarget::Refusal() const {
   if (Existing_ == platform::EntryType::Directory)
     return Failure({codes::TargetIsFolder, Name_ + " is a folder"});
+  if (!Plain_) {
+    return Failure({codes::TargetNotAFile,
+                    Name_ + " is no file (a device, pipe or socket): only files are written"});
+  }
   if (NameTaken_ && !Force_) return Kept();
   return std::nullopt;
 }

@@ -33,7 +33,8 @@ class WholeTarget {
   WholeTarget(std::string name, bool force);
 
   // Why the target cannot be written, known before any work is done:
-  // a folder of that name, or an existing file without `force`.
+  // a folder, a device, a pipe or a socket of that name (never replaced:
+  // only files are written), or an existing file without `force`.
   std::optional<ConversionResult> Refusal() const;
   // Why `source` (open) must not be converted into the target: it is the
   // target itself, under another name.
@@ -57,6 +58,7 @@ class WholeTarget {
   bool Force_;
   bool NameTaken_ = false;  // a file, folder or link of that name is there
   platform::EntryType Existing_;
+  bool Plain_;  // what is there is a plain file, or nothing
 };
 
 }  // namespace matkit

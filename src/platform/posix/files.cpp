@@ -332,6 +332,11 @@ EntryType TypeOf(const std::string& name, bool& taken) {
   return S_ISDIR(status.st_mode) ? EntryType::Directory : EntryType::File;
 }
 
+bool IsPlainFile(const std::string& name) {
+  struct stat status {};
+  return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool IsSymbolicLink(const std::string& name) {
   struct stat status {};
   return ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);

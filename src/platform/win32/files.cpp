@@ -239,6 +239,10 @@ bool IsSymbolicLink(const std::string& name) {
 
 bool IsSharedFolder(const std::string&) { return false; }
 
+// Devices are refused by their names (device_names.h); what is there on disk
+// and no folder is a file.
+bool IsPlainFile(const std::string& name) { return TypeOf(name) == EntryType::File; }
+
 bool IdentityOf(const std::string& name, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!IdentityOf(name, information)) return false;
