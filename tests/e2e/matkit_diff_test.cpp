@@ -119,6 +119,30 @@ std::map<std::string, nlohmann::json> TilesOf(const std::string& page) {
   return tiles;
 }
 
+// Two textures of one side whose paths differ only in letter case are
+// named, never one of them dropped: which is meant is not known (trouble).
+TEST_F(Diff, TwoSpellingsOfOneTextureAreNamed) {
+  if (!Target().CaseSensitiveNames) return;  // one file, there
+  Dir.MakeDirectory("OLD");
+  Dir.MakeDirectory("NEW");
+  Both("WALL.MAT", Texture(2, 1, Four, {0, 1}), Texture(2, 1, Four, {0, 1}));
+  Dir.Write("OLD/wall.mat", Texture(2, 1, Four, {3, 3}));
+  Both("same.mat", Texture(2, 1, Four, {1, 1}), Texture(2, 1, Four, {1, 1}));
+  RunResult run = RunMatkit(Dir.Path(), {"diff", "OLD", "NEW"});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Output, "");
+  EXPECT_EQ(run.Errors, Joined({Problem("WALL.MAT",
+                                        "could be OLD/WALL.MAT and OLD/wall.mat, which differ only "
+                                        "in letter case: keep one"),
+                                "1 compared, 0 differ, 1 spelled twice in letter case"}));
+  run = RunMatkit(Dir.Path(), {"diff", "--json", "OLD", "NEW"});
+  EXPECT_EQ(run.ExitCode, 2);
+  const nlohmann::json files = nlohmann::json::parse(run.Output);
+  ASSERT_EQ(files.size(), 2U) << run.Output;
+  EXPECT_EQ(files[1]["status"], "ambiguous");
+  EXPECT_EQ(files[1]["alike"], nlohmann::json::array({"OLD/WALL.MAT", "OLD/wall.mat"}));
+}
+
 // The page of --html holds the textures that differ: before, after and the
 // changed pixels in red over a faded before; one on one side only; one that
 // cannot be read, with why. A later run removes the images it no longer shows.

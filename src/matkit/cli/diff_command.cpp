@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "matkit/jobs/error_text.h"
 #include "matkit/jobs/mat_difference.h"
 #include "matkit/jobs/problem_codes.h"
 #include "matkit/pages/difference_page.h"
@@ -111,6 +112,10 @@ class DiffRun {
 
   void Add(const TexturePair& pair) {
     ++Pairs_;
+    if (!pair.Alike.empty()) {
+      AddAlike(pair);
+      return;
+    }
     if (pair.A.empty() || pair.B.empty()) {
       AddOneSide(pair);
       return;
@@ -135,7 +140,7 @@ class DiffRun {
     } else if (!Options_.Quiet && folders) {
       Messages_.Summary(Summary());
     }
-    const std::size_t differing = Differ_ + OnlyA_ + OnlyB_ + Broken_;
+    const std::size_t differing = Differ_ + OnlyA_ + OnlyB_ + Broken_ + Alike_;
     const std::string title = std::to_string(differing) + " of " + std::to_string(Pairs_) +
                               (Pairs_ == 1 ? " texture differs" : " textures differ");
     OnPage([&] { return Page_->Write(title); });
@@ -143,7 +148,7 @@ class DiffRun {
     if (Page_ && !PageFailed_ && !Options_.Quiet) {
       Messages_.Summary("the page: " + Page_->PagePath());
     }
-    if (Broken_ > 0 || PageFailed_) return 2;
+    if (Broken_ > 0 || Alike_ > 0 || PageFailed_) return 2;
     return Differ_ + OnlyA_ + OnlyB_ > 0 ? 1 : 0;
   }
 
@@ -161,6 +166,23 @@ class DiffRun {
       Array_.push_back(JsonOf(pair, nullptr));
     } else if (!Options_.Quiet) {
       Messages_.Result(pair.Name + ": " + only);
+    }
+  }
+
+  // Files whose paths differ only in letter case: which is meant is not
+  // known, and none is compared (trouble, as a file that cannot be read).
+  void AddAlike(const TexturePair& pair) {
+    ++Alike_;
+    const std::string why = "could be " + AlikeText(pair.Alike) + ": keep one";
+    if (Options_.Json) {
+      Array_.push_back({{"path", pair.Name},
+                        {"a", pair.A.empty() ? json(nullptr) : json(pair.A)},
+                        {"b", pair.B.empty() ? json(nullptr) : json(pair.B)},
+                        {"status", "ambiguous"},
+                        {"alike", pair.Alike},
+                        {"problem", why}});
+    } else if (!Options_.Quiet) {
+      Messages_.Problem(pair.Name, why);
     }
   }
 
@@ -187,13 +209,14 @@ class DiffRun {
   }
 
   std::string Summary() const {
-    std::string summary = std::to_string(Pairs_ - OnlyA_ - OnlyB_) + " compared, " +
+    std::string summary = std::to_string(Pairs_ - OnlyA_ - OnlyB_ - Alike_) + " compared, " +
                           std::to_string(Differ_) + " differ";
     if (OnlyA_ + OnlyB_ > 0) {
       summary += ", " + std::to_string(OnlyA_) + " only in " + Options_.A + ", " +
                  std::to_string(OnlyB_) + " only in " + Options_.B;
     }
     if (Broken_ > 0) summary += ", " + std::to_string(Broken_) + " could not be read";
+    if (Alike_ > 0) summary += ", " + std::to_string(Alike_) + " spelled twice in letter case";
     return summary;
   }
 
@@ -217,6 +240,7 @@ class DiffRun {
   std::size_t OnlyA_ = 0;
   std::size_t OnlyB_ = 0;
   std::size_t Broken_ = 0;
+  std::size_t Alike_ = 0;
 };
 
 int RunDiff(const DiffOptions& options, Messages& messages) {
@@ -239,7 +263,7 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
       run.Add(pair);
     }
   } else {
-    run.Add({options.A + " and " + options.B, options.A, options.B});
+    run.Add({options.A + " and " + options.B, options.A, options.B, {}});
   }
   return run.Finish(folders);
 }

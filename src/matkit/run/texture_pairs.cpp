@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <utility>
 
 #include "matkit/run/source_walk.h"
 #include "platform/paths.h"
@@ -12,17 +11,31 @@ namespace matkit {
 
 namespace {
 
-// The MAT files below `folder`, as their path below it and their own, by
-// that path in lower case.
-std::map<std::string, std::pair<std::string, std::string>> TexturesBelow(const std::string& folder,
-                                                                         bool recursive) {
-  std::map<std::string, std::pair<std::string, std::string>> textures;
+struct Below {
+  std::string Path;                  // below the folder, the first met
+  std::vector<std::string> Sources;  // more than one: alike but for letter case
+};
+
+// The MAT files below `folder`, by their path below it in lower case.
+std::map<std::string, Below> TexturesBelow(const std::string& folder, bool recursive) {
+  std::map<std::string, Below> textures;
   for (FoundFile& found : WalkSources({folder}, {".mat"}, recursive).Files) {
     std::string below = platform::JoinPath(found.Below, platform::BareName(found.Source));
-    std::string key = platform::FoldedCase(below);
-    textures.emplace(std::move(key), std::make_pair(std::move(below), std::move(found.Source)));
+    Below& entry = textures[platform::FoldedCase(below)];
+    if (entry.Sources.empty()) entry.Path = std::move(below);
+    entry.Sources.push_back(std::move(found.Source));
   }
   return textures;
+}
+
+TexturePair PairOf(const Below* a, const Below* b) {
+  TexturePair pair{(a ? a : b)->Path, a ? a->Sources.front() : "", b ? b->Sources.front() : "", {}};
+  for (const Below* side : {a, b}) {
+    if (side && side->Sources.size() > 1) {
+      pair.Alike.insert(pair.Alike.end(), side->Sources.begin(), side->Sources.end());
+    }
+  }
+  return pair;
 }
 
 }  // namespace
@@ -30,16 +43,12 @@ std::map<std::string, std::pair<std::string, std::string>> TexturesBelow(const s
 std::vector<TexturePair> PairTextures(const std::string& a, const std::string& b, bool recursive) {
   auto inA = TexturesBelow(a, recursive);
   std::vector<TexturePair> pairs;
-  for (auto& [key, found] : TexturesBelow(b, recursive)) {
+  for (const auto& [key, found] : TexturesBelow(b, recursive)) {
     const auto there = inA.find(key);
-    if (there == inA.end()) {
-      pairs.push_back({found.first, "", found.second});
-    } else {
-      pairs.push_back({there->second.first, there->second.second, found.second});
-      inA.erase(there);
-    }
+    pairs.push_back(PairOf(there == inA.end() ? nullptr : &there->second, &found));
+    if (there != inA.end()) inA.erase(there);
   }
-  for (auto& [key, found] : inA) pairs.push_back({found.first, found.second, ""});
+  for (const auto& [key, found] : inA) pairs.push_back(PairOf(&found, nullptr));
   std::sort(pairs.begin(), pairs.end(), [](const TexturePair& x, const TexturePair& y) {
     return platform::FoldedCase(x.Name) < platform::FoldedCase(y.Name);
   });
