@@ -36,7 +36,7 @@ struct TargetPalette {
   std::vector<unsigned char> Pixels;
   std::vector<unsigned char> FileBytes;  // the MAT file's, where small
   std::vector<Problem> Warnings;
-  PaletteUse Use;  // its file's reserved entries and key colour
+  PaletteUse Use;                   // its file's reserved entries and key colour
   std::optional<std::string> Away;  // the palette file, where found away from the target
   std::string PaletteFile;          // the palette file (not a MAT file) it is read from
 };

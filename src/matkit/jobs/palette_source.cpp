@@ -269,9 +269,9 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
   // the working folder come before the working folder and its pal, those
   // above it after them.
   const std::string up = std::string("..") + platform::PathSeparator;
-  const bool fromRoot = !besideMat.empty() && (besideMat.front() == '/' ||
-                                               besideMat.front() == platform::PathSeparator ||
-                                               (besideMat.size() > 1 && besideMat[1] == ':'));
+  const bool fromRoot = !besideMat.empty() &&
+                        (besideMat.front() == '/' || besideMat.front() == platform::PathSeparator ||
+                         (besideMat.size() > 1 && besideMat[1] == ':'));
   std::vector<std::string> climbed;
   std::optional<std::string> last;  // where the climb stopped short of the root
   for (const std::string& above : platform::FoldersAbove(besideMat)) {
@@ -304,10 +304,10 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
   std::size_t which = 0;
   std::string path = platform::LocateFile(candidates, which);
   if (path.empty()) {
-    search.Found = Problem{ProblemCode::PaletteNotFound,
-                           "palette \"" + name + "\" not found (looked in " +
-                               LookedInText(search.LookedIn, folded, last) +
-                               "): --palette-dir DIR looks in DIR first"};
+    search.Found =
+        Problem{ProblemCode::PaletteNotFound, "palette \"" + name + "\" not found (looked in " +
+                                                  LookedInText(search.LookedIn, folded, last) +
+                                                  "): --palette-dir DIR looks in DIR first"};
   } else {
     search.Found = std::move(path);
     search.Beside = which >= chosenFolders && which < ownFolders;

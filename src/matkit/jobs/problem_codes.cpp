@@ -9,9 +9,9 @@ namespace matkit {
 namespace {
 
 constexpr formats::ProblemCodeEntry Own[] = {
-    {codes::TargetExists, "target-exists"}, {codes::TargetIsFolder, "target-is-folder"},
-    {codes::NamesDevice, "names-device"},   {codes::TargetIsSource, "target-is-source"},
-    {codes::TargetTaken, "target-taken"},   {codes::FolderNotMade, "folder-not-made"},
+    {codes::TargetExists, "target-exists"},       {codes::TargetIsFolder, "target-is-folder"},
+    {codes::NamesDevice, "names-device"},         {codes::TargetIsSource, "target-is-source"},
+    {codes::TargetTaken, "target-taken"},         {codes::FolderNotMade, "folder-not-made"},
     {codes::TargetNotAFile, "target-not-a-file"}, {codes::TargetForeign, "target-foreign"},
 };
 

@@ -22,7 +22,7 @@ inline constexpr formats::ProblemCode TargetIsFolder = Own(1);  // a folder stan
 inline constexpr formats::ProblemCode NamesDevice = Own(2);     // CON, AUX.BMP, COM1 (Windows)
 inline constexpr formats::ProblemCode TargetIsSource = Own(3);  // the source under another name
 inline constexpr formats::ProblemCode TargetTaken = Own(4);  // another source of the run writes it
-inline constexpr formats::ProblemCode FolderNotMade = Own(5);  // its folder cannot be made
+inline constexpr formats::ProblemCode FolderNotMade = Own(5);   // its folder cannot be made
 inline constexpr formats::ProblemCode TargetNotAFile = Own(6);  // a device, pipe or socket
 inline constexpr formats::ProblemCode TargetForeign = Own(7);   // a file import must not replace
 
