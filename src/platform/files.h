@@ -54,6 +54,10 @@ int CreateNewFile(const std::string& name, NativeFile& file);
 // Gives the closed file `from` the name `to` in one step. An existing `to`
 // is replaced only when `replace` is set; else ErrorFileExists.
 int RenameFile(const std::string& from, const std::string& to, bool replace);
+// Gives the file `to` the mode, owner and group of the file `from`, as far
+// as the system lets this user (an editor's save keeps them so); nothing
+// where `from` is not there. Windows keeps no such rights in a file.
+void TakeRightsOf(const std::string& from, const std::string& to);
 int RemoveFile(const std::string& name);
 // A new file without a name in `directory` ("" for the working one), for
 // reading and writing, that nobody else can open; ErrorNotSupported where the

@@ -3,6 +3,7 @@
 // half-written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -367,6 +368,43 @@ TEST_F(Matkit, AnOutputFolderThatCannotBeMadeLeavesNothingBehind) {
     EXPECT_TRUE(run.Errors.starts_with(Problem("a.mat", "cannot make the folder of ")))
         << run.Errors;
     EXPECT_EQ(FilesIn(Dir.Path()), (std::vector<std::string>{"a.mat"})) << output;
+  }
+}
+
+// A file replaced keeps its mode, and its owner and group where the system
+// lets the user give them (as editors save): export and import (remap
+// alike) write a new file and rename it over the old one.
+TEST_F(Matkit, AReplacedFileKeepsItsModeAndOwner) {
+  if (Target().Windows) return;  // no such rights in a file there
+  Write("other.mat", 4, 2, 16);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "-q", "other.mat"}).ExitCode, 0);
+  const bool root = ::geteuid() == 0;
+  const std::string bmp = Dir / "tex.bmp";
+  const std::string mat = Dir / "tex.mat";
+  for (const ::mode_t mode : {0444u, 0664u, 0600u}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove(mat);
+    std::filesystem::remove(bmp);
+    Write("tex.mat", 4, 2, 4);
+    ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "-q", "tex.mat"}).ExitCode, 0);
+    for (const std::string& file : {bmp, mat}) {
+      ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+      if (root) {
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+      }
+    }
+    ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "-q", "-f", "tex.mat"}).ExitCode, 0);
+    ASSERT_EQ(
+        RunMatkit(Dir.Path(), {"import", "-q", "-f", "--to", "tex.mat", "other.bmp"}).ExitCode, 0);
+    for (const std::string& file : {bmp, mat}) {
+      struct stat status {};
+      ASSERT_EQ(::stat(file.c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, mode) << file;
+      if (root) {
+        EXPECT_EQ(status.st_uid, 65534u) << file;
+        EXPECT_EQ(status.st_gid, 65534u) << file;
+      }
+    }
   }
 }
 

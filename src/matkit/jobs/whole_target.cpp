@@ -170,6 +170,7 @@ ConversionResult WholeTarget::WriteUnderTemporaryName(const Fill& fill) const {
 // A new target is never put over a file that appeared in the meantime,
 // unless forced.
 ConversionResult WholeTarget::RenameIntoPlace(const std::string& temporary) const {
+  platform::TakeRightsOf(Name_, temporary);
   const int error = platform::RenameFile(temporary, Name_, Force_);
   if (error == 0) return Converted();
   platform::RemoveFile(temporary);

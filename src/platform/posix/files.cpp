@@ -332,6 +332,17 @@ EntryType TypeOf(const std::string& name, bool& taken) {
   return S_ISDIR(status.st_mode) ? EntryType::Directory : EntryType::File;
 }
 
+void TakeRightsOf(const std::string& from, const std::string& to) {
+  struct stat status {};
+  if (::stat(from.c_str(), &status) != 0) return;
+  // The owner first: a change of owner may clear the set-id bits the mode
+  // then gives back. Another user's file keeps at least its group.
+  if (::chown(to.c_str(), status.st_uid, status.st_gid) != 0) {
+    [[maybe_unused]] const int kept = ::chown(to.c_str(), static_cast<uid_t>(-1), status.st_gid);
+  }
+  [[maybe_unused]] const int mode = ::chmod(to.c_str(), status.st_mode & 07777);
+}
+
 bool IsPlainFile(const std::string& name) {
   struct stat status {};
   return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);

@@ -239,6 +239,8 @@ bool IsSymbolicLink(const std::string& name) {
 
 bool IsSharedFolder(const std::string&) { return false; }
 
+void TakeRightsOf(const std::string&, const std::string&) {}
+
 // Devices are refused by their names (device_names.h); what is there on disk
 // and no folder is a file.
 bool IsPlainFile(const std::string& name) { return TypeOf(name) == EntryType::File; }
