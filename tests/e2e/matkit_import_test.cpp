@@ -484,6 +484,16 @@ TEST_F(MatkitImport, ToWritesTheOneImageIntoTheFileNamed) {
   EXPECT_EQ(run.Output, Joined({Converted("EDIT/a.bmp", "TEX/WALLS/Wall 1.Mat") + " (palette " +
                                 Native("TEX/PAL/STONE.PAL") + ")"}));
   EXPECT_EQ(Dir.Read("TEX/WALLS/Wall 1.Mat"), matgen::MakeMat({3, 2, {}, "STONE", pixels}));
+  // A folder or no name is no FILE, said before any folder is made for it.
+  for (const std::string& to : {std::string("NEW/"), std::string()}) {
+    run = RunMatkit(Dir.Path(),
+                    {"import", "--own-palette", "--to", Native(to), Native("EDIT/a.bmp")});
+    EXPECT_EQ(run.ExitCode, 2) << to;
+    EXPECT_EQ(run.Errors, Joined({"matkit: --to FILE names the MAT file written" +
+                                  (to.empty() ? std::string(", not an empty name")
+                                              : ", not a folder: " + Native(to))}));
+  }
+  EXPECT_FALSE(Dir.Exists("NEW"));
   // Written over only with -f, and onto the palette of the file replaced.
   Dir.Write("TEX/WALLS/OLD.MAT", matgen::MakeMat({3, 2, palette, "", Bytes(6, 0)}));
   run = RunMatkit(Dir.Path(),

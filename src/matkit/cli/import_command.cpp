@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "matkit/jobs/import_image.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace matkit {
@@ -80,6 +82,15 @@ int RunImport(const ImportOptions& options, Messages& messages) {
       CollectTasks(conversion.Paths, {kind.SourceExtensions, kind.TargetExtension, "", false});
   if (conversion.Paths.size() != 1 || list.Tasks.size() > 1 || !conversion.Output.empty()) {
     messages.Note("--to FILE writes one MAT file from one BMP or PNG file (and no -o)");
+    return UsageError;
+  }
+  // Refused before a folder is made for it.
+  const std::string bare = platform::BareName(options.To);
+  if (bare.empty() || bare == "." || bare == ".." ||
+      platform::TypeOf(options.To) == platform::EntryType::Directory) {
+    messages.Note("--to FILE names the MAT file written" + (options.To.empty()
+                                                                ? std::string(", not an empty name")
+                                                                : ", not a folder: " + options.To));
     return UsageError;
   }
   for (FileTask& task : list.Tasks) {

@@ -93,15 +93,18 @@ bool HoldsFolder(const std::vector<std::string>& command) {
 std::string InOwnWords(const CLI::ParseError& error) {
   const std::string text = error.what();
   if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
-    // An option group's "at most" (import's palettes): "[--a,--b]" named.
+    // An option group's rule (import's and remap's palettes): "[--a,--b]"
+    // named, at most one of them, or exactly one.
     const std::size_t open = text.find('[');
-    if (text.find("at most") != std::string::npos && open != std::string::npos) {
+    if (open != std::string::npos) {
       std::string options = text.substr(open + 1, text.find(']', open) - open - 1);
       for (std::size_t comma = options.find(','); comma != std::string::npos;
            comma = options.find(',', comma + 2)) {
         options.replace(comma, 1, ", ");
       }
-      return "one of " + options + " at most";
+      const bool tooMany = text.find("at most") != std::string::npos ||
+                           text.find("were given") != std::string::npos;
+      return "one of " + options + (tooMany ? " at most" : " is needed");
     }
     return text.find("subcommand") != std::string::npos
                ? "no command given (export, import, info, gallery, palette, remap or diff)"
