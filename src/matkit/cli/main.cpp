@@ -102,8 +102,8 @@ std::string InOwnWords(const CLI::ParseError& error) {
            comma = options.find(',', comma + 2)) {
         options.replace(comma, 1, ", ");
       }
-      const bool tooMany = text.find("at most") != std::string::npos ||
-                           text.find("were given") != std::string::npos;
+      const bool tooMany =
+          text.find("at most") != std::string::npos || text.find("were given") != std::string::npos;
       return "one of " + options + (tooMany ? " at most" : " is needed");
     }
     return text.find("subcommand") != std::string::npos
