@@ -127,19 +127,7 @@ void RunningProgram::Start(std::vector<std::string> command, const std::string& 
   std::vector<char*> pointers;
   for (std::string& argument : argv) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
-  // The environment made before the fork: the child only runs the program.
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (!std::string_view(*variable).starts_with("MATKIT_CEILING=")) {
-      environment.emplace_back(*variable);
-    }
-  }
   const std::string ceiling = options.Ceiling ? options.Ceiling : TestsCeiling();
-  if (!ceiling.empty()) environment.push_back("MATKIT_CEILING=" + ceiling);
-  std::vector<char*> variables;
-  for (std::string& variable : environment) variables.push_back(variable.data());
-  variables.push_back(nullptr);
-
   Child_ = ::fork();
   if (Child_ < 0) throw std::runtime_error("fork failed");
   if (Child_ == 0) {
@@ -178,7 +166,12 @@ void RunningProgram::Start(std::vector<std::string> command, const std::string& 
       const rlimit limit{options.AddressSpaceLimit, options.AddressSpaceLimit};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(122);
     }
-    ::execvpe(pointers[0], pointers.data(), variables.data());
+    if (ceiling.empty()) {
+      ::unsetenv("MATKIT_CEILING");
+    } else {
+      ::setenv("MATKIT_CEILING", ceiling.c_str(), 1);
+    }
+    ::execvp(pointers[0], pointers.data());
     ::_exit(127);
   }
   ::close(outputEnds[1]);
