@@ -143,6 +143,18 @@ TEST_F(Diff, TwoSpellingsOfOneTextureAreNamed) {
   EXPECT_EQ(files[1]["alike"], nlohmann::json::array({"OLD/WALL.MAT", "OLD/wall.mat"}));
 }
 
+// Indices beyond a palette read as black entries added to it; two files
+// of one palette whose pixels reach beyond it to other heights have the same
+// palette all the same, and only their pixels differ.
+TEST_F(Diff, EntriesAddedForIndicesBeyondThePaletteAreNoChangeOfIt) {
+  Dir.MakeDirectory("OLD");
+  Dir.MakeDirectory("NEW");
+  Both("beyond.mat", Texture(2, 1, Four, {0, 9}), Texture(2, 1, Four, {0, 6}));
+  const RunResult run = RunMatkit(Dir.Path(), {"diff", "OLD", "NEW"});
+  EXPECT_EQ(run.ExitCode, 1) << run.Errors;
+  EXPECT_EQ(run.Output, Joined({"beyond.mat: 1 pixel changed (x 1-1, y 0-0)"}));
+}
+
 // The page of --html holds the textures that differ: before, after and the
 // changed pixels in red over a faded before; one on one side only; one that
 // cannot be read, with why. A later run removes the images it no longer shows.

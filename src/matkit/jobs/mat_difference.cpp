@@ -77,12 +77,15 @@ Comparison CompareMats(const std::string& a, const std::string& b, const Palette
   difference.TopDownA = one.Height < 0;
   difference.NameA = readA->PaletteName;
   difference.NameB = readB->PaletteName;
-  difference.EntriesA = one.Entries();
-  difference.EntriesB = other.Entries();
-  const std::size_t entries = std::min<std::size_t>(std::max(one.Entries(), other.Entries()), 256);
+  // The palettes as the files hold them: the black entries a reader adds
+  // for indices beyond one are no change of it.
+  difference.EntriesA = readA->HeldEntries;
+  difference.EntriesB = readB->HeldEntries;
+  const std::size_t entries =
+      std::min<std::size_t>(std::max(difference.EntriesA, difference.EntriesB), 256);
   for (std::size_t entry = 0; entry < entries; ++entry) {
     difference.EntriesChanged[entry] =
-        entry >= one.Entries() || entry >= other.Entries() ||
+        entry >= difference.EntriesA || entry >= difference.EntriesB ||
         !std::equal(one.Palette.begin() + static_cast<std::ptrdiff_t>(3 * entry),
                     one.Palette.begin() + static_cast<std::ptrdiff_t>(3 * entry + 3),
                     other.Palette.begin() + static_cast<std::ptrdiff_t>(3 * entry));

@@ -33,6 +33,7 @@ formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& p
   picture.Highest = *std::max_element(picture.Indices.begin(), picture.Indices.end());
   std::optional<formats::Problem> beyond = IndexBeyond(palette, picture.Highest);
   picture.Palette = std::move(palette.Triplets);
+  read.HeldEntries = picture.Entries();
   if (beyond) {
     beyond->Text += ": entries " + std::to_string(picture.Entries()) + " to " +
                     std::to_string(picture.Highest) + " made black";
