@@ -18,4 +18,17 @@ void RemoveTemporariesOnInterrupt();
 int MarkTemporary(const std::string& path);
 void UnmarkTemporary(int mark);
 
+// While one stands, an interrupt waits for it: a temporary file named and
+// marked in it is named and marked as one step, so that no interrupt
+// removes the marked files between the two and leaves the file behind.
+// After an interrupt, a thread that makes one waits for the program's end.
+// One at a time on a thread.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
 }  // namespace platform

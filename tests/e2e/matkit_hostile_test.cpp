@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
+#include <thread>
 
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
@@ -406,6 +410,33 @@ TEST_F(Matkit, AReplacedFileKeepsItsModeAndOwner) {
       }
     }
   }
+}
+
+// An interrupt (Ctrl+C, SIGTERM) at any moment of a run on many workers
+// leaves no temporary file behind: every target is its old bytes or its new
+// ones, whole. Interrupted at random moments, many times.
+TEST_F(Matkit, AnInterruptLeavesNoTemporaryFile) {
+  if (Target().Windows) return;  // no signals there: the console's events
+  Dir.MakeDirectory("tex");
+  for (int i = 0; i < 60; ++i) Write("tex/t" + std::to_string(i) + ".mat", 64, 64, 256);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "-q", "tex"}).ExitCode, 0);
+  const std::map<std::string, Bytes> exported = [&] {
+    std::map<std::string, Bytes> files;
+    for (const std::string& name : FilesIn(Dir / "tex")) files[name] = Dir.Read("tex/" + name);
+    return files;
+  }();
+  // Under Valgrind a run is slow: fewer of them.
+  const int rounds = Target().OwnAddressSpace ? 40 : 6;
+  std::mt19937 random(20270103);
+  for (int round = 0; round < rounds; ++round) {
+    const RunningProgram run(Dir.Path(), {"export", "-q", "-f", "-j", "8", "tex"},
+                             {.Command = &MatkitCommand()});
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+    run.Signal(round % 2 == 0 ? SIGINT : SIGTERM);
+  }
+  // Waited for by now; the files as they were, and nothing else.
+  EXPECT_EQ(FilesIn(Dir / "tex").size(), exported.size());
+  for (const auto& [name, bytes] : exported) EXPECT_EQ(Dir.Read("tex/" + name), bytes) << name;
 }
 
 }  // namespace

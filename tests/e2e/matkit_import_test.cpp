@@ -481,8 +481,11 @@ TEST_F(MatkitImport, ToWritesTheOneImageIntoTheFileNamed) {
   RunResult run = RunMatkit(Dir.Path(), {"import", "--palette-name", "STONE", "--to",
                                          Native("TEX/WALLS/Wall 1.Mat"), Native("EDIT/a.bmp")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output, Joined({Converted("EDIT/a.bmp", "TEX/WALLS/Wall 1.Mat") + " (palette " +
-                                Native("TEX/PAL/STONE.PAL") + ")"}));
+  // (The palette named as on disk; on Windows, whose names match whatever
+  // their case, as looked for.)
+  EXPECT_EQ(run.Output,
+            Joined({Converted("EDIT/a.bmp", "TEX/WALLS/Wall 1.Mat") + " (palette " +
+                    Native(Target().Windows ? "TEX/pal/STONE.pal" : "TEX/PAL/STONE.PAL") + ")"}));
   EXPECT_EQ(Dir.Read("TEX/WALLS/Wall 1.Mat"), matgen::MakeMat({3, 2, {}, "STONE", pixels}));
   // A folder or no name is no FILE, said before any folder is made for it.
   for (const std::string& to : {std::string("NEW/"), std::string()}) {

@@ -22,10 +22,17 @@ namespace {
 using matgen::Bytes;
 using matgen::MatImage;
 
+// The palette file found by the NAME "base", as the lines name it: as it is
+// spelled on disk, or on Windows, whose names match whatever their case, as
+// it was looked for.
+std::string BaseFound() {
+  return Native(Target().Windows ? "TEX/pal/base.pal" : "TEX/PAL/BASE.PAL");
+}
+
 // The note of a texture of TEX/WALLS, whose palette TEX/PAL/BASE.PAL is
 // found away from its own folder: the line names it first.
 std::string OnBase(const std::string& note = "") {
-  return " (palette " + Native("TEX/PAL/BASE.PAL") + (note.empty() ? "" : "; " + note) + ")";
+  return " (palette " + BaseFound() + (note.empty() ? "" : "; " + note) + ")";
 }
 
 // The pack: TEX/PAL/BASE.PAL, two textures naming "base" below TEX/WALLS
@@ -324,7 +331,7 @@ TEST_F(ShippedPack, ImportSaysWhatChangedAgainstTheTextureReplaced) {
   run = RunMatkit(Dir.Path(), {"import", "-f", "--dither", "-o", Native("TEX/WALLS"),
                                Native("edit/WALLS/WALL01.png")});
   EXPECT_TRUE(run.Output.starts_with(Converted("edit/WALLS/WALL01.png", "TEX/WALLS/WALL01.MAT") +
-                                     " (palette " + Native("TEX/PAL/BASE.PAL") +
+                                     " (palette " + BaseFound() +
                                      "; 1 pixel changed; 1 pixel dithered, largest difference "))
       << run.Output;
 }

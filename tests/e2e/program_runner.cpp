@@ -192,6 +192,10 @@ RunningProgram::~RunningProgram() {
   }
 }
 
+void RunningProgram::Signal(int signal) const {
+  if (Child_ > 0) ::kill(Child_, signal);
+}
+
 RunResult RunningProgram::Wait() {
   if (Input_ >= 0) {
     ::close(Input_);

@@ -76,6 +76,8 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
   ~RunningProgram();
   RunResult Wait();
+  // Sends the signal to the program (SIGINT: as Ctrl+C would).
+  void Signal(int signal) const;
 
  protected:
   // Starts Command (first word: the program) with the arguments after it.

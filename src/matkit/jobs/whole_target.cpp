@@ -144,27 +144,35 @@ ConversionResult WholeTarget::WriteWhole(const Fill& fill) const {
       if (!Force_) return Kept();
     }
   }
-  const Temporary temporary(
-      TakeTemporaryName(Name_, [&](const std::string& name) { file.GiveName(name); }));
+  std::optional<Temporary> temporary;
+  {
+    const platform::InterruptsHeld held;  // named and marked as one step
+    temporary.emplace(
+        TakeTemporaryName(Name_, [&](const std::string& name) { file.GiveName(name); }));
+  }
   file.Close();
-  return RenameIntoPlace(temporary.Name);
+  return RenameIntoPlace(temporary->Name);
 }
 
 ConversionResult WholeTarget::WriteUnderTemporaryName(const Fill& fill) const {
   CheckedFile file;
-  const Temporary temporary(TakeTemporaryName(Name_, [&](const std::string& name) {
-    file.Bind(name);
-    file.CreateNew();
-  }));
+  std::optional<Temporary> temporary;
+  {
+    const platform::InterruptsHeld held;  // named and marked as one step
+    temporary.emplace(TakeTemporaryName(Name_, [&](const std::string& name) {
+      file.Bind(name);
+      file.CreateNew();
+    }));
+  }
   try {
     fill(file);
     file.Close();
   } catch (const support::Exception&) {
     if (file.IsOpen()) file.Close();
-    platform::RemoveFile(temporary.Name);
+    platform::RemoveFile(temporary->Name);
     throw;
   }
-  return RenameIntoPlace(temporary.Name);
+  return RenameIntoPlace(temporary->Name);
 }
 
 // A new target is never put over a file that appeared in the meantime,

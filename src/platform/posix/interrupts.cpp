@@ -1,6 +1,8 @@
 #include "platform/interrupts.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +27,20 @@ struct Mark {
 
 std::atomic<Mark*> TheMarks{nullptr};  // kept until the process ends
 
+// The threads inside an InterruptsHeld, and whether an interrupt has come:
+// each is read after the other is written, so that one of the two sees the
+// other (a thread counts itself in, then looks; the handler says so, then
+// waits for the count to fall).
+std::atomic<int> Holding{0};
+std::atomic<bool> Ending{false};
+
+sigset_t InterruptSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+  return signals;
+}
+
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<Mark*>::is_always_lock_free);
 
@@ -38,6 +54,12 @@ Mark* MarksMade() {
 }
 
 void OnInterrupt(int signal) {
+  // It runs on a thread that holds none (they block these signals).
+  Ending.store(true);
+  while (Holding.load() != 0) {
+    const timespec pause{0, 100000};
+    ::nanosleep(&pause, nullptr);
+  }
   if (Mark* marks = TheMarks.load()) {
     for (int i = 0; i < Marks; ++i) {
       if (marks[i].Now.load() == Marked) ::unlink(marks[i].Path);
@@ -72,6 +94,26 @@ int MarkTemporary(const std::string& path) {
 void UnmarkTemporary(int mark) {
   Mark* marks = TheMarks.load();
   if (marks != nullptr && mark >= 0 && mark < Marks) marks[mark].Now.store(Free);
+}
+
+namespace {
+thread_local sigset_t SavedMask;  // the mask of the thread's InterruptsHeld
+}  // namespace
+
+InterruptsHeld::InterruptsHeld() {
+  const sigset_t signals = InterruptSignals();
+  ::pthread_sigmask(SIG_BLOCK, &signals, &SavedMask);
+  Holding.fetch_add(1);
+  if (Ending.load()) {
+    // The interrupt's handler waits for no thread that came in after it.
+    Holding.fetch_sub(1);
+    for (;;) ::pause();
+  }
+}
+
+InterruptsHeld::~InterruptsHeld() {
+  Holding.fetch_sub(1);
+  ::pthread_sigmask(SIG_SETMASK, &SavedMask, nullptr);
 }
 
 }  // namespace platform

@@ -11,13 +11,16 @@ namespace platform {
 
 namespace {
 
-// Windows calls the handler on a thread of its own: it may take the lock
-// and remove the files as any thread would.
+// Windows calls the handler on a thread of its own: it may take the locks
+// and remove the files as any thread would. It takes the one of
+// InterruptsHeld for good, so that no file is named after it.
 std::mutex Lock;
+std::mutex Naming;
 std::vector<std::wstring> Marked;  // an empty one: a free mark
 
 BOOL WINAPI OnInterrupt(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    Naming.lock();
     const std::lock_guard<std::mutex> held(Lock);
     for (const std::wstring& path : Marked) {
       if (!path.empty()) ::DeleteFileW(path.c_str());
@@ -42,6 +45,10 @@ int MarkTemporary(const std::string& path) {
   Marked.push_back(std::move(wide));
   return static_cast<int>(Marked.size() - 1);
 }
+
+InterruptsHeld::InterruptsHeld() { Naming.lock(); }
+
+InterruptsHeld::~InterruptsHeld() { Naming.unlock(); }
 
 void UnmarkTemporary(int mark) {
   const std::lock_guard<std::mutex> held(Lock);
