@@ -117,6 +117,10 @@ inline bool ModificationTime(const std::string& name, std::int64_t& time) {
   time = stamp.Time;
   return true;
 }
+// Whether a file's time (as StampOf gives it) lies more than a day ahead of
+// the system's clock: a date that tar or zip kept from another machine, which
+// says nothing of when the file was written here.
+bool TimeIsAhead(std::int64_t time);
 // Files are read and written at positions the caller keeps: the system's
 // own file position is not used.
 //

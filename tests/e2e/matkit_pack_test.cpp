@@ -235,6 +235,31 @@ TEST_F(ShippedPack, TheNewestEditWins) {
             std::string::npos)
       << run.Errors;
   EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(painted));
+
+  // A stale edit dated years ahead (as tar keeps a date) wins nothing: its
+  // time tells nothing of which is newer.
+  Touch("edit/WALLS/WALL01.bmp", 5 * 365 * 86400);
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", Native("TEX/WALLS"), Native("edit/WALLS")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Errors.find(" are edits of " + Native("TEX/WALLS/WALL01.MAT") +
+                            ", and one is dated ahead of the clock"),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(painted));
+}
+
+// A target dated ahead of the clock is never taken to be up to date for
+// that: -u makes it again, and then it has a time of here.
+TEST_F(ShippedPack, ATargetDatedAheadOfTheClockIsMadeAgain) {
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"export", "-r", "-o", "edit", "TEX"}).ExitCode, 0);
+  Dir.Write("edit/FLOOR01.bmp", matgen::Text("stale"));
+  Touch("edit/FLOOR01.bmp", 5 * 365 * 86400);
+  RunResult run = RunMatkit(Dir.Path(), {"export", "-u", "-r", "-o", "edit", "TEX"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output, Joined({Converted("TEX/FLOOR01.MAT", "edit/FLOOR01.bmp")}));
+  EXPECT_NE(Dir.Read("edit/FLOOR01.bmp"), matgen::Text("stale"));
+  run = RunMatkit(Dir.Path(), {"export", "-u", "-r", "-o", "edit", "TEX"});
+  EXPECT_EQ(run.Output, "");
 }
 
 // The palette two folders up is found by every command, however the

@@ -146,8 +146,10 @@ ConversionRequest RequestFor(const FileTask& task, const ConversionOptions& opti
 bool WrittenSince(const std::string& target, const std::string& file) {
   std::int64_t written = 0;
   std::int64_t changed = 0;
+  // A target dated ahead of the clock would seem up to date for ever: it
+  // is made again, and then has a time of here.
   return platform::ModificationTime(target, written) && platform::ModificationTime(file, changed) &&
-         written >= changed;
+         written >= changed && !platform::TimeIsAhead(written);
 }
 
 std::optional<ConversionResult> PrepareTarget(const FileTask& task,
@@ -160,6 +162,12 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
   if (!task.Alike.empty()) {
     return Failure(
         {codes::TargetTaken, "its target could be " + AlikeText(task.Alike) + ": keep one"});
+  }
+  if (task.AheadOfTheClock) {
+    return Failure({codes::TargetTaken, "it and " + task.EquallyNew + " are edits of " +
+                                            task.Target +
+                                            ", and one is dated ahead of the clock, which tells "
+                                            "nothing of which is newer: keep one, or touch it"});
   }
   if (!task.EquallyNew.empty()) {
     return Failure({codes::TargetTaken, "it and " + task.EquallyNew + " are edits of " +

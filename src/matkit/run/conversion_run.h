@@ -73,7 +73,7 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
                                               const MadeAlsoFrom& alsoFrom = {});
 
 // Whether `target` was written since `file` was; false where either has no
-// time to tell.
+// time to tell, or the target's lies ahead of the clock.
 bool WrittenSince(const std::string& target, const std::string& file);
 
 // The request of a task with the options: a target replaced where forced or

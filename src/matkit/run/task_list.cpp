@@ -80,12 +80,21 @@ class Collector {
   }
 
   // Of two sources of one target, the one written last is converted; one as
-  // new as the other is refused with it.
+  // new as the other is refused with it, and so is one dated ahead of the
+  // clock, whose time tells nothing.
   static void TakeNewest(FileTask& kept, FileTask other) {
     std::int64_t keptTime = 0;
     std::int64_t otherTime = 0;
     platform::ModificationTime(kept.Source, keptTime);
     platform::ModificationTime(other.Source, otherTime);
+    if (platform::TimeIsAhead(keptTime) || platform::TimeIsAhead(otherTime)) {
+      kept.PassedOver.push_back(other.Source);
+      if (kept.EquallyNew.empty()) {
+        kept.EquallyNew = other.Source;
+        kept.AheadOfTheClock = true;
+      }
+      return;
+    }
     if (otherTime > keptTime) {
       other.PassedOver = std::move(kept.PassedOver);
       other.PassedOver.push_back(kept.Source);

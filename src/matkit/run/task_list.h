@@ -20,6 +20,7 @@ struct FileTask {
   // and one as new as this one, which leaves the choice to the user.
   std::vector<std::string> PassedOver;
   std::string EquallyNew;
+  bool AheadOfTheClock = false;  // EquallyNew: one of the two is dated ahead of the clock
 };
 
 struct TaskList {

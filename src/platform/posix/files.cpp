@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -341,6 +342,13 @@ void TakeRightsOf(const std::string& from, const std::string& to) {
     [[maybe_unused]] const int kept = ::chown(to.c_str(), static_cast<uid_t>(-1), status.st_gid);
   }
   [[maybe_unused]] const int mode = ::chmod(to.c_str(), status.st_mode & 07777);
+}
+
+bool TimeIsAhead(std::int64_t time) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  constexpr std::int64_t Day = std::int64_t{86400} * 1'000'000'000;
+  return time > std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec + Day;
 }
 
 bool IsPlainFile(const std::string& name) {

@@ -239,6 +239,15 @@ bool IsSymbolicLink(const std::string& name) {
 
 bool IsSharedFolder(const std::string&) { return false; }
 
+bool TimeIsAhead(std::int64_t time) {
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  constexpr std::int64_t Day = std::int64_t{86400} * 10'000'000;  // in 100 ns
+  const auto clock =
+      static_cast<std::int64_t>((std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
+  return time > clock + Day;
+}
+
 void TakeRightsOf(const std::string&, const std::string&) {}
 
 // Devices are refused by their names (device_names.h); what is there on disk
