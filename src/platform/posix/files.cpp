@@ -337,8 +337,10 @@ void TakeRightsOf(const std::string& from, const std::string& to) {
   struct stat status {};
   if (::stat(from.c_str(), &status) != 0) return;
   // The owner first: a change of owner may clear the set-id bits the mode
-  // then gives back. Another user's file keeps at least its group.
-  if (::chown(to.c_str(), status.st_uid, status.st_gid) != 0) {
+  // then gives back. Another user's file keeps at least its group. (A file
+  // of this user and group, the usual case, needs no change of owner.)
+  if ((status.st_uid != ::geteuid() || status.st_gid != ::getegid()) &&
+      ::chown(to.c_str(), status.st_uid, status.st_gid) != 0) {
     [[maybe_unused]] const int kept = ::chown(to.c_str(), static_cast<uid_t>(-1), status.st_gid);
   }
   [[maybe_unused]] const int mode = ::chmod(to.c_str(), status.st_mode & 07777);
