@@ -155,6 +155,29 @@ TEST_F(Diff, EntriesAddedForIndicesBeyondThePaletteAreNoChangeOfIt) {
   EXPECT_EQ(run.Output, Joined({"beyond.mat: 1 pixel changed (x 1-1, y 0-0)"}));
 }
 
+// Two large textures and a page of them, in too little memory at each step
+// of the way: the run says "out of memory" and exits 2, never aborts.
+TEST_F(Diff, APageInTooLittleMemoryIsTroubleNotACrash) {
+  if (!Target().OwnAddressSpace) return;
+  const std::uint32_t side = 3162;
+  Bytes one(std::size_t{side} * side);
+  for (std::size_t i = 0; i < one.size(); ++i) one[i] = static_cast<unsigned char>(i % 251);
+  Bytes other = one;
+  for (std::size_t i = 0; i < other.size(); i += 7) other[i] = 0;
+  Dir.Write("a.mat", Texture(side, side, Four, one));
+  Dir.Write("b.mat", Texture(side, side, Four, other));
+  for (std::size_t megabytes = 20; megabytes <= 60; megabytes += 5) {
+    SCOPED_TRACE(megabytes);
+    std::filesystem::remove_all(Dir / "page");
+    const RunResult run = RunMatkit(Dir.Path(), {"diff", "--html", "page", "a.mat", "b.mat"},
+                                    {.AddressSpaceLimit = megabytes << 20});
+    EXPECT_TRUE(run.ExitCode == 1 || run.ExitCode == 2) << run.ExitCode << ": " << run.Errors;
+    if (run.ExitCode == 2) {
+      EXPECT_NE(run.Errors.find(": out of memory"), std::string::npos) << run.Errors;
+    }
+  }
+}
+
 // The page of --html holds the textures that differ: before, after and the
 // changed pixels in red over a faded before; one on one side only; one that
 // cannot be read, with why. A later run removes the images it no longer shows.

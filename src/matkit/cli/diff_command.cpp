@@ -1,6 +1,7 @@
 #include "matkit/cli/diff_command.h"
 
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -121,8 +122,15 @@ class DiffRun {
       return;
     }
     ComparedPictures pictures;
-    const Comparison comparison =
-        CompareMats(pair.A, pair.B, {Options_.PaletteDirs}, Page_ ? &pictures : nullptr);
+    Comparison comparison;
+    try {
+      comparison =
+          CompareMats(pair.A, pair.B, {Options_.PaletteDirs}, Page_ ? &pictures : nullptr);
+    } catch (const std::bad_alloc&) {
+      // The pictures for the page did not fit: the pair is trouble, told.
+      pictures = {};
+      comparison = {{}, formats::Problem{formats::ProblemCode::OutOfMemory, "out of memory"}, 'a'};
+    }
     if (Options_.Json) Array_.push_back(JsonOf(pair, &comparison));
     if (comparison.Problem) {
       AddBroken(pair, comparison, pictures);
@@ -224,7 +232,13 @@ class DiffRun {
   template <class Addition>
   void OnPage(const Addition& add) {
     if (!Page_ || PageFailed_) return;
-    if (const std::optional<std::string> problem = add()) {
+    std::optional<std::string> problem;
+    try {
+      problem = add();
+    } catch (const std::bad_alloc&) {
+      problem = "out of memory";
+    }
+    if (problem) {
       PageFailed_ = true;
       Messages_.Problem(Page_->PagePath(), *problem);
     }
