@@ -124,8 +124,7 @@ class DiffRun {
     ComparedPictures pictures;
     Comparison comparison;
     try {
-      comparison =
-          CompareMats(pair.A, pair.B, {Options_.PaletteDirs}, Page_ ? &pictures : nullptr);
+      comparison = CompareMats(pair.A, pair.B, {Options_.PaletteDirs}, Page_ ? &pictures : nullptr);
     } catch (const std::bad_alloc&) {
       // The pictures for the page did not fit: the pair is trouble, told.
       pictures = {};
