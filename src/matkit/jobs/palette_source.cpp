@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -89,6 +90,63 @@ bool StopsTheClimb(const std::string& folder) {
   return !Ceilings().empty() && platform::IdentityOf(named, identity) &&
          Ceilings().count(identity) != 0;
 }
+
+// What the lookup learnt of each place this run, found or not: whether a
+// palette file is there as spelled, and its spelling on disk in any letter
+// case. A deep pack asks the places above for each texture below them; each
+// is asked of the system once (without it 300 nested folders took 17 s).
+class KnownPlaces {
+ public:
+  // As platform::LocateFile: a name spelled exactly as on disk first, then
+  // any in any letter case.
+  // StopsTheClimb, asked once a folder.
+  bool Stops(const std::string& folder) {
+    {
+      const std::lock_guard<std::mutex> hold(Lock_);
+      const auto known = Stops_.find(folder);
+      if (known != Stops_.end()) return known->second;
+    }
+    const bool stops = StopsTheClimb(folder);
+    const std::lock_guard<std::mutex> hold(Lock_);
+    return Stops_.try_emplace(folder, stops).first->second;
+  }
+
+  std::string Locate(const std::vector<std::string>& candidates, std::size_t& which) {
+    for (which = 0; which < candidates.size(); ++which) {
+      if (Known(candidates[which]).Exact) return candidates[which];
+    }
+    for (which = 0; which < candidates.size(); ++which) {
+      Place& place = Known(candidates[which]);
+      const std::lock_guard<std::mutex> hold(Lock_);
+      if (!place.AnyCase) {
+        std::size_t one = 0;
+        place.AnyCase = platform::LocateFile({candidates[which]}, one);
+      }
+      if (!place.AnyCase->empty()) return *place.AnyCase;
+    }
+    return {};
+  }
+
+ private:
+  struct Place {
+    bool Exact = false;
+    std::optional<std::string> AnyCase;  // asked only where none is there as spelled
+  };
+  Place& Known(const std::string& path) {
+    {
+      const std::lock_guard<std::mutex> hold(Lock_);
+      const auto known = Places_.find(path);
+      if (known != Places_.end()) return known->second;
+    }
+    const bool exact = platform::FileExists(path);
+    const std::lock_guard<std::mutex> hold(Lock_);
+    return Places_.try_emplace(path, Place{exact, std::nullopt}).first->second;
+  }
+
+  std::mutex Lock_;
+  std::map<std::string, Place> Places_;  // a map: its entries stay where they are
+  std::map<std::string, bool> Stops_;
+};
 
 // At most 256 entries of `triplets`, of the `held` entries the file holds,
 // on `palette`; the others dropped with a warning: a MAT file's indices
@@ -244,6 +302,7 @@ bool IsBareFileName(const std::string& name) {
 
 PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string& name,
                                   const PalettePlaces& places) {
+  static KnownPlaces known;
   PaletteFileSearch search;
   if (!IsBareFileName(name)) {
     search.Found = Problem{ProblemCode::PaletteNameInvalid,
@@ -275,7 +334,7 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
   std::vector<std::string> climbed;
   std::optional<std::string> last;  // where the climb stopped short of the root
   for (const std::string& above : platform::FoldersAbove(besideMat)) {
-    if (StopsTheClimb(above)) {
+    if (known.Stops(above)) {
       last = Shown(climbed.empty() ? besideMat : climbed.back());
       break;
     }
@@ -302,7 +361,7 @@ PaletteFileSearch FindPaletteFile(const std::string& matPath, const std::string&
                               : i >= ownFolders && folders[i].starts_with(up));
   }
   std::size_t which = 0;
-  std::string path = platform::LocateFile(candidates, which);
+  std::string path = known.Locate(candidates, which);
   if (path.empty()) {
     search.Found =
         Problem{ProblemCode::PaletteNotFound, "palette \"" + name + "\" not found (looked in " +
