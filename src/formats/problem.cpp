@@ -35,6 +35,7 @@ constexpr ProblemCodeEntry Table[] = {
     {ProblemCode::PaletteMismatch, "palette-mismatch"},
     {ProblemCode::PaletteNeeded, "palette-needed"},
     {ProblemCode::PaletteUseInvalid, "palette-use-invalid"},
+    {ProblemCode::RecordsDisagree, "records-disagree"},
     {ProblemCode::IoError, "io-error"},
     {ProblemCode::OutOfMemory, "out-of-memory"},
 };

@@ -45,6 +45,7 @@ enum class ProblemCode {
   PaletteMismatch,         // colours the palette lacks, where only exact ones may be
   PaletteNeeded,           // an image in colour, and no palette to map it onto
   PaletteUseInvalid,       // reserved entries or a key colour that cannot be
+  RecordsDisagree,         // (a warning) an image records its texture twice, otherwise
   // Files.
   IoError,      // the system refused to read or write a file
   OutOfMemory,  // no memory for the image

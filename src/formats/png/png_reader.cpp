@@ -75,6 +75,25 @@ std::string PngKind(const spng_ihdr& header) {
   return std::string(type) + " PNG file (" + std::to_string(header.bit_depth) + " bits)";
 }
 
+// The one value the texts give a keyword: none where no text gives one,
+// nor where two disagree (said as a warning on `picture`).
+std::optional<std::string_view> Recorded(const std::vector<spng_text>& texts,
+                                         std::string_view keyword, Picture& picture) {
+  std::optional<std::string_view> value;
+  for (const spng_text& text : texts) {
+    if (keyword != text.keyword) continue;
+    const std::string_view given(text.text, text.length);
+    if (value && *value != given) {
+      picture.Warnings.push_back(
+          {ProblemCode::RecordsDisagree, "its texts record two \"" + std::string(keyword) +
+                                             "\" that disagree: neither is taken"});
+      return std::nullopt;
+    }
+    value = given;
+  }
+  return value;
+}
+
 // What the file's texts record of the MAT file it was exported from: its
 // row order ("MAT rows") and its palette's NAME ("MAT palette"); whether it
 // was stored bottom-up.
@@ -83,17 +102,14 @@ bool ReadRecords(spng_ctx* context, Picture& picture) {
   if (spng_get_text(context, nullptr, &count) != 0 || count == 0) return false;
   std::vector<spng_text> texts(count);
   if (spng_get_text(context, texts.data(), &count) != 0) return false;
-  bool bottomUp = false;
-  for (const spng_text& text : texts) {
-    const std::string_view value(text.text, text.length);
-    if (MatRowsKeyword == text.keyword && (value == "bottom-up" || value == "top-down")) {
-      picture.RowOrderRecorded = true;
-      bottomUp = value == "bottom-up";
-    } else if (MatPaletteKeyword == text.keyword && IsRecordableName(value)) {
-      picture.RecordedPaletteName = std::string(value);
-    }
+  const std::optional<std::string_view> rows = Recorded(texts, MatRowsKeyword, picture);
+  if (const std::optional<std::string_view> name = Recorded(texts, MatPaletteKeyword, picture);
+      name && IsRecordableName(*name)) {
+    picture.RecordedPaletteName = std::string(*name);
   }
-  return bottomUp;
+  if (!rows || (*rows != "bottom-up" && *rows != "top-down")) return false;
+  picture.RowOrderRecorded = true;
+  return *rows == "bottom-up";
 }
 
 class PngParser {

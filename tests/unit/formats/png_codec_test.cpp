@@ -5,8 +5,10 @@
 #include <spng.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "formats/png/png_reader.h"
 #include "formats/png/png_writer.h"
@@ -189,6 +191,56 @@ TEST(PngCodec, WhatTheWriterWritesReadsBackAsTheMatFileHoldsIt) {
         }
       }
     }
+  }
+}
+
+// A tEXt chunk of `keyword` and `text`, put before the file's IEND.
+Bytes WithText(Bytes file, const std::string& keyword, const std::string& text) {
+  Bytes data(keyword.begin(), keyword.end());
+  data.push_back(0);
+  data.insert(data.end(), text.begin(), text.end());
+  Bytes chunk = {0, 0, 0, static_cast<unsigned char>(data.size()), 't', 'E', 'X', 't'};
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const uLong crc =
+      crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+  for (const int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<unsigned char>(crc >> shift));
+  file.insert(file.end() - 12, chunk.begin(), chunk.end());
+  return file;
+}
+
+// The texts that record a texture (row order, palette name) are taken where
+// the file holds one of each, or several that agree; two that disagree are
+// said, and neither is taken.
+TEST(PngReader, RecordsThatDisagreeAreNeitherTaken) {
+  const Bytes palette = matgen::SamplePalette(4);
+  const Bytes pixels = {0, 1, 2, 3, 3, 2};
+  const Result<Bytes> written = EncodeIndexedPng(3, 2, palette, pixels, false, "stone");
+  ASSERT_TRUE(written.Ok());
+  const struct {
+    const char* Label;
+    Bytes File;
+    bool RowsRecorded;
+    bool NameRecorded;
+  } cases[] = {
+      {"as written", *written, true, true},
+      {"each twice, alike",
+       WithText(WithText(*written, "MAT rows", "bottom-up"), "MAT palette", "stone"), true, true},
+      {"rows twice, otherwise", WithText(*written, "MAT rows", "top-down"), false, true},
+      {"the name twice, otherwise", WithText(*written, "MAT palette", "metal"), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const Result<Picture> image = Read(c.File);
+    ASSERT_TRUE(image.Ok()) << image.Error().Text;
+    EXPECT_EQ(image->RowOrderRecorded, c.RowsRecorded);
+    EXPECT_EQ(image->RecordedPaletteName.has_value(), c.NameRecorded);
+    if (c.NameRecorded) {
+      EXPECT_EQ(*image->RecordedPaletteName, "stone");
+    }
+    const bool warned =
+        std::any_of(image->Warnings.begin(), image->Warnings.end(),
+                    [](const Problem& p) { return p.Code == ProblemCode::RecordsDisagree; });
+    EXPECT_EQ(warned, !c.RowsRecorded || !c.NameRecorded);
   }
 }
 
