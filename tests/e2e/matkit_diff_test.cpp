@@ -178,6 +178,72 @@ TEST_F(Diff, APageInTooLittleMemoryIsTroubleNotACrash) {
   }
 }
 
+// diff's exit status is diff's: 1 where anything differs, however little
+// (a texture only added, a palette one entry longer), 0 where nothing does,
+// 2 for trouble (a page that cannot be written); and --json names which
+// side a lone texture is on.
+TEST_F(Diff, EachKindOfDifferenceSetsTheExitStatus) {
+  Bytes longer = Four;
+  longer.insert(longer.end(), {7, 7, 7});
+  const struct {
+    const char* Label;
+    std::vector<std::pair<std::string, Bytes>> Old, New;
+    int ExitCode;
+    const char* Status;  // of the one texture in --json
+  } cases[] = {
+      {"the same",
+       {{"a.mat", Texture(2, 1, Four, {0, 1})}},
+       {{"a.mat", Texture(2, 1, Four, {0, 1})}},
+       0,
+       nullptr},
+      {"one added",
+       {{"a.mat", Texture(2, 1, Four, {0, 1})}},
+       {{"a.mat", Texture(2, 1, Four, {0, 1})}, {"b.mat", Texture(1, 1, Four, {0})}},
+       1,
+       "only-b"},
+      {"one gone",
+       {{"a.mat", Texture(2, 1, Four, {0, 1})}, {"b.mat", Texture(1, 1, Four, {0})}},
+       {{"a.mat", Texture(2, 1, Four, {0, 1})}},
+       1,
+       "only-a"},
+      {"a palette one entry longer",
+       {{"a.mat", Texture(2, 1, Four, {0, 1})}},
+       {{"a.mat", Texture(2, 1, longer, {0, 1})}},
+       1,
+       "different"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    std::filesystem::remove_all(Dir / "OLD");
+    std::filesystem::remove_all(Dir / "NEW");
+    Dir.MakeDirectory("OLD");
+    Dir.MakeDirectory("NEW");
+    for (const auto& [name, bytes] : c.Old) Dir.Write("OLD/" + name, bytes);
+    for (const auto& [name, bytes] : c.New) Dir.Write("NEW/" + name, bytes);
+    RunResult run = RunMatkit(Dir.Path(), {"diff", "-r", "OLD", "NEW"});
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Output << run.Errors;
+    if (std::string(c.Label) == "a palette one entry longer") {
+      EXPECT_EQ(run.Output, Joined({"a.mat: palette changed: entries 4"}));
+    }
+    run = RunMatkit(Dir.Path(), {"diff", "-r", "--json", "OLD", "NEW"});
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    if (c.Status == nullptr) continue;
+    bool found = false;
+    for (const nlohmann::json& file : nlohmann::json::parse(run.Output)) {
+      if (file["status"] == "identical") continue;
+      EXPECT_EQ(file["status"], c.Status) << file.dump();
+      found = true;
+    }
+    EXPECT_TRUE(found) << run.Output;
+  }
+  // A page whose images folder is a file: trouble, exit 2.
+  Dir.MakeDirectory("page");
+  Dir.Write("page/images", matgen::Text("a file"));
+  Dir.Write("NEW/a.mat", Texture(2, 1, Four, {1, 1}));
+  const RunResult run = RunMatkit(Dir.Path(), {"diff", "-r", "--html", "page", "OLD", "NEW"});
+  EXPECT_EQ(run.ExitCode, 2) << run.Errors;
+}
+
 // The page of --html holds the textures that differ: before, after and the
 // changed pixels in red over a faded before; one on one side only; one that
 // cannot be read, with why. A later run removes the images it no longer shows.
