@@ -497,6 +497,13 @@ TEST_F(MatkitImport, ToWritesTheOneImageIntoTheFileNamed) {
                                               : ", not a folder: " + Native(to))}));
   }
   EXPECT_FALSE(Dir.Exists("NEW"));
+  // One FILE, and no -o beside it.
+  run = RunMatkit(Dir.Path(),
+                  {"import", "--own-palette", "--to", "x.mat", "-o", "NEW", Native("EDIT/a.bmp")});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Errors,
+            Joined({"matkit: --to FILE writes one MAT file from one BMP or PNG file (and no -o)"}));
+  EXPECT_FALSE(Dir.Exists("x.mat"));
   // Written over only with -f, and onto the palette of the file replaced.
   Dir.Write("TEX/WALLS/OLD.MAT", matgen::MakeMat({3, 2, palette, "", Bytes(6, 0)}));
   run = RunMatkit(Dir.Path(),

@@ -171,6 +171,15 @@ TEST_F(PaletteUse, TheKeyColourIsSeeThroughInPngFilesAndComesBack) {
   EXPECT_EQ(back.Errors.find("transparent (alpha below half)"), std::string::npos) << back.Errors;
   EXPECT_EQ(Dir.Read("TEX/WALLS/KEYED.MAT"), texture);
 
+  // A key colour beyond the palette is refused, and nothing written.
+  const RunResult beyond =
+      RunMatkit(Dir.Path(), {"export", "-o", "beyond", "--format", "png", "--transparent-index",
+                             "200", Native("TEX/WALLS/KEYED.MAT")});
+  EXPECT_EQ(beyond.ExitCode, 1);
+  EXPECT_NE(beyond.Errors.find("transparent index 200 is beyond the palette's"), std::string::npos)
+      << beyond.Errors;
+  EXPECT_FALSE(Dir.Exists("beyond/KEYED.png"));
+
   const RunResult bmp = RunMatkit(
       Dir.Path(), {"export", "-f", "--transparent-index", "7", Native("TEX/WALLS/KEYED.MAT")});
   EXPECT_EQ(bmp.ExitCode, 0) << bmp.Errors;
@@ -236,6 +245,13 @@ TEST_F(Remap, TexturesMoveOntoAPaletteKeepingTheirColours) {
   EXPECT_NE(run.Errors.find("--share moves none"), std::string::npos) << run.Errors;
   run = remap({"-f", "--exact", "--palette-name", "BASE"}, "NEAR.MAT");
   EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(Dir.Read("TEX/WALLS/NEAR.MAT"), near);
+  // --share makes a texture name the palette: carrying its colours instead
+  // is no such thing.
+  run = remap({"-f", "--share", "--own-palette", "--palette-name", "BASE"}, "NEAR.MAT");
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Errors, Joined({"matkit: --share makes textures name a palette file: it takes "
+                                "--palette-name, and not --own-palette"}));
   EXPECT_EQ(Dir.Read("TEX/WALLS/NEAR.MAT"), near);
 
   run = remap({"-o", "MOVED", "--own-palette", "--palette-name", "BASE"}, "NEAR.MAT");
