@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 #include "formats/colour/palette_mapping.h"
 #include "support/bmp_builder.h"
 #include "support/iff_fixtures.h"
+#include "support/png_builder.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -463,6 +465,37 @@ TEST_F(MatkitImport, ATargetIsAMatFileOrANewName) {
       EXPECT_FALSE(std::filesystem::is_regular_file(Dir / c.Target));
     }
   }
+}
+
+// Edits of a texture not made yet, in two formats and two letter cases,
+// give one texture, from the newest; --to names the one texture written,
+// whatever spellings of another stand beside it.
+TEST_F(MatkitImport, EditsGiveOneTextureAndToNamesIt) {
+  const Bytes palette = matgen::SamplePalette(4);
+  const Bytes older = {0, 1, 2, 3, 3, 2};
+  const Bytes newer = {3, 3, 3, 3, 3, 3};
+  Dir.Write("Wall.png", testing_support::MakePng({.Width = 3,
+                                                  .Height = 2,
+                                                  .Bits = 8,
+                                                  .Type = SPNG_COLOR_TYPE_INDEXED,
+                                                  .Samples = older,
+                                                  .Palette = palette}));
+  std::filesystem::last_write_time(
+      Dir / "Wall.png", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  Dir.Write("wall.bmp",
+            MakeBmp({.Width = 3, .Height = 2, .Palette = palette, .Data = PackRows(newer, 3, 8)}));
+  RunResult run = RunMatkit(Dir.Path(), {"import", "--own-palette", "."});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output,
+            Joined({Converted("./wall.bmp", "./wall.mat") + " (the newest of 2 edits)"}));
+  EXPECT_EQ(FilesIn(Dir.Path()), (std::vector<std::string>{"Wall.png", "wall.bmp", "wall.mat"}));
+  EXPECT_EQ(Dir.Read("wall.mat"), matgen::MakeMat({3, 2, palette, "", newer}));
+  if (!Target().CaseSensitiveNames) return;
+  // Two spellings of wall.mat stand beside new.mat: no reason to refuse it.
+  Dir.Write("WALL.MAT", Dir.Read("wall.mat"));
+  run = RunMatkit(Dir.Path(), {"import", "--own-palette", "--to", "new.mat", "wall.bmp"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("new.mat"), matgen::MakeMat({3, 2, palette, "", newer}));
 }
 
 // --palette-name: the pixels mapped onto NAME.pal, and a NAME entry.
