@@ -95,6 +95,20 @@ TEST_F(Matkit, FindsPaletteFilesBesideTheMatFileFirst) {
                                 Problem("tex/g.mat", "palette name \"../a\" is not a file name"),
                                 "0 converted, 2 failed"}));
   EXPECT_FALSE(Dir.Exists("tex/f.bmp"));
+
+  // A palette file found by the NAME but cut short: refused, not written on
+  // the part of it there is.
+  Bytes cut = matgen::MakePaletteFile(matgen::SamplePalette(256));
+  cut.resize(300);
+  Dir.Write("tex/pal/short.pal", cut);
+  Write("tex/s.mat", 4, 2, 16, "short");
+  const RunResult shortRun = RunMatkit(Dir.Path(), {Native("tex/s.mat")});
+  EXPECT_EQ(shortRun.ExitCode, 1);
+  EXPECT_EQ(
+      shortRun.Errors,
+      Joined({Problem("tex/s.mat", "palette file " + Native("tex/pal/short.pal") + " cut short"),
+              "0 converted, 1 failed"}));
+  EXPECT_FALSE(Dir.Exists("tex/s.bmp"));
 }
 
 TEST_F(Matkit, FlipOutputAndRecursionMirrorTheTree) {

@@ -359,6 +359,8 @@ TEST_F(ShippedPack, ImportSaysWhatChangedAgainstTheTextureReplaced) {
                                      " (palette " + BaseFound() +
                                      "; 1 pixel changed; 1 pixel dithered, largest difference "))
       << run.Output;
+  // How far the colour was from the palette's, not nothing.
+  EXPECT_EQ(run.Output.find("largest difference 0.0)"), std::string::npos) << run.Output;
 }
 
 // An exported PNG file records its texture's palette name: a copy of it
