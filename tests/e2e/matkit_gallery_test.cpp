@@ -326,6 +326,17 @@ TEST_F(Gallery, OnlyImagesTheRecordProvesItWroteAreRemoved) {
                                       "images/indices-1-0.js", "images/notes.txt", "images/tex.bmp",
                                       "images/wall.bmp", "index.html", "matkit-gallery.json"}));
   EXPECT_TRUE(Dir.Exists("keep.bmp"));
+
+  // A record that another program wrote (no matkit generator) proves
+  // nothing: with -f too, none of the images it lists is removed.
+  Dir.MakeDirectory("h/images");
+  Dir.Write("h/images/old.bmp", matgen::Text("old image"));
+  Dir.Write("h/matkit-gallery.json",
+            matgen::Text("{\"generator\": \"other\", \"images\": ["
+                         "{\"name\": \"old.bmp\", \"source\": \"old.mat\", \"size\": " +
+                         size("h/images/old.bmp") + "}]}"));
+  EXPECT_EQ(RunMatkit(Dir.Path(), {"gallery", "-f", "-q", "-o", "h", "wall.mat"}).ExitCode, 0);
+  EXPECT_EQ(Dir.Read("h/images/old.bmp"), matgen::Text("old image"));
 }
 
 // An image is up to date only where the record says it was made from the
