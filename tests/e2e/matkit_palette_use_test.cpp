@@ -277,6 +277,27 @@ TEST_F(Remap, TexturesMoveOntoAPaletteKeepingTheirColours) {
 namespace testing_support {
 namespace {
 
+// The names of palettes match whatever their letter case: "Base" and
+// "base" of other colours are palettes of one name that differ; and a
+// texture that cannot be read fails the run.
+TEST_F(PaletteUse, UsageFoldsNamesAndFailsOnABrokenTexture) {
+  Dir.MakeDirectory("TEX/A/PAL");
+  Dir.MakeDirectory("TEX/B/PAL");
+  Dir.Write("TEX/A/PAL/Base.pal", matgen::MakePaletteFile(matgen::SamplePalette(4)));
+  Dir.Write("TEX/B/PAL/base.pal", matgen::MakePaletteFile(matgen::SamplePalette(5)));
+  Dir.Write("TEX/A/X.MAT", matgen::MakeMat({1, 1, {}, "Base", {0}}));
+  Dir.Write("TEX/B/Y.MAT", matgen::MakeMat({1, 1, {}, "base", {0}}));
+  RunResult run = RunMatkit(Dir.Path(), {"palette", "--usage", "-r", "TEX"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Output.find("\"Base\": palettes of this name differ: "), std::string::npos)
+      << run.Output;
+  Dir.Write("TEX/BROKEN.MAT", matgen::Text("not a texture"));
+  run = RunMatkit(Dir.Path(), {"palette", "--usage", "-r", "TEX"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Errors.find(Native("TEX/BROKEN.MAT") + ": not a MAT file"), std::string::npos)
+      << run.Errors;
+}
+
 // Which textures use which palette, on a pack as games ship it: a shared
 // palette two folders up, one name in two folders with other colours (and
 // in a third with the same), own palettes alike and not, a name found
