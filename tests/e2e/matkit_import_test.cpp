@@ -872,6 +872,36 @@ TEST_F(MatkitImport, JsonTellsEachOutcomeByCodeAndCount) {
   EXPECT_TRUE(files[1]["palette"].is_string());
 }
 
+// Over a texture of the other row order, the picture is compared as it is
+// shown: one pixel painted is one pixel changed, and the same picture taken
+// in its own order (--own-palette) is told as rows reversed, and counted.
+TEST_F(MatkitImport, AnotherRowOrderIsComparedAsThePictureIsShown) {
+  Bytes bottomUp;
+  for (std::size_t row = 4; row-- > 0;) {
+    for (std::size_t x = 0; x < 8; ++x) bottomUp.push_back(EditPixels[row * 8 + x]);
+  }
+  const Bytes original = matgen::MakeMat({8, 4, EditPalette, "", bottomUp});
+  Dir.Write("tex.mat", original);
+  Dir.Write("tex.bmp", Painted(9, {66, 66, 255}));  // top-down, index 1 painted blue (4)
+  RunResult run = RunMatkit(Dir.Path(), {"import", "-f", "tex.bmp"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output, Joined({Converted("tex.bmp", "tex.mat") + " (1 pixel changed)"}));
+  Bytes painted = bottomUp;
+  painted[(3 - 1) * 8 + 1] = 4;  // row 1 from the top is row 2 stored bottom-up
+  EXPECT_EQ(Dir.Read("tex.mat"), matgen::MakeMat({8, 4, EditPalette, "", painted}));
+
+  Dir.Write("tex.mat", original);
+  Dir.Write("tex.bmp",
+            MakeBmp({.Width = 8,
+                     .Height = -4,
+                     .Palette = EditPalette,
+                     .Data = PackRows(EditPixels, 8, 8)}));  // the same picture, top-down
+  run = RunMatkit(Dir.Path(), {"import", "-f", "--own-palette", "tex.bmp"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output, Joined({Converted("tex.bmp", "tex.mat") + " (rows reversed)"}));
+  EXPECT_EQ(run.Errors, Joined({"1 converted (1 changed)"}));
+}
+
 // Where the palette comes from: the options, each alone.
 TEST_F(MatkitImport, ThePaletteComesFromTheOptionThatNamesIt) {
   const Bytes rgb =
