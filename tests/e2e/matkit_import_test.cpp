@@ -902,6 +902,29 @@ TEST_F(MatkitImport, AnotherRowOrderIsComparedAsThePictureIsShown) {
   EXPECT_EQ(run.Errors, Joined({"1 converted (1 changed)"}));
 }
 
+// The image's own palette and --transparent-index 0: the pixels of the
+// PNG file's see-through entry become index 0, the others keep theirs.
+TEST_F(MatkitImport, TheOwnPalettesSeeThroughEntryBecomesTheIndexGiven) {
+  const Bytes palette = matgen::SamplePalette(4);
+  spng_trns transparency{};
+  transparency.n_type3_entries = 3;
+  transparency.type3_alpha[0] = 255;
+  transparency.type3_alpha[1] = 255;
+  transparency.type3_alpha[2] = 0;  // entry 2 is see-through
+  Dir.Write("key.png", testing_support::MakePng({.Width = 3,
+                                                 .Height = 2,
+                                                 .Bits = 8,
+                                                 .Type = SPNG_COLOR_TYPE_INDEXED,
+                                                 .Samples = {2, 1, 3, 3, 2, 1},
+                                                 .Palette = palette,
+                                                 .Transparency = transparency}));
+  const RunResult run =
+      RunMatkit(Dir.Path(), {"import", "--own-palette", "--transparent-index", "0", "key.png"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  // Stored bottom-up, as a new texture is.
+  EXPECT_EQ(Dir.Read("key.mat"), matgen::MakeMat({3, 2, palette, "", {3, 0, 1, 0, 1, 3}}));
+}
+
 // Where the palette comes from: the options, each alone.
 TEST_F(MatkitImport, ThePaletteComesFromTheOptionThatNamesIt) {
   const Bytes rgb =
