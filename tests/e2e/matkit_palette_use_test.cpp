@@ -263,6 +263,16 @@ TEST_F(Remap, TexturesMoveOntoAPaletteKeepingTheirColours) {
       << run.Output;
   EXPECT_EQ(Dir.Read("TEX/WALLS/NEAR.MAT"), near);
 
+  // Carried, the palette brings its sidecar: a key colour beyond it is
+  // refused, and nothing written.
+  Dir.Write("TEX/PAL/BASE.PAL.json", matgen::Text(R"({"transparent": 200})"));
+  run = remap({"-o", "KEYED", "--own-palette", "--palette-name", "BASE"}, "NEAR.MAT");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Errors.find("transparent index 200 is beyond the palette's"), std::string::npos)
+      << run.Errors;
+  EXPECT_FALSE(Dir.Exists("KEYED/NEAR.mat"));
+  Dir.Write("TEX/PAL/BASE.PAL.json", matgen::Text(R"({"reserve": "6"})"));
+
   run = remap({"-f", "--share", "--palette-name", "BASE"}, "EXACT.MAT");
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(Dir.Read("TEX/WALLS/EXACT.MAT"), Named({2, 0, 5, 1}));
