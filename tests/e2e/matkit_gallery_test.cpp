@@ -434,6 +434,19 @@ TEST_F(Gallery, OnlyTheBundleOfAChangedTextureIsWrittenAgain) {
   EXPECT_EQ(BundledIndices(Dir.Path() / "g/images"), expected());
 }
 
+// A bundle of indices that cannot be written (a folder at its name) fails
+// the run, told once, in its own words.
+TEST_F(Gallery, ABundleThatCannotBeWrittenIsToldOnce) {
+  Write("a.mat", 4, 4, 4);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "a.mat"}).ExitCode, 0);
+  std::filesystem::remove(Dir / "g/images/indices-1-0.js");
+  Dir.MakeDirectory("g/images/indices-1-0.js");
+  Write("a.mat", 4, 4, 8);
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "a.mat"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Errors, Joined({Problem("g/images/indices-1-0.js", "a folder stands there")}));
+}
+
 // A texture renamed in another letter case gets its image again, and the
 // image of the old name is removed only where it is another file: on
 // Windows, where Wall.bmp and wall.bmp are one file, the new image stays.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "matkit/jobs/mat_picture.h"
+#include "matkit/jobs/problem_codes.h"
 #include "matkit/jobs/whole_target.h"
 #include "matkit/pages/gallery_indices.h"
 #include "matkit/pages/gallery_page.h"
@@ -90,8 +91,15 @@ bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bund
       entries.emplace_back(ImageAddress(image->Name), text);
       held.push_back(image);
     }
-    const ConversionResult written = WholeTarget(path, true).Write(IndexBundle(entries));
-    if (written.Result != ConversionResult::Outcome::Converted) return written.Reason.Text;
+    // Why not, as the bundle's own line says it (the line names the bundle).
+    const WholeTarget target(path, true);
+    const std::optional<ConversionResult> refused = target.Refusal();
+    const ConversionResult written = refused ? *refused : target.Write(IndexBundle(entries));
+    if (written.Result != ConversionResult::Outcome::Converted) {
+      if (written.Reason.Code == codes::TargetIsFolder) return std::string("a folder stands there");
+      const std::string& why = written.Reason.Text;
+      return why.starts_with(path + ": ") ? why.substr(path.size() + 2) : why;
+    }
     for (const BundledImage* image : held) image->Indices->Bundle = bundle;
     return std::nullopt;
   };
