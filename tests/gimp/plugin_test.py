@@ -306,6 +306,11 @@ def main():
             out.write(mat(2, 2, name="nowhere", pixels=bytes(4)))
         commands.append(with_image("broken.mat", save_mat("broken-again.mat")))
         commands.append(with_image("lost.mat", save_mat("lost-again.mat")))
+        # matkit's import refuses the export (over a file that is no texture):
+        # GIMP says matkit's reason, and the file stays as it was.
+        with open(os.path.join(work, "notes.mat"), "wb") as out:
+            out.write(b"the pack's notes\n")
+        commands.append(with_image("checker.mat", save_mat("notes.mat")))
         output = run_gimp(gimp, work, commands, 4)
 
         for name in cases:
@@ -356,6 +361,10 @@ def main():
         for name in ("broken-again.mat", "lost-again.mat"):
             assert not os.path.exists(os.path.join(work, name)), f"{name} was written"
         print("ok: a broken texture and a missing palette")
+        assert "notes.mat: not a MAT file" in output, output
+        assert open(os.path.join(work, "notes.mat"), "rb").read() == b"the pack's notes\n", (
+            "an export that import refused wrote notes.mat")
+        print("ok: an export that matkit's import refuses")
 
 
 if __name__ == "__main__":
