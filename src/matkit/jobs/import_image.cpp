@@ -23,10 +23,15 @@ namespace {
 
 // A MAT file is written over a MAT file, an empty file or a new name only:
 // never over a file of another kind (notes.txt), nor over the palette file
-// it maps onto, which every texture naming it would lose.
-std::optional<ConversionResult> ForeignTarget(const WholeTarget& target, const std::string& name,
+// it maps onto, which every texture naming it would lose. (Onto the palette
+// of the file replaced, the choice has read that file as a MAT file.)
+std::optional<ConversionResult> ForeignTarget(const ImportRequest& request,
+                                              const WholeTarget& target,
                                               const TargetPalette& palette) {
-  if (!target.ReplacesFile()) return std::nullopt;
+  if (!target.ReplacesFile() || request.Palette.Source == PaletteChoice::From::Automatic) {
+    return std::nullopt;
+  }
+  const std::string& name = request.Target;
   CheckedFile file(name);
   file.Open();
   if (!palette.PaletteFile.empty() && file.IsSameFileAs(palette.PaletteFile)) {
@@ -271,7 +276,7 @@ ConversionResult Import(const ImportRequest& request) {
   if (auto same = target.SameAs(source)) return *same;
   formats::Result<TargetPalette> chosen = ChoosePalette(request, target);
   if (!chosen.Ok()) return Failure(chosen.Error());
-  if (auto foreign = ForeignTarget(target, request.Target, *chosen)) return *foreign;
+  if (auto foreign = ForeignTarget(request, target, *chosen)) return *foreign;
   // The plain rows of a large file are copied from the source as they stand,
   // never read, where nothing changes them.
   const bool asTheyStand = chosen->Own && !request.Flip && !request.Mapping.TransparentIndex &&
@@ -294,7 +299,7 @@ ConversionResult ImportInMemory(const ImportRequest& request, Picture& picture) 
   if (auto refusal = target.Refusal()) return *refusal;
   formats::Result<TargetPalette> chosen = ChoosePalette(request, target);
   if (!chosen.Ok()) return Failure(chosen.Error());
-  if (auto foreign = ForeignTarget(target, request.Target, *chosen)) return *foreign;
+  if (auto foreign = ForeignTarget(request, target, *chosen)) return *foreign;
   return WritePicture(request, target, *chosen, picture, nullptr);
 }
 

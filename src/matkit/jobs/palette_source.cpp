@@ -97,8 +97,6 @@ bool StopsTheClimb(const std::string& folder) {
 // is asked of the system once (without it 300 nested folders took 17 s).
 class KnownPlaces {
  public:
-  // As platform::LocateFile: a name spelled exactly as on disk first, then
-  // any in any letter case.
   // StopsTheClimb, asked once a folder.
   bool Stops(const std::string& folder) {
     {
@@ -111,6 +109,8 @@ class KnownPlaces {
     return Stops_.try_emplace(folder, stops).first->second;
   }
 
+  // As platform::LocateFile: a name spelled exactly as on disk first, then
+  // any in any letter case.
   std::string Locate(const std::vector<std::string>& candidates, std::size_t& which) {
     for (which = 0; which < candidates.size(); ++which) {
       if (Known(candidates[which]).Exact) return candidates[which];

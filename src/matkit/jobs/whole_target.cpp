@@ -42,11 +42,13 @@ std::string TakeTemporaryName(const std::string& target, Take take) {
 }
 
 // A temporary file of a target while it stands: an interrupt (Ctrl+C,
-// SIGTERM) removes it before the program ends.
+// SIGTERM) removes it before the program ends. It is named (by `take`, as
+// TakeTemporaryName calls it) and marked as one step no interrupt splits.
 class Temporary {
  public:
-  explicit Temporary(std::string name)
-      : Name(std::move(name)), Mark_(platform::MarkTemporary(Name)) {}
+  template <class Take>
+  Temporary(const std::string& target, Take take)
+      : Temporary(platform::InterruptsHeld(), target, take) {}
   ~Temporary() { platform::UnmarkTemporary(Mark_); }
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
@@ -54,6 +56,11 @@ class Temporary {
   const std::string Name;
 
  private:
+  // The section `held` stands until the name is taken and marked.
+  template <class Take>
+  Temporary(const platform::InterruptsHeld& /*held*/, const std::string& target, Take take)
+      : Name(TakeTemporaryName(target, take)), Mark_(platform::MarkTemporary(Name)) {}
+
   int Mark_;
 };
 
@@ -144,35 +151,26 @@ ConversionResult WholeTarget::WriteWhole(const Fill& fill) const {
       if (!Force_) return Kept();
     }
   }
-  std::optional<Temporary> temporary;
-  {
-    const platform::InterruptsHeld held;  // named and marked as one step
-    temporary.emplace(
-        TakeTemporaryName(Name_, [&](const std::string& name) { file.GiveName(name); }));
-  }
+  const Temporary temporary(Name_, [&](const std::string& name) { file.GiveName(name); });
   file.Close();
-  return RenameIntoPlace(temporary->Name);
+  return RenameIntoPlace(temporary.Name);
 }
 
 ConversionResult WholeTarget::WriteUnderTemporaryName(const Fill& fill) const {
   CheckedFile file;
-  std::optional<Temporary> temporary;
-  {
-    const platform::InterruptsHeld held;  // named and marked as one step
-    temporary.emplace(TakeTemporaryName(Name_, [&](const std::string& name) {
-      file.Bind(name);
-      file.CreateNew();
-    }));
-  }
+  const Temporary temporary(Name_, [&](const std::string& name) {
+    file.Bind(name);
+    file.CreateNew();
+  });
   try {
     fill(file);
     file.Close();
   } catch (const support::Exception&) {
     if (file.IsOpen()) file.Close();
-    platform::RemoveFile(temporary->Name);
+    platform::RemoveFile(temporary.Name);
     throw;
   }
-  return RenameIntoPlace(temporary->Name);
+  return RenameIntoPlace(temporary.Name);
 }
 
 // A new target is never put over a file that appeared in the meantime,

@@ -163,16 +163,12 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
     return Failure(
         {codes::TargetTaken, "its target could be " + AlikeText(task.Alike) + ": keep one"});
   }
-  if (task.AheadOfTheClock) {
-    return Failure({codes::TargetTaken, "it and " + task.EquallyNew + " are edits of " +
-                                            task.Target +
-                                            ", and one is dated ahead of the clock, which tells "
-                                            "nothing of which is newer: keep one, or touch it"});
-  }
   if (!task.EquallyNew.empty()) {
+    const char* why = task.AheadOfTheClock ? ", and one is dated ahead of the clock, which tells "
+                                             "nothing of which is newer"
+                                           : " written at the same time";
     return Failure({codes::TargetTaken, "it and " + task.EquallyNew + " are edits of " +
-                                            task.Target +
-                                            " written at the same time: keep one, or touch it"});
+                                            task.Target + why + ": keep one, or touch it"});
   }
   if (const int error = options.DryRun ? 0 : MakeFolderOnce(task.Target)) {
     return Failure({codes::FolderNotMade,

@@ -34,10 +34,12 @@ std::atomic<Mark*> TheMarks{nullptr};  // kept until the process ends
 std::atomic<int> Holding{0};
 std::atomic<bool> Ending{false};
 
-sigset_t InterruptSignals() {
+constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t InterruptSet() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+  for (const int signal : InterruptSignals) sigaddset(&signals, signal);
   return signals;
 }
 
@@ -75,7 +77,7 @@ void RemoveTemporariesOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  for (const int signal : InterruptSignals) ::sigaction(signal, &action, nullptr);
 }
 
 int MarkTemporary(const std::string& path) {
@@ -101,7 +103,7 @@ thread_local sigset_t SavedMask;  // the mask of the thread's InterruptsHeld
 }  // namespace
 
 InterruptsHeld::InterruptsHeld() {
-  const sigset_t signals = InterruptSignals();
+  const sigset_t signals = InterruptSet();
   ::pthread_sigmask(SIG_BLOCK, &signals, &SavedMask);
   Holding.fetch_add(1);
   if (Ending.load()) {
