@@ -41,17 +41,22 @@ std::string KindsOf(const std::vector<std::string>& extensions) {
 
 class Walker {
  public:
-  Walker(const std::vector<std::string>& extensions, bool recursive)
-      : Extensions_(extensions), Recursive_(recursive) {}
+  Walker(const std::vector<std::string>& extensions, bool recursive, const FoundFile& found)
+      : Extensions_(extensions), Recursive_(recursive), Found_(found) {}
+
+  void Add(std::string source, const std::string& below) {
+    ++Count_;
+    Found_(std::move(source), below);
+  }
 
   // A folder named on the command line, and below it what AddFolder takes;
   // one that yields no file is a mistake of the command line, said with the
   // files its subfolders hold when it is not walked into.
   void AddTree(const std::string& folder) {
     Visited_.clear();
-    const std::size_t before = Walk.Files.size();
+    const std::size_t before = Count_;
     AddFolder(folder, "");
-    if (Walk.Files.size() > before) return;
+    if (Count_ > before) return;
     std::string reason = "holds no " + KindsOf(Extensions_) + " files";
     if (!Recursive_) {
       Visited_.clear();
@@ -85,7 +90,7 @@ class Walker {
     platform::FileIdentity identity;
     if (platform::IdentityOf(folder, identity) && !Visited_.insert(identity).second) return;
     for (const platform::DirectoryEntry& entry : FilesOf(folder, Extensions_)) {
-      Walk.Files.push_back({platform::JoinPath(folder, entry.Name), below});
+      Add(platform::JoinPath(folder, entry.Name), below);
     }
     if (!Recursive_) return;
     for (const platform::DirectoryEntry& entry :
@@ -102,21 +107,24 @@ class Walker {
 
   const std::vector<std::string>& Extensions_;
   const bool Recursive_;
+  const FoundFile& Found_;
+  std::size_t Count_ = 0;  // files found
   std::set<platform::FileIdentity> Visited_;
 };
 
 }  // namespace
 
 SourceWalk WalkSources(const std::vector<std::string>& paths,
-                       const std::vector<std::string>& extensions, bool recursive) {
-  Walker walker(extensions, recursive);
+                       const std::vector<std::string>& extensions, bool recursive,
+                       const FoundFile& found) {
+  Walker walker(extensions, recursive, found);
   for (const std::string& path : paths) {
     switch (platform::TypeOf(path)) {
       case platform::EntryType::Missing:
         walker.Walk.Unusable.push_back({path, "no such file or folder"});
         break;
       case platform::EntryType::File:
-        walker.Walk.Files.push_back({path, ""});
+        walker.Add(path, "");
         break;
       case platform::EntryType::Directory:
         walker.AddTree(path);

@@ -26,13 +26,13 @@ class Collector {
   explicit Collector(const TaskRules& rules) : Rules_(rules) {}
 
   // A source, and the folder below the output folder its target goes to.
-  void Add(const std::string& source, const std::string& mirrored) {
-    FileTask task{source, {}, {}, {}, {}, {}};
+  void Add(std::string source, const std::string& mirrored) {
+    FileTask task{std::move(source), {}, {}, {}, {}, {}};
     if (Rules_.TargetExtension.empty()) {
       List.Tasks.push_back(std::move(task));
       return;
     }
-    const std::string folder = Rules_.Output.empty() ? platform::DirectoryPart(source)
+    const std::string folder = Rules_.Output.empty() ? platform::DirectoryPart(task.Source)
                                                      : platform::JoinPath(Rules_.Output, mirrored);
     NameTarget(task, folder);
     const std::string key =
@@ -125,8 +125,10 @@ TaskList CollectTasks(const std::vector<std::string>& paths, const TaskRules& ru
          "no folder this system makes as spelled (a part ends in a dot or a "
          "space, or names a device)"});
   }
-  SourceWalk walk = WalkSources(paths, rules.Extensions, rules.Recursive);
-  for (const FoundFile& found : walk.Files) collector.Add(found.Source, found.Below);
+  SourceWalk walk = WalkSources(paths, rules.Extensions, rules.Recursive,
+                                [&](std::string source, const std::string& below) {
+                                  collector.Add(std::move(source), below);
+                                });
   for (UnusablePath& unusable : walk.Unusable)
     collector.List.Unusable.push_back(std::move(unusable));
   collector.List.LinksPassedOver = std::move(walk.LinksPassedOver);

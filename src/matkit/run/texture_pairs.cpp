@@ -19,12 +19,12 @@ struct Below {
 // The MAT files below `folder`, by their path below it in lower case.
 std::map<std::string, Below> TexturesBelow(const std::string& folder, bool recursive) {
   std::map<std::string, Below> textures;
-  for (FoundFile& found : WalkSources({folder}, {".mat"}, recursive).Files) {
-    std::string below = platform::JoinPath(found.Below, platform::BareName(found.Source));
+  WalkSources({folder}, {".mat"}, recursive, [&](std::string source, const std::string& in) {
+    std::string below = platform::JoinPath(in, platform::BareName(source));
     Below& entry = textures[platform::FoldedCase(below)];
     if (entry.Sources.empty()) entry.Path = std::move(below);
-    entry.Sources.push_back(std::move(found.Source));
-  }
+    entry.Sources.push_back(std::move(source));
+  });
   return textures;
 }
 
