@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,13 +27,15 @@ struct ConversionRequest {
 };
 
 // What a conversion did to the pixels, in numbers (its Note says it in
-// words), for scripts and plug-ins.
+// words), for scripts and plug-ins. A MAT file holds fewer than 2^31
+// pixels; a run keeps a result a file until its line is written, so the
+// counts are kept small.
 struct PixelCounts {
-  std::optional<std::size_t> Changed;  // against the file replaced, where it was compared
-  std::size_t Moved = 0;               // of colours the palette lacks, to the nearest entry
-  double LargestDifference = 0;        // of those, in CIELAB
-  std::size_t Transparent = 0;         // made the transparent index
-  std::size_t ReservedKept = 0;        // of reserved entries' own colours
+  double LargestDifference = 0;          // of those moved, in CIELAB
+  std::optional<std::uint32_t> Changed;  // against the file replaced, where it was compared
+  std::uint32_t Moved = 0;               // of colours the palette lacks, to the nearest entry
+  std::uint32_t Transparent = 0;         // made the transparent index
+  std::uint32_t ReservedKept = 0;        // of reserved entries' own colours
 };
 
 struct ConversionResult {

@@ -77,7 +77,7 @@ std::optional<Problem> Compare(const Picture& picture, const Replaced& replaced,
         replaced.Pixels.data() + (reversed ? rows - 1 - row : row) * columns;
     for (std::size_t x = 0; x < columns; ++x) changed += now[x] != before[x] ? 1 : 0;
   }
-  result.Counts.Changed = changed;
+  result.Counts.Changed = static_cast<std::uint32_t>(changed);
   result.Against = changed == 0 && !reversed ? ConversionResult::Change::Unchanged
                                              : ConversionResult::Change::Changed;
   NoteFirst(result,
@@ -119,10 +119,10 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
     return unusable;
   }
   formats::Mapping mapping = formats::MapOntoPalette(picture, palette.Triplets, hints, options);
-  result.Counts.Moved = mapping.Moved;
   result.Counts.LargestDifference = mapping.LargestDifference;
-  result.Counts.Transparent = mapping.Transparent;
-  result.Counts.ReservedKept = mapping.ReservedKept;
+  result.Counts.Moved = static_cast<std::uint32_t>(mapping.Moved);
+  result.Counts.Transparent = static_cast<std::uint32_t>(mapping.Transparent);
+  result.Counts.ReservedKept = static_cast<std::uint32_t>(mapping.ReservedKept);
   const std::string moved =
       std::to_string(mapping.Moved) + (mapping.Moved == 1 ? " pixel" : " pixels");
   if (request.Exact && mapping.Moved > 0) {

@@ -39,6 +39,13 @@ int MakeFolderOnce(const std::string& target) {
   return error;
 }
 
+// Whether the file's time lies ahead of the clock (asked again only for a
+// refusal's words).
+bool DatedAhead(const std::string& file) {
+  std::int64_t time = 0;
+  return platform::ModificationTime(file, time) && platform::TimeIsAhead(time);
+}
+
 }  // namespace
 
 int RunConversions(const ConversionOptions& options, const ConversionKind& kind,
@@ -164,9 +171,10 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
         {codes::TargetTaken, "its target could be " + AlikeText(task.Alike) + ": keep one"});
   }
   if (!task.EquallyNew.empty()) {
-    const char* why = task.AheadOfTheClock ? ", and one is dated ahead of the clock, which tells "
-                                             "nothing of which is newer"
-                                           : " written at the same time";
+    const char* why = DatedAhead(task.Source) || DatedAhead(task.EquallyNew)
+                          ? ", and one is dated ahead of the clock, which tells nothing of which "
+                            "is newer"
+                          : " written at the same time";
     return Failure({codes::TargetTaken, "it and " + task.EquallyNew + " are edits of " +
                                             task.Target + why + ": keep one, or touch it"});
   }

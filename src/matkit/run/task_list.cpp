@@ -89,10 +89,7 @@ class Collector {
     platform::ModificationTime(other.Source, otherTime);
     if (platform::TimeIsAhead(keptTime) || platform::TimeIsAhead(otherTime)) {
       kept.PassedOver.push_back(other.Source);
-      if (kept.EquallyNew.empty()) {
-        kept.EquallyNew = other.Source;
-        kept.AheadOfTheClock = true;
-      }
+      if (kept.EquallyNew.empty()) kept.EquallyNew = other.Source;
       return;
     }
     if (otherTime > keptTime) {

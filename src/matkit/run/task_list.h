@@ -19,8 +19,7 @@ struct FileTask {
   // With NewestWins: the older sources of the same target, not converted,
   // and one as new as this one, which leaves the choice to the user.
   std::vector<std::string> PassedOver;
-  std::string EquallyNew;
-  bool AheadOfTheClock = false;  // EquallyNew: one of the two is dated ahead of the clock
+  std::string EquallyNew;  // or one of the two is dated ahead of the clock
 };
 
 struct TaskList {
