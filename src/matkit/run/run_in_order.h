@@ -4,8 +4,8 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <map>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -25,7 +25,9 @@ void RunInOrder(std::size_t count, unsigned workers, Work work, Report report) {
     }
   };
   if (workers <= 1) return inTurn();
-  std::vector<std::optional<Result>> results(count);
+  // The results finished and not yet reported, by index: those few, not a
+  // slot for each task of the list.
+  std::map<std::size_t, Result> results;
   std::mutex guard;
   std::condition_variable finished;
   std::size_t next = 0;
@@ -39,7 +41,7 @@ void RunInOrder(std::size_t count, unsigned workers, Work work, Report report) {
       }
       Result result = work(index);
       const std::lock_guard<std::mutex> hold(guard);
-      results[index] = std::move(result);
+      results.emplace(index, std::move(result));
       finished.notify_all();
     }
   };
@@ -51,9 +53,10 @@ void RunInOrder(std::size_t count, unsigned workers, Work work, Report report) {
   }
   for (std::size_t index = 0; index < count; ++index) {
     std::unique_lock<std::mutex> hold(guard);
-    finished.wait(hold, [&] { return results[index].has_value(); });
-    Result result = std::move(*results[index]);
-    results[index].reset();
+    finished.wait(hold, [&] { return results.count(index) != 0; });
+    const auto done = results.find(index);
+    Result result = std::move(done->second);
+    results.erase(done);
     hold.unlock();
     report(index, result);
   }
