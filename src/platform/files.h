@@ -78,14 +78,13 @@ std::size_t WorkingFolderDepth();
 enum class EntryType { Missing, File, Directory };
 // What the name leads to, links followed.
 EntryType TypeOf(const std::string& name);
-// True for a plain file, links followed: not a folder, device, pipe or
-// socket.
-bool IsPlainFile(const std::string& name);
 // True when the name itself is a symbolic link, whether it leads anywhere.
 bool IsSymbolicLink(const std::string& name);
-// TypeOf, and whether the name is taken at all (a link that leads nowhere
-// takes it): one look of the system where the name is free.
-EntryType TypeOf(const std::string& name, bool& taken);
+// TypeOf, whether the name is taken at all (a link that leads nowhere takes
+// it), and whether a File is a plain file, not a device, pipe or socket
+// (always, on Windows, where devices are refused by their names): one look
+// of the system where the name is free.
+EntryType TypeOf(const std::string& name, bool& taken, bool& plain);
 
 // Which file or folder a name leads to (links followed): the same for every
 // name of it, however it is spelled or linked.

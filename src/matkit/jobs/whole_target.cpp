@@ -80,8 +80,7 @@ WholeTarget::WholeTarget(std::string name, bool force)
     : Name_(std::move(name)),
       Force_(force),
       // A link that leads nowhere is a name taken all the same.
-      Existing_(platform::TypeOf(Name_, NameTaken_)),
-      Plain_(Existing_ != platform::EntryType::File || platform::IsPlainFile(Name_)) {}
+      Existing_(platform::TypeOf(Name_, NameTaken_, Plain_)) {}
 
 ConversionResult WholeTarget::Kept() const {
   return {Outcome::Kept,
@@ -94,7 +93,7 @@ ConversionResult WholeTarget::Kept() const {
 std::optional<ConversionResult> WholeTarget::Refusal() const {
   if (Existing_ == platform::EntryType::Directory)
     return Failure({codes::TargetIsFolder, Name_ + " is a folder"});
-  if (!Plain_) {
+  if (Existing_ == platform::EntryType::File && !Plain_) {
     return Failure({codes::TargetNotAFile,
                     Name_ + " is no file (a device, pipe or socket): only files are written"});
   }

@@ -57,8 +57,8 @@ class WholeTarget {
   std::string Name_;
   bool Force_;
   bool NameTaken_ = false;  // a file, folder or link of that name is there
+  bool Plain_ = false;      // what is there is a plain file (set with Existing_)
   platform::EntryType Existing_;
-  bool Plain_;  // what is there is a plain file, or nothing
 };
 
 }  // namespace matkit

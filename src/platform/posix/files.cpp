@@ -325,11 +325,14 @@ EntryType TypeOf(const std::string& name) {
   return S_ISDIR(status.st_mode) ? EntryType::Directory : EntryType::File;
 }
 
-EntryType TypeOf(const std::string& name, bool& taken) {
+EntryType TypeOf(const std::string& name, bool& taken, bool& plain) {
   struct stat status {};
   taken = ::lstat(name.c_str(), &status) == 0;
-  if (!taken) return EntryType::Missing;
-  if (S_ISLNK(status.st_mode)) return TypeOf(name);
+  plain = false;
+  if (!taken || (S_ISLNK(status.st_mode) && ::stat(name.c_str(), &status) != 0)) {
+    return EntryType::Missing;
+  }
+  plain = S_ISREG(status.st_mode);
   return S_ISDIR(status.st_mode) ? EntryType::Directory : EntryType::File;
 }
 
@@ -351,11 +354,6 @@ bool TimeIsAhead(std::int64_t time) {
   ::clock_gettime(CLOCK_REALTIME, &now);
   constexpr std::int64_t Day = std::int64_t{86400} * 1'000'000'000;
   return time > std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec + Day;
-}
-
-bool IsPlainFile(const std::string& name) {
-  struct stat status {};
-  return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool IsSymbolicLink(const std::string& name) {

@@ -226,9 +226,10 @@ bool StampOf(const std::string& name, FileStamp& stamp) {
   return true;
 }
 
-EntryType TypeOf(const std::string& name, bool& taken) {
+EntryType TypeOf(const std::string& name, bool& taken, bool& plain) {
   const EntryType type = TypeOf(name);
   taken = type != EntryType::Missing || IsSymbolicLink(name);
+  plain = type == EntryType::File;
   return type;
 }
 
@@ -249,10 +250,6 @@ bool TimeIsAhead(std::int64_t time) {
 }
 
 void TakeRightsOf(const std::string&, const std::string&) {}
-
-// Devices are refused by their names (device_names.h); what is there on disk
-// and no folder is a file.
-bool IsPlainFile(const std::string& name) { return TypeOf(name) == EntryType::File; }
 
 bool IdentityOf(const std::string& name, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION information{};
