@@ -319,8 +319,10 @@ TEST_F(Diff, TheHtmlPageShowsEachTextureThatDiffers) {
   run = RunMatkit(Dir.Path(), {"diff", "-r", "--html", "MINE", "OLD", "NEW"});
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_EQ(run.Output, "");
-  EXPECT_EQ(run.Errors, Joined({"matkit: " + Native("MINE/index.html") +
-                                ": is not a page matkit wrote: nothing written"}));
+  EXPECT_EQ(run.Errors,
+            Joined({Problem("MINE/index.html",
+                            "is not a file matkit wrote there, as its record would prove: "
+                            "nothing written (remove it, or choose another folder)")}));
   EXPECT_EQ(FilesIn(Dir.Path() / "MINE"), std::vector<std::string>{"index.html"});
 }
 

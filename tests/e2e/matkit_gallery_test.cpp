@@ -12,6 +12,7 @@
 
 #include "e2e/matkit_expect.h"
 #include "e2e/program_runner.h"
+#include "support/sha256.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -227,36 +228,45 @@ TEST_F(Gallery, TilesComeInNaturalOrderUnderTheirOwnPaths) {
 TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
   Write("wall.mat", 4, 2, 8);
   ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-o", "out", "."}).ExitCode, 0);
-  Dir.Write("out/index.html", matgen::Text("mine"));
-  Dir.Write("out/images/wall.png", matgen::Text("mine too"));
+  const matgen::Bytes image = Dir.Read("out/images/wall.png");
+  const auto old = std::filesystem::last_write_time(Dir.Path() / "out/index.html");
 
-  // An image written since its texture is up to date; a page matkit did not
-  // write is kept.
-  const RunResult kept = RunMatkit(Dir.Path(), {"gallery", "-o", "out", "."});
-  EXPECT_EQ(kept.ExitCode, 1);
-  EXPECT_EQ(kept.Errors,
-            Joined({"0 converted, 1 up to date", "matkit: " + Native("out/index.html") +
-                                                     " exists, kept (--force replaces it)"}));
-  EXPECT_EQ(TextOf(Dir.Read("out/index.html")), "mine");
-  EXPECT_EQ(TextOf(Dir.Read("out/images/wall.png")), "mine too");
+  // An image written since its texture is up to date; the page is made anew.
+  const RunResult again = RunMatkit(Dir.Path(), {"gallery", "-o", "out", "."});
+  EXPECT_EQ(again.ExitCode, 0);
+  EXPECT_EQ(again.Errors, Joined({"0 converted, 1 up to date"}));
+  EXPECT_EQ(Dir.Read("out/images/wall.png"), image);
 
-  const RunResult forced = RunMatkit(Dir.Path(), {"gallery", "-f", "-o", "out", "."});
-  EXPECT_EQ(forced.ExitCode, 0) << forced.Errors;
-  EXPECT_NE(TextOf(Dir.Read("out/index.html")).find("<h1>1 texture, 0 broken</h1>"),
-            std::string::npos);
-  EXPECT_NE(TextOf(Dir.Read("out/images/wall.png")), "mine too");
+  // A page or an image of someone else's is never written over, --force or
+  // not, and nothing else is written then.
+  for (const char* name : {"out/index.html", "out/images/wall.png"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(Dir.Path() / "out");
+    ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "out", "."}).ExitCode, 0);
+    Dir.Write(name, matgen::Text("mine"));
+    std::filesystem::last_write_time(Dir.Path() / "out/index.html", old);
+    const RunResult forced = RunMatkit(Dir.Path(), {"gallery", "-f", "-o", "out", "."});
+    EXPECT_EQ(forced.ExitCode, 1);
+    EXPECT_EQ(forced.Errors,
+              Joined({Problem(name,
+                              "is not a file matkit wrote there, as its record would prove: "
+                              "nothing written (remove it, or choose another folder)")}));
+    EXPECT_EQ(TextOf(Dir.Read(name)), "mine");
+    EXPECT_EQ(std::filesystem::last_write_time(Dir.Path() / "out/index.html"), old);
+  }
 
   // A page over one of its own textures is refused, even forced.
+  std::filesystem::remove_all(Dir.Path() / "out");
+  Dir.MakeDirectory("out");
   const matgen::Bytes texture = matgen::MakeMat(matgen::SampleImage(4, 2, 8));
   Dir.Write("out/index.html", texture);
   const RunResult over =
       RunMatkit(Dir.Path(), {"gallery", "-f", "-o", "out", Native("out/index.html")});
   EXPECT_EQ(over.ExitCode, 1);
-  EXPECT_EQ(
-      over.Errors,
-      Joined({"1 converted", Problem("out/index.html", "the target " + Native("out/index.html") +
-                                                           " is the source " +
-                                                           Native("out/index.html") + " itself")}));
+  EXPECT_EQ(over.Errors,
+            Joined({Problem("out/index.html",
+                            "is not a file matkit wrote there, as its record would prove: "
+                            "nothing written (remove it, or choose another folder)")}));
   EXPECT_EQ(Dir.Read("out/index.html"), texture);
 
   const RunResult missing = RunMatkit(Dir.Path(), {"gallery", "-o", "none", "nothing"});
@@ -265,78 +275,61 @@ TEST_F(Gallery, KeepsWhatIsThereUnlessForcedAndNeedsItsPaths) {
   EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "none"));
 }
 
-// The images an earlier page lists are removed only where matkit wrote the
-// page, and only inside images/: a link that leads out of it, plainly or
-// percent-encoded, removes nothing, and a page of someone else's, replaced
-// with -f, takes none of the images it links with it.
-TEST_F(Gallery, AnEarlierPageRemovesNothingButItsOwnImages) {
-  Write("wall.mat", 4, 2, 8);
-  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "."}).ExitCode, 0);
-  const std::string page = TextOf(Dir.Read("g/index.html"));
-  const std::string head = page.substr(0, page.find("</head>"));
-  Dir.Write("g/notes.txt", matgen::Text("mine"));
-  Dir.Write("keep.txt", matgen::Text("mine"));
-  Dir.Write("g/index.html",
-            matgen::Text(head + "</head><body><img src=\"images/../notes.txt\">"
-                                "<img src=\"images/..%2F..%2Fkeep.txt\"></body></html>"));
-  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "."}).ExitCode, 0);
-  EXPECT_TRUE(Dir.Exists("g/notes.txt"));
-  EXPECT_TRUE(Dir.Exists("keep.txt"));
-
-  Dir.Write("g/images/old.bmp", matgen::Text("mine"));
-  Dir.Write("g/index.html", matgen::Text("<html><img src=\"images/old.bmp\"></html>"));
-  const RunResult forced = RunMatkit(Dir.Path(), {"gallery", "-q", "-f", "-o", "g", "."});
-  EXPECT_EQ(forced.ExitCode, 0) << forced.Errors;
-  EXPECT_TRUE(Dir.Exists("g/images/old.bmp"));
-  EXPECT_TRUE(Dir.Exists("g/images/wall.png"));
-}
-
-// The images a gallery removes are those its own record lists and that are
-// still as it wrote them: a BMP file of the recorded size, a plain name in
-// images/, no source of the run. A record that lists anything else removes
+// The files a gallery removes are those its own record lists and that are
+// still as it wrote them: of the recorded size and SHA-256, a plain name of
+// an image in images/ (or of its page or a bundle), no source of the run,
+// the first entry of a name. A record that lists anything else removes
 // nothing of it.
-TEST_F(Gallery, OnlyImagesTheRecordProvesItWroteAreRemoved) {
+TEST_F(Gallery, OnlyFilesTheRecordProvesItWroteAreRemoved) {
   Write("wall.mat", 4, 2, 8);
-  Dir.MakeDirectory("g/images");
+  Write("gone.mat", 2, 2, 4);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g", "."}).ExitCode,
+            0);
+  std::filesystem::remove(Dir.Path() / "gone.mat");
   Dir.Write("keep.bmp", matgen::Text("mine"));
   Dir.Write("g/images/notes.txt", matgen::Text("mine"));
   Dir.Write("g/images/edited.bmp", matgen::Text("mine, edited"));
-  Dir.Write("g/images/gone.bmp", matgen::Text("old image"));
-  Dir.Write("g/images/gone.bmp.js", matgen::Text("mine too"));
   // A texture kept in images/ under an image's name, given as a source.
   Dir.Write("g/images/tex.bmp", matgen::MakeMat(matgen::SampleImage(2, 2, 4)));
-  const auto size = [&](const std::string& name) {
-    return std::to_string(std::filesystem::file_size(Dir.Path() / name));
+  nlohmann::json record = nlohmann::json::parse(TextOf(Dir.Read("g/matkit-gallery.json")));
+  const auto entry = [&](const std::string& name, const std::string& file,
+                         const std::string& content) {
+    const matgen::Bytes bytes = content.empty() ? Dir.Read(file) : matgen::Text(content);
+    return nlohmann::json{{"name", name},
+                          {"source", "x.mat"},
+                          {"size", bytes.size()},
+                          {"sha256", support::Sha256Text(bytes)}};
   };
-  Dir.Write("g/matkit-gallery.json",
-            matgen::Text("{\"generator\": \"matkit\", \"images\": ["
-                         "{\"name\": \"notes.txt\", \"source\": \"x.mat\", \"size\": 4},"
-                         "{\"name\": \"edited.bmp\", \"source\": \"x.mat\", \"size\": 3},"
-                         "{\"name\": \"../../keep.bmp\", \"source\": \"x.mat\", \"size\": 4},"
-                         "{\"name\": \"tex.bmp\", \"source\": \"x.mat\", \"size\": " +
-                         size("g/images/tex.bmp") +
-                         "},"
-                         "{\"name\": \"gone.bmp\", \"source\": \"gone.mat\", \"size\": " +
-                         size("g/images/gone.bmp") + "}]}"));
+  // A name listed first with a wrong size or hash, as a record that tries
+  // every size would, is not as listed after.
+  record["images"].insert(record["images"].begin(), entry("gone.bmp", "", "other"));
+  for (const auto& [name, file] :
+       std::vector<std::pair<std::string, std::string>>{{"gone.bmp", "g/images/gone.bmp"},
+                                                        {"notes.txt", "g/images/notes.txt"},
+                                                        {"../../keep.bmp", "keep.bmp"},
+                                                        {"tex.bmp", "g/images/tex.bmp"}}) {
+    record["images"].push_back(entry(name, file, ""));
+  }
+  record["images"].push_back(entry("edited.bmp", "", "mine"));
+  Dir.Write("g/matkit-gallery.json", matgen::Text(record.dump()));
   const RunResult run = RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g",
                                                "wall.mat", Native("g/images/tex.bmp")});
   EXPECT_EQ(run.ExitCode, 1) << run.Errors;  // tex.bmp is its own target: refused
   EXPECT_EQ(FilesIn(Dir.Path() / "g"),
-            (std::vector<std::string>{"images", "images/edited.bmp", "images/gone.bmp.js",
+            (std::vector<std::string>{"images", "images/edited.bmp", "images/gone.bmp",
                                       "images/indices-1-0.js", "images/notes.txt", "images/tex.bmp",
                                       "images/wall.bmp", "index.html", "matkit-gallery.json"}));
   EXPECT_TRUE(Dir.Exists("keep.bmp"));
 
-  // A record that another program wrote (no matkit generator) proves
-  // nothing: with -f too, none of the images it lists is removed.
-  Dir.MakeDirectory("h/images");
-  Dir.Write("h/images/old.bmp", matgen::Text("old image"));
-  Dir.Write("h/matkit-gallery.json",
-            matgen::Text("{\"generator\": \"other\", \"images\": ["
-                         "{\"name\": \"old.bmp\", \"source\": \"old.mat\", \"size\": " +
-                         size("h/images/old.bmp") + "}]}"));
-  EXPECT_EQ(RunMatkit(Dir.Path(), {"gallery", "-f", "-q", "-o", "h", "wall.mat"}).ExitCode, 0);
-  EXPECT_EQ(Dir.Read("h/images/old.bmp"), matgen::Text("old image"));
+  // Listed once, as written: removed.
+  record = nlohmann::json::parse(TextOf(Dir.Read("g/matkit-gallery.json")));
+  record["images"].push_back(entry("gone.bmp", "g/images/gone.bmp", ""));
+  Dir.Write("g/matkit-gallery.json", matgen::Text(record.dump()));
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g", "wall.mat"}).ExitCode,
+      0);
+  EXPECT_FALSE(Dir.Exists("g/images/gone.bmp"));
+  EXPECT_TRUE(Dir.Exists("g/images/edited.bmp"));
 }
 
 // An image is up to date only where the record says it was made from the
@@ -392,18 +385,6 @@ TEST_F(Gallery, OnlyTheBundleOfAChangedTextureIsWrittenAgain) {
     if (name.ends_with(".js")) bundles.push_back(name);
   }
   ASSERT_EQ(bundles, (std::vector<std::string>{"indices-2-0.js", "indices-2-1.js"}));
-  // An older gallery's lone script, with the record of an older run (no
-  // bundles), and every file in images/ older than the textures.
-  Dir.Write("g/images/t0.png.js",
-            matgen::Text("matkitIndices(document.currentScript,\"AAAA\");\n"));
-  const std::string record = TextOf(Dir.Read("g/matkit-gallery.json"));
-  nlohmann::json older = nlohmann::json::parse(record);
-  for (nlohmann::json& image : older["images"]) image.erase("indices");
-  Dir.Write("g/matkit-gallery.json", matgen::Text(older.dump()));
-  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "."}).ExitCode, 0);
-  EXPECT_FALSE(Dir.Exists("g/images/t0.png.js"));
-  EXPECT_EQ(BundledIndices(Dir.Path() / "g/images"), expected());
-
   const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
   for (const std::string& bundle : bundles) {
     std::filesystem::last_write_time(Dir.Path() / "g/images" / bundle, old);
@@ -475,17 +456,20 @@ TEST_F(Gallery, ATextureRenamedInAnotherCaseKeepsOneImage) {
 // for the same file) never removes it.
 TEST_F(Gallery, AnImageListedUnderAnotherSpellingIsKept) {
   const matgen::MatImage wall = Write("wall.mat", 4, 2, 8);
-  const std::string size = std::to_string(matgen::ExpectedStandardBmp(wall, wall.Palette).size());
-  Dir.MakeDirectory("g");
-  std::string images;
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g", "wall.mat"}).ExitCode,
+      0);
+  nlohmann::json record = nlohmann::json::parse(TextOf(Dir.Read("g/matkit-gallery.json")));
+  const nlohmann::json written = record["images"][0];
+  record["images"] = nlohmann::json::array({written});
   for (const char* name : {"Wall.bmp", "WALL.BMP", "wall.bmp.", "wall.bmp "}) {
-    images += std::string(images.empty() ? "" : ",") + "{\"name\": \"" + name +
-              "\", \"source\": \"x.mat\", \"size\": " + size + "}";
+    nlohmann::json image = written;
+    image["name"] = name;
+    record["images"].push_back(image);
   }
-  Dir.Write("g/matkit-gallery.json",
-            matgen::Text("{\"generator\": \"matkit\", \"images\": [" + images + "]}"));
+  Dir.Write("g/matkit-gallery.json", matgen::Text(record.dump()));
   const RunResult run =
-      RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g", "wall.mat"});
+      RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-f", "-q", "-o", "g", "wall.mat"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(wall, wall.Palette));
 }
@@ -501,9 +485,8 @@ TEST_F(Gallery, AnImagesFolderThatIsALinkIsRefused) {
   std::filesystem::create_directory_symlink("../home", Dir.Path() / "g/images");
   const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "wall.mat"});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(
-      run.Errors,
-      Joined({Problem("g/images", "is a link, not the gallery's own folder: nothing written")}));
+  EXPECT_EQ(run.Errors,
+            Joined({Problem("g/images", "is a link, not the page's own folder: nothing written")}));
   EXPECT_EQ(FilesIn(Dir.Path() / "home"), std::vector<std::string>{"victim.txt"});
   EXPECT_FALSE(Dir.Exists("g/index.html"));
 }

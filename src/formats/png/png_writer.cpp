@@ -19,7 +19,8 @@ struct ContextFree {
 };
 
 Problem Fault(int error) {
-  if (error == SPNG_EMEM) throw std::bad_alloc();
+  // zlib's set-up fails for want of memory alone: its settings are fixed.
+  if (error == SPNG_EMEM || error == SPNG_EZLIB_INIT) throw std::bad_alloc();
   return {ProblemCode::IoError, std::string("cannot encode the PNG file: ") + spng_strerror(error)};
 }
 

@@ -266,7 +266,7 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
   if (!options.Html.empty()) {
     page.emplace(options.Html);
     if (auto refusal = page->Refusal()) {
-      messages.Note(*refusal);
+      messages.Problem(refusal->File, refusal->Text);
       return 2;
     }
   }

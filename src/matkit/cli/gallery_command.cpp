@@ -13,6 +13,7 @@
 #include "matkit/pages/gallery_indices.h"
 #include "matkit/pages/gallery_page.h"
 #include "matkit/pages/gallery_record.h"
+#include "matkit/pages/page_folder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/search.h"
@@ -56,21 +57,11 @@ void PlaceImages(TaskList& list, const std::string& images) {
   }
 }
 
-// The size of an image written, for the record; -1 where it cannot be had.
-std::int64_t SizeOf(const std::string& image) {
-  try {
-    support::CheckedFile file(image);
-    file.Open();
-    return file.Length();
-  } catch (const support::Exception&) {
-    return -1;
-  }
-}
-
-// What the record keeps of an image written: its size, and the palette file
-// it was made from; and its indices for its bundle, where it was written.
+// What the record keeps of an image written or kept: the file, and the
+// palette file it was made from; and its indices for its bundle, where it
+// was written.
 struct MadeImage {
-  std::int64_t Size = -1;
+  WrittenFile Written;
   std::string Palette;
   IndicesMade Indices{};
 };
@@ -120,7 +111,9 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
     tile.Image = platform::BareName(task.Target);
     tile.Indices = IndexBundleName(tile.Image, bundles);
     if (!options.DryRun) {
-      made = {exported.Size, PaletteFileUsed(exported.Palette), {true, {}}};
+      made = {{exported.Size, std::move(exported.Sha256)},
+              PaletteFileUsed(exported.Palette),
+              {true, {}}};
       if (const std::span<char> room = keptIndices.Take(IndexTextSize(exported.Indices.size()));
           !room.empty()) {
         WriteIndexText(*exported.Mat.Width, *exported.Mat.Height, options.Flip,
@@ -136,13 +129,13 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
   if (result->Result != ConversionResult::Outcome::UpToDate) {
     tile.Report = DescribeFile(task.Source, {options.PaletteDirs});
   }
-  const bool kept = result->Result == ConversionResult::Outcome::Kept ||
-                    result->Result == ConversionResult::Outcome::UpToDate;
-  const bool shown = kept && tile.Report.Problems.empty() && task.Conflict.empty();
+  // An image up to date is one the folder's record proved matkit wrote.
+  const bool shown = result->Result == ConversionResult::Outcome::UpToDate && recorded &&
+                     tile.Report.Problems.empty() && task.Conflict.empty();
   if (shown) {
     tile.Image = platform::BareName(task.Target);  // the image a run before wrote
     tile.Indices = IndexBundleName(tile.Image, bundles);
-    made = {SizeOf(task.Target), PaletteFileUsed(tile.Report.Palette)};
+    made = {recorded->Written, PaletteFileUsed(tile.Report.Palette)};
   } else {
     tile.Problem =
         tile.Report.Problems.empty() ? result->Reason.Text : tile.Report.Problems.front().Text;
@@ -185,41 +178,57 @@ std::optional<ConversionResult> TargetIsASource(const std::string& target, Sourc
       {codes::TargetIsSource, "the target " + target + " is the source " + *source + " itself"});
 }
 
-// The record of the images this run shows: its tasks' and the sizes of
-// their files now in images/.
+// The record of the images this run shows, as their files are now in
+// images/, and of the bundles and the page that show them.
 GalleryRecord RecordOf(const TaskList& list, const ConversionOptions& options,
-                       const std::vector<TileMarkup>& tiles, const std::vector<MadeImage>& made) {
+                       const std::vector<TileMarkup>& tiles, const std::vector<MadeImage>& made,
+                       std::vector<RecordedFile> files) {
   GalleryRecord record;
   record.Ours = true;
   record.Flip = options.Flip;
   for (std::size_t i = 0; i < list.Tasks.size(); ++i) {
     if (tiles[i].Broken) continue;
     const FileTask& task = list.Tasks[i];
-    record.Add({platform::BareName(task.Target), task.Source, made[i].Size, made[i].Palette,
+    record.Add({platform::BareName(task.Target), task.Source, made[i].Written, made[i].Palette,
                 made[i].Indices.Bundle});
   }
+  for (RecordedFile& file : files) record.Add(std::move(file));
   return record;
+}
+
+// The files a run may write in the folder: its page, its images and their
+// bundles, as the record names them.
+std::vector<std::string> NamesWritten(const TaskList& list, std::size_t bundles) {
+  std::vector<std::string> names{"index.html"};
+  std::set<std::string> bundleNames;
+  for (const FileTask& task : list.Tasks) {
+    const std::string image = platform::BareName(task.Target);
+    names.push_back("images/" + image);
+    bundleNames.insert("images/" + IndexBundleName(image, bundles));
+  }
+  names.insert(names.end(), bundleNames.begin(), bundleNames.end());
+  return names;
 }
 
 // The exit code, as export's: 0 when every file was exported and the page
 // written, 1 when anything failed or was kept, 2 when a path leads to nothing.
 int RunGallery(const GalleryOptions& given, Messages& messages) {
   const ConversionOptions& options = given.Conversion;
-  const std::string images = platform::JoinPath(options.Output, "images");
-  // The images folder is the gallery's own: a link there (a pack that ships
-  // images -> ../../home) is never followed, to write or to remove.
-  if (platform::IsSymbolicLink(images)) {
-    messages.Problem(images, "is a link, not the gallery's own folder: nothing written");
-    return 1;
+  const PageFolder folder(options.Output, PageKind::Gallery);
+  TaskList list = CollectTasks(
+      options.Paths, {{".mat"}, ExtensionOf(given.Format), folder.Images(), options.Recursive});
+  PlaceImages(list, folder.Images());
+  const std::size_t bundles = IndexBundleCount(list.Tasks.size());
+  // Nothing is written where the folder holds a file matkit did not write.
+  if (list.Unusable.empty()) {
+    if (auto refusal = folder.Refusal(NamesWritten(list, bundles), options.Workers)) {
+      messages.Problem(refusal->File, refusal->Text);
+      return 1;
+    }
   }
-  TaskList list =
-      CollectTasks(options.Paths, {{".mat"}, ExtensionOf(given.Format), images, options.Recursive});
-  PlaceImages(list, images);
-  const std::string recordPath = platform::JoinPath(options.Output, GalleryRecordName);
-  const GalleryRecord earlier = ReadGalleryRecord(recordPath);
+  const GalleryRecord& earlier = folder.Earlier();
   std::vector<TileMarkup> tiles(list.Tasks.size());
   std::vector<MadeImage> made(list.Tasks.size());
-  const std::size_t bundles = IndexBundleCount(list.Tasks.size());
   KeptIndices kept;
   int code = RunTasks(
       list, options,
@@ -234,39 +243,38 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
     if (!tiles[i].Broken)
       bundled.push_back({platform::BareName(task.Target), task.Source, &made[i].Indices});
   }
-  const BundleOptions bundling{images, options.Flip, options.Force, options.PaletteDirs,
+  const BundleOptions bundling{folder.Images(), options.Flip, options.Force, options.PaletteDirs,
                                options.Workers};
-  if (!WriteIndexBundles(bundled, bundles, earlier, bundling, messages)) code = 1;
+  std::vector<RecordedFile> files;
+  if (!WriteIndexBundles(bundled, bundles, earlier, bundling, messages, files)) code = 1;
 
-  const std::string page = platform::JoinPath(options.Output, "index.html");
-  const std::string text = GalleryPage(tiles);
+  const std::string& page = folder.Page();
+  const std::vector<unsigned char> text = [&] {
+    const std::string markup = GalleryPage(tiles);
+    return std::vector<unsigned char>(markup.begin(), markup.end());
+  }();
   const ConversionResult written = WithFaultsAsResults([&] {
     if (const int error = platform::MakeFolderFor(page)) {
       return Failure({codes::FolderNotMade,
                       "cannot make the folder " + options.Output + ": " + ErrorText(error)});
     }
-    // A page of an earlier run is made anew; one matkit did not write is kept.
     Sources sources(list);
-    const WholeTarget target(page, options.Force || PageIsOurs(page));
+    const WholeTarget target(page, true);
     if (auto refusal = target.Refusal()) return *refusal;
     if (auto source = TargetIsASource(page, sources)) return *source;
-    ConversionResult result = target.Write(std::vector<unsigned char>(text.begin(), text.end()));
+    ConversionResult result = target.Write(text);
     if (result.Result != ConversionResult::Outcome::Converted) return result;
-    const GalleryRecord now = RecordOf(list, options, tiles, made);
-    const WholeTarget record(recordPath, options.Force || earlier.Ours);
+    files.push_back({"index.html", WrittenFrom(text)});
+    const GalleryRecord now = RecordOf(list, options, tiles, made, std::move(files));
+    const WholeTarget record(folder.RecordPath(), true);
     if (auto refusal = record.Refusal()) return *refusal;
-    if (auto source = TargetIsASource(recordPath, sources)) return *source;
+    if (auto source = TargetIsASource(folder.RecordPath(), sources)) return *source;
     const ConversionResult recorded = record.Write(EncodeGalleryRecord(now));
     if (recorded.Result != ConversionResult::Outcome::Converted) return recorded;
-    RemoveStaleImages(earlier, now, images,
-                      [&](const std::string& path) { return sources.Of(path) != nullptr; });
+    folder.RemoveStale(now, [&](const std::string& path) { return sources.Of(path) != nullptr; });
     return result;
   });
-  if (written.Result == ConversionResult::Outcome::Kept) {
-    messages.Note(written.Reason.Text);
-    return 1;
-  }
-  if (written.Result == ConversionResult::Outcome::Failed) {
+  if (written.Result != ConversionResult::Outcome::Converted) {
     messages.Problem(page, written.Reason.Text);
     return 1;
   }

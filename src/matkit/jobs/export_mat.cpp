@@ -13,6 +13,7 @@
 #include "support/byte_source.h"
 #include "support/checked_file.h"
 #include "support/errors.h"
+#include "support/sha256.h"
 
 namespace matkit {
 
@@ -127,6 +128,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   }
   ConversionResult result = Converted();
   std::int64_t size = -1;  // of the file written, where it was made in memory
+  std::string sha256;
   if (png || !small.empty()) {
     const formats::Result<std::vector<unsigned char>> encoded =
         png ? formats::EncodeIndexedPng(
@@ -137,6 +139,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
                   formats::EncodeStandardBmp(*mat.Width, *mat.Height, table, small, request.Flip));
     if (!encoded.Ok()) return Failure(encoded.Error());
     size = static_cast<std::int64_t>(encoded->size());
+    if (exported) sha256 = support::Sha256Text(*encoded);
     result = target.Write(*encoded);
   } else {
     result = target.Write([&](CheckedFile& file) {
@@ -152,7 +155,8 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
   result.Palette = UsedText(palette);
   if (auto away = FoundAway(palette)) result.Note = "palette " + *away;
   if (exported && result.Result == ConversionResult::Outcome::Converted) {
-    *exported = {std::move(mat), std::move(palette), used, std::move(small), size};
+    *exported = {std::move(mat), std::move(palette), used, std::move(small),
+                 size,           std::move(sha256)};
   }
   return result;
 }

@@ -31,6 +31,7 @@ struct ExportedMat {
   std::optional<formats::EntrySet> Used;  // the entries its pixels use, for an image read whole
   std::vector<unsigned char> Indices{};   // its pixels, rows as it holds them
   std::int64_t Size = -1;                 // the bytes of the file written
+  std::string Sha256{};                   // their SHA-256, in hex
 };
 
 // Never raises for a fault of the files: every one is a result. `exported`,

@@ -8,6 +8,8 @@
 #include "matkit/jobs/whole_target.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/search.h"
+#include "platform/wildcard_match.h"
 #include "support/number_format.h"
 
 namespace matkit {
@@ -34,38 +36,46 @@ TileMarkup BrokenTile(const std::string& name, const std::string& change,
   return {name, true, {{Head(name, change) + ",\"reason\":" + JsonText(reason) + "}"}}};
 }
 
+// Whether `name` is of the page's images: N.png, N-before.png, N-after.png
+// or N-changes.png.
+bool IsImageName(const std::string& name) {
+  std::size_t digits = 0;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  if (digits == 0) return false;
+  const std::string rest = platform::FoldedCase(name.substr(digits));
+  return rest == ".png" || rest == "-before.png" || rest == "-after.png" || rest == "-changes.png";
+}
+
 }  // namespace
 
 DifferencePage::DifferencePage(std::string folder)
-    : Folder_(std::move(folder)),
-      Images_(platform::JoinPath(Folder_, "images")),
-      Page_(platform::JoinPath(Folder_, "index.html")),
-      RecordPath_(platform::JoinPath(Folder_, GalleryRecordName)),
-      Earlier_(ReadGalleryRecord(RecordPath_)) {
+    : Folder_(std::move(folder), PageKind::Difference) {
   Now_.Ours = true;
+  Now_.Kind = PageKind::Difference;
 }
 
-std::optional<std::string> DifferencePage::Refusal() const {
-  if (platform::IsSymbolicLink(Images_)) {
-    return Images_ + ": is a link, not the page's own folder: nothing written";
+std::optional<FolderRefusal> DifferencePage::Refusal() const {
+  // The page's images are numbered: every file of images/ of such a name is
+  // one it may write, however many textures differ this time.
+  std::vector<std::string> names{"index.html"};
+  for (const platform::DirectoryEntry& entry :
+       platform::FindFiles(platform::JoinPath(Folder_.Images(), "*.png"))) {
+    if (IsImageName(entry.Name)) names.push_back("images/" + entry.Name);
   }
-  if (platform::TypeOf(Page_) != platform::EntryType::Missing && !PageIsOurs(Page_)) {
-    return Page_ + ": is not a page matkit wrote: nothing written";
-  }
-  return std::nullopt;
+  return Folder_.Refusal(names, 1);
 }
 
 std::optional<std::string> DifferencePage::WriteImage(
     const std::string& name, const formats::Result<std::vector<unsigned char>>& image,
     const std::string& source) {
   if (!image.Ok()) return image.Error().Text;
-  const std::string path = platform::JoinPath(Images_, name);
+  const std::string path = platform::JoinPath(Folder_.Images(), name);
   if (const int error = platform::MakeFolderFor(path)) {
-    return "cannot make the folder " + Images_ + ": " + ErrorText(error);
+    return "cannot make the folder " + Folder_.Images() + ": " + ErrorText(error);
   }
   const ConversionResult written = WholeTarget(path, true).Write(*image);
   if (written.Result != ConversionResult::Outcome::Converted) return written.Reason.Text;
-  Now_.Add({name, source, static_cast<std::int64_t>(image->size()), ""});
+  Now_.Add({name, source, WrittenFrom(*image)});
   return std::nullopt;
 }
 
@@ -129,19 +139,22 @@ std::optional<std::string> DifferencePage::AddOneSide(const std::string& name,
 }
 
 std::optional<std::string> DifferencePage::Write(const std::string& summary) {
-  if (const int error = platform::MakeFolderFor(Page_)) {
-    return "cannot make the folder " + Folder_ + ": " + ErrorText(error);
+  const std::string& page = Folder_.Page();
+  if (const int error = platform::MakeFolderFor(page)) {
+    return "cannot make the folder " + Folder_.Folder() + ": " + ErrorText(error);
   }
-  const std::string text = GalleryPage(Tiles_, summary);
-  const WholeTarget page(Page_, PageIsOurs(Page_));
-  if (auto refusal = page.Refusal()) return refusal->Reason.Text;
-  const ConversionResult written = page.Write(std::vector<unsigned char>(text.begin(), text.end()));
+  const std::string made = GalleryPage(Tiles_, summary);
+  const std::vector<unsigned char> text(made.begin(), made.end());
+  const WholeTarget target(page, true);
+  if (auto refusal = target.Refusal()) return refusal->Reason.Text;
+  const ConversionResult written = target.Write(text);
   if (written.Result != ConversionResult::Outcome::Converted) return written.Reason.Text;
-  const WholeTarget record(RecordPath_, Earlier_.Ours);
+  Now_.Add(RecordedFile{"index.html", WrittenFrom(text)});
+  const WholeTarget record(Folder_.RecordPath(), true);
   if (auto refusal = record.Refusal()) return refusal->Reason.Text;
   const ConversionResult recorded = record.Write(EncodeGalleryRecord(Now_));
   if (recorded.Result != ConversionResult::Outcome::Converted) return recorded.Reason.Text;
-  RemoveStaleImages(Earlier_, Now_, Images_, [](const std::string&) { return false; });
+  Folder_.RemoveStale(Now_, [](const std::string&) { return false; });
   return std::nullopt;
 }
 

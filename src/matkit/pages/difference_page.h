@@ -10,7 +10,7 @@
 
 #include "matkit/jobs/mat_difference.h"
 #include "matkit/pages/gallery_page.h"
-#include "matkit/pages/gallery_record.h"
+#include "matkit/pages/page_folder.h"
 
 namespace matkit {
 
@@ -18,9 +18,10 @@ class DifferencePage {
  public:
   explicit DifferencePage(std::string folder);
 
-  // Why nothing may be written there: a page there that matkit did not
-  // write, or an images folder that is a link.
-  std::optional<std::string> Refusal() const;
+  // Why nothing may be written there (page_folder.h), before anything is:
+  // of the files a page of the differences writes, one there that matkit did
+  // not write, or a gallery's folder.
+  std::optional<FolderRefusal> Refusal() const;
 
   // A texture that differs: its name, the line that tells how, what the
   // comparison found and the pictures it read. Its images are written at
@@ -34,15 +35,15 @@ class DifferencePage {
   // The page written, with `summary` as its title; why not, where it cannot be.
   std::optional<std::string> Write(const std::string& summary);
 
-  const std::string& PagePath() const { return Page_; }
+  const std::string& PagePath() const { return Folder_.Page(); }
 
  private:
   std::optional<std::string> WriteImage(const std::string& name,
                                         const formats::Result<std::vector<unsigned char>>& image,
                                         const std::string& source);
 
-  std::string Folder_, Images_, Page_, RecordPath_;
-  GalleryRecord Earlier_, Now_;
+  PageFolder Folder_;
+  GalleryRecord Now_;
   std::vector<TileMarkup> Tiles_;
 };
 

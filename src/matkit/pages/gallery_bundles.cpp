@@ -37,21 +37,21 @@ namespace {
 
 // Whether the bundle at `path` holds the images of `keys` (FileNameKey of
 // each name) as the page needs them: none of them written again, the
-// earlier run's record listing the same images in it, and the file there,
-// the gallery's.
+// earlier run's record listing the same images in it, and the file there
+// as the record says it was written.
 bool AsItIs(const std::string& path, const std::vector<const BundledImage*>& members,
-            const std::set<std::string>& keys, const std::set<std::string>& earlierKeys) {
+            const std::set<std::string>& keys, const std::set<std::string>& earlierKeys,
+            const WrittenFile* written) {
   return std::none_of(members.begin(), members.end(),
                       [](const BundledImage* image) { return image->Indices->Written; }) &&
-         keys == earlierKeys && !platform::IsSymbolicLink(path) &&
-         platform::TypeOf(path) == platform::EntryType::File && IsIndexScript(path);
+         keys == earlierKeys && written && IsAsWritten(path, *written);
 }
 
 }  // namespace
 
 bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bundles,
                        const GalleryRecord& earlier, const BundleOptions& options,
-                       Messages& messages) {
+                       Messages& messages, std::vector<RecordedFile>& written) {
   std::map<std::string, std::vector<const BundledImage*>> byBundle;
   for (const BundledImage& image : images) {
     byBundle[IndexBundleName(image.Name, bundles)].push_back(&image);
@@ -62,17 +62,21 @@ bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bund
   }
   const std::vector<std::pair<std::string, std::vector<const BundledImage*>>> work(byBundle.begin(),
                                                                                    byBundle.end());
+  written.assign(work.size(), {});
   // One bundle: written where it is not as the page needs it; the reason
   // where it could not be.
   const auto write = [&](std::size_t i) -> std::optional<std::string> {
     const auto& [bundle, members] = work[i];
+    const std::string name = "images/" + bundle;
     std::set<std::string> keys;
     for (const BundledImage* image : members) keys.insert(platform::FileNameKey(image->Name));
     const std::string path = platform::JoinPath(options.Images, bundle);
     const auto earlierKeys = earlierIn.find(bundle);
+    const WrittenFile* before = earlier.WrittenAs(name);
     if (!options.Force && earlierKeys != earlierIn.end() &&
-        AsItIs(path, members, keys, earlierKeys->second)) {
+        AsItIs(path, members, keys, earlierKeys->second, before)) {
       for (const BundledImage* image : members) image->Indices->Bundle = bundle;
+      written[i] = {name, *before};
       return std::nullopt;
     }
     std::vector<std::pair<std::string, std::string_view>> entries;
@@ -94,13 +98,15 @@ bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bund
     // Why not, as the bundle's own line says it (the line names the bundle).
     const WholeTarget target(path, true);
     const std::optional<ConversionResult> refused = target.Refusal();
-    const ConversionResult written = refused ? *refused : target.Write(IndexBundle(entries));
-    if (written.Result != ConversionResult::Outcome::Converted) {
-      if (written.Reason.Code == codes::TargetIsFolder) return std::string("a folder stands there");
-      const std::string& why = written.Reason.Text;
+    const std::vector<unsigned char> script = IndexBundle(entries);
+    const ConversionResult result = refused ? *refused : target.Write(script);
+    if (result.Result != ConversionResult::Outcome::Converted) {
+      if (result.Reason.Code == codes::TargetIsFolder) return std::string("a folder stands there");
+      const std::string& why = result.Reason.Text;
       return why.starts_with(path + ": ") ? why.substr(path.size() + 2) : why;
     }
     for (const BundledImage* image : held) image->Indices->Bundle = bundle;
+    written[i] = {name, WrittenFrom(script)};
     return std::nullopt;
   };
   bool allWritten = true;
@@ -111,6 +117,7 @@ bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bund
         messages.Problem(platform::JoinPath(options.Images, work[i].first), *problem);
         allWritten = false;
       });
+  std::erase_if(written, [](const RecordedFile& file) { return file.Name.empty(); });
   return allWritten;
 }
 

@@ -59,10 +59,11 @@ struct BundleOptions {
 };
 
 // Writes the bundles of `images` (of `bundles`) that are not as the page
-// needs them, and sets each image's Bundle where its bundle holds it. False
+// needs them, and sets each image's Bundle where its bundle holds it;
+// `written` receives the bundles the page loads, for the record. False
 // where a bundle could not be written, told on `messages`.
 bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bundles,
                        const GalleryRecord& earlier, const BundleOptions& options,
-                       Messages& messages);
+                       Messages& messages, std::vector<RecordedFile>& written);
 
 }  // namespace matkit

@@ -19,8 +19,6 @@ namespace {
 // The call the page answers, with a table of the images' addresses.
 constexpr std::string_view BundleStart = "matkitIndices({";
 constexpr std::string_view BundleEnd = "});\n";
-// How a lone script of an older gallery began.
-constexpr std::string_view LoneStart = "matkitIndices(document.currentScript,\"";
 
 constexpr std::size_t ImagesABundle = 64;
 
@@ -118,21 +116,6 @@ std::vector<unsigned char> IndexBundle(
   add(BundleEnd);
   script.resize(static_cast<std::size_t>(at - script.data()));
   return script;
-}
-
-std::string LoneIndexScriptName(const std::string& image) { return image + ".js"; }
-
-bool IsIndexScript(const std::string& path) {
-  try {
-    support::CheckedFile file(path);
-    file.Open();
-    std::string head(std::max(BundleStart.size(), LoneStart.size()), '\0');
-    head.resize(static_cast<std::size_t>(
-        std::max(0, file.ReadAt(0, head.data(), static_cast<std::int32_t>(head.size())))));
-    return head.starts_with(BundleStart) || head.starts_with(LoneStart);
-  } catch (const support::Exception&) {
-    return false;
-  }
 }
 
 }  // namespace matkit

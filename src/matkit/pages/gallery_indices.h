@@ -39,10 +39,4 @@ void WriteIndexText(std::int32_t width, std::int32_t height, bool flip,
 std::vector<unsigned char> IndexBundle(
     const std::vector<std::pair<std::string, std::string_view>>& images);
 
-// The script of one image that an older gallery wrote beside it.
-std::string LoneIndexScriptName(const std::string& image);
-
-// Whether the file at `path` is a bundle, or a lone script, the gallery wrote.
-bool IsIndexScript(const std::string& path);
-
 }  // namespace matkit

@@ -316,14 +316,4 @@ std::string GalleryPage(const std::vector<TileMarkup>& tiles, const std::string&
   return page;
 }
 
-bool PageIsOurs(const std::string& page) {
-  if (platform::TypeOf(page) != platform::EntryType::File) return false;
-  support::CheckedFile file(page);
-  file.Open();
-  std::string head(static_cast<std::size_t>(std::min<std::int64_t>(file.Length(), 4096)), '\0');
-  head.resize(static_cast<std::size_t>(
-      file.ReadAt(0, head.data(), static_cast<std::int32_t>(head.size()))));
-  return head.find("<meta name=\"generator\" content=\"matkit ") != std::string::npos;
-}
-
 }  // namespace matkit

@@ -38,9 +38,6 @@ TileMarkup MakeTile(const GalleryTile& tile);
 // the number of textures and of broken ones), the folders.
 std::string GalleryPage(const std::vector<TileMarkup>& tiles, const std::string& summary = {});
 
-// Whether the file at `page` is a page matkit wrote: its generator line.
-bool PageIsOurs(const std::string& page);
-
 // Whether `a` comes before `b` in natural order: runs of digits by their
 // value (t2 before t10), the rest byte by byte.
 bool NaturalLess(const std::string& a, const std::string& b);

@@ -1,9 +1,7 @@
 #include "matkit/pages/gallery_record.h"
 
 #include <nlohmann/json.hpp>
-#include <set>
 
-#include "matkit/pages/gallery_indices.h"
 #include "matkit/pages/gallery_page.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -11,6 +9,7 @@
 #include "platform/text.h"
 #include "support/checked_file.h"
 #include "support/errors.h"
+#include "support/sha256.h"
 #include "support/version.h"
 
 namespace matkit {
@@ -19,16 +18,43 @@ namespace {
 
 using nlohmann::json;
 
-// A record larger than this is none of matkit's: 20,000 images take 2 MiB.
+// A record larger than this is none of matkit's: 20,000 images take 4 MiB.
 constexpr std::int64_t MostRecordBytes = 64 << 20;
 
 constexpr const char* Generator = "matkit";
 
+// Files read for their hash a piece at a time.
+constexpr std::int32_t HashPiece = 1 << 16;
+
+const char* KindName(PageKind kind) { return kind == PageKind::Gallery ? "gallery" : "difference"; }
+
+// The written file an entry tells, where it tells one: a size and a hash.
+std::optional<WrittenFile> WrittenIn(const json& entry) {
+  const json size = entry.value("size", json());
+  const json sha256 = entry.value("sha256", json());
+  if (!size.is_number_integer() || !sha256.is_string()) return std::nullopt;
+  WrittenFile written{size.get<std::int64_t>(), sha256.get<std::string>()};
+  if (written.Size < 0 || written.Sha256.size() != 64) return std::nullopt;
+  return written;
+}
+
+std::string WrittenText(const WrittenFile& written) {
+  return ", \"size\": " + std::to_string(written.Size) +
+         ", \"sha256\": " + JsonText(written.Sha256);
+}
+
 }  // namespace
 
 void GalleryRecord::Add(RecordedImage image) {
-  ByKey_.emplace(platform::FileNameKey(image.Name), Images_.size());
-  Images_.push_back(std::move(image));
+  if (ByKey_.emplace(platform::FileNameKey(image.Name), Images_.size()).second) {
+    Images_.push_back(std::move(image));
+  }
+}
+
+void GalleryRecord::Add(RecordedFile file) {
+  if (FileByKey_.emplace(platform::FileNameKey(file.Name), Files_.size()).second) {
+    Files_.push_back(std::move(file));
+  }
 }
 
 const RecordedImage* GalleryRecord::Find(const std::string& name) const {
@@ -36,11 +62,21 @@ const RecordedImage* GalleryRecord::Find(const std::string& name) const {
   return found == ByKey_.end() ? nullptr : &Images_[found->second];
 }
 
+const WrittenFile* GalleryRecord::WrittenAs(const std::string& name) const {
+  if (name.starts_with("images/")) {
+    const RecordedImage* image = Find(name.substr(7));
+    if (image) return &image->Written;
+  }
+  const auto found = FileByKey_.find(platform::FileNameKey(name));
+  return found == FileByKey_.end() ? nullptr : &Files_[found->second].Written;
+}
+
 GalleryRecord ReadGalleryRecord(const std::string& path) {
   GalleryRecord record;
-  if (platform::TypeOf(path) != platform::EntryType::File || platform::IsSymbolicLink(path)) {
-    return record;
-  }
+  const platform::EntryType type = platform::TypeOf(path);
+  if (type == platform::EntryType::Missing) return record;
+  record.Foreign = true;
+  if (type != platform::EntryType::File || platform::IsSymbolicLink(path)) return record;
   try {
     support::CheckedFile file(path);
     file.Open();
@@ -49,19 +85,28 @@ GalleryRecord ReadGalleryRecord(const std::string& path) {
     text.resize(static_cast<std::size_t>(
         file.ReadAt(0, text.data(), static_cast<std::int32_t>(text.size()))));
     const json parsed = json::parse(text, nullptr, false);
-    if (!parsed.is_object() || parsed.value("generator", "") != Generator) return record;
+    // A record of an older matkit holds no hashes: it proves nothing.
+    if (!parsed.is_object() || parsed.value("generator", json()) != Generator ||
+        !parsed.value("kind", json()).is_string() || !parsed.value("images", json()).is_array() ||
+        !parsed.value("files", json()).is_array()) {
+      return record;
+    }
+    const json kind = parsed["kind"];
+    if (kind != KindName(PageKind::Gallery) && kind != KindName(PageKind::Difference))
+      return record;
+    record.Kind = kind == KindName(PageKind::Gallery) ? PageKind::Gallery : PageKind::Difference;
     record.Ours = true;
+    record.Foreign = false;
     record.Flip = parsed.value("flip", json()) == true;
-    const json images = parsed.value("images", json::array());
-    if (!images.is_array()) return record;
-    for (const json& image : images) {
+    for (const json& image : parsed["images"]) {
       if (!image.is_object() || !image.value("name", json()).is_string() ||
-          !image.value("source", json()).is_string() ||
-          !image.value("size", json()).is_number_integer()) {
+          !image.value("source", json()).is_string()) {
         continue;
       }
+      const std::optional<WrittenFile> written = WrittenIn(image);
+      if (!written) continue;
       RecordedImage read{image["name"].get<std::string>(), image["source"].get<std::string>(),
-                         image["size"].get<std::int64_t>()};
+                         *written};
       if (image.value("palette", json()).is_string()) {
         read.Palette = image["palette"].get<std::string>();
       }
@@ -70,19 +115,35 @@ GalleryRecord ReadGalleryRecord(const std::string& path) {
       }
       record.Add(std::move(read));
     }
+    for (const json& entry : parsed["files"]) {
+      if (!entry.is_object() || !entry.value("name", json()).is_string()) continue;
+      if (const std::optional<WrittenFile> written = WrittenIn(entry)) {
+        record.Add(RecordedFile{entry["name"].get<std::string>(), *written});
+      }
+    }
   } catch (const support::Exception&) {
-    return {};
+    GalleryRecord foreign;
+    foreign.Foreign = true;
+    return foreign;
   }
   return record;
 }
 
 std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record) {
-  // Written by hand, not built as a JSON value: a gallery of 20,000 images
-  // writes its record after every image, on one thread.
+  // Written by hand, not built as a JSON value: a gallery of 200,000 images
+  // writes it on one thread.
   std::string text = "{\n \"generator\": " + JsonText(Generator) +
                      ",\n \"version\": " + JsonText(support::VersionText) +
-                     ",\n \"flip\": " + (record.Flip ? "true" : "false") + ",\n \"images\": [";
+                     ",\n \"kind\": " + JsonText(KindName(record.Kind)) +
+                     ",\n \"flip\": " + (record.Flip ? "true" : "false") + ",\n \"files\": [";
   bool first = true;
+  for (const RecordedFile& file : record.Files()) {
+    text += first ? "\n  {\"name\": " : ",\n  {\"name\": ";
+    first = false;
+    text += JsonText(file.Name) + WrittenText(file.Written) + '}';
+  }
+  text += "\n ],\n \"images\": [";
+  first = true;
   for (const RecordedImage& image : record.Images()) {
     text += first ? "\n  {\"name\": " : ",\n  {\"name\": ";
     first = false;
@@ -90,9 +151,8 @@ std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record) {
     text += ", \"source\": ";
     text += JsonText(image.Source);
     text += ", \"palette\": ";
-    text += JsonText(image.Palette.value_or(""));
-    text += ", \"size\": ";
-    text += std::to_string(image.Size);
+    text += JsonText(image.Palette);
+    text += WrittenText(image.Written);
     text += ", \"indices\": ";
     text += JsonText(image.Indices);
     text += '}';
@@ -101,48 +161,30 @@ std::vector<unsigned char> EncodeGalleryRecord(const GalleryRecord& record) {
   return {text.begin(), text.end()};
 }
 
-namespace {
-
-// Removes the file `name` in `images` where it is still an index script the
-// gallery wrote: a plain name, a file, not a link, no source of this run.
-void RemoveIndexScript(const std::string& images, const std::string& name,
-                       const IsSource& isSource) {
-  if (!platform::IsPlainFileName(name)) return;
-  const std::string path = platform::JoinPath(images, name);
-  if (!platform::IsSymbolicLink(path) && platform::TypeOf(path) == platform::EntryType::File &&
-      !isSource(path) && IsIndexScript(path)) {
-    platform::RemoveFile(path);
-  }
+WrittenFile WrittenFrom(const std::vector<unsigned char>& bytes) {
+  return {static_cast<std::int64_t>(bytes.size()), support::Sha256Text(bytes)};
 }
 
-}  // namespace
-
-void RemoveStaleImages(const GalleryRecord& earlier, const GalleryRecord& now,
-                       const std::string& images, const IsSource& isSource) {
-  std::set<std::string> bundlesNow;
-  for (const RecordedImage& image : now.Images()) bundlesNow.insert(image.Indices);
-  std::set<std::string> bundlesGone;
-  for (const RecordedImage& image : earlier.Images()) {
-    if (image.Indices.empty()) {
-      RemoveIndexScript(images, LoneIndexScriptName(image.Name), isSource);
-    } else if (bundlesNow.count(image.Indices) == 0) {
-      bundlesGone.insert(image.Indices);
-    }
-    const std::string key = platform::FileNameKey(image.Name);
-    const bool isImage = key.size() > 4 && (key.ends_with(".bmp") || key.ends_with(".png"));
-    if (now.Find(image.Name) || !isImage || !platform::IsPlainFileName(image.Name)) continue;
-    const std::string path = platform::JoinPath(images, image.Name);
-    if (platform::IsSymbolicLink(path) || platform::TypeOf(path) != platform::EntryType::File ||
-        isSource(path)) {
-      continue;
-    }
+bool IsAsWritten(const std::string& path, const WrittenFile& written) {
+  if (platform::IsSymbolicLink(path) || platform::TypeOf(path) != platform::EntryType::File) {
+    return false;
+  }
+  try {
     support::CheckedFile file(path);
     file.Open();
-    const bool unchanged = file.Length() == image.Size;
-    file.Close();
-    if (unchanged) platform::RemoveFile(path);
+    if (file.Length() != written.Size) return false;
+    support::Sha256 hash;
+    std::vector<unsigned char> piece(static_cast<std::size_t>(HashPiece));
+    for (std::int64_t at = 0; at < written.Size;) {
+      const std::int32_t read = file.ReadAt(at, piece.data(), HashPiece);
+      if (read <= 0) return false;
+      hash.Add({piece.data(), static_cast<std::size_t>(read)});
+      at += read;
+    }
+    return hash.Finish() == written.Sha256;
+  } catch (const support::Exception&) {
+    return false;
   }
-  for (const std::string& bundle : bundlesGone) RemoveIndexScript(images, bundle, isSource);
 }
 
 }  // namespace matkit

@@ -1,0 +1,103 @@
+#include "support/sha256.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace support {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 64> Rounds = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr std::uint32_t Rotate(std::uint32_t value, int bits) {
+  return (value >> bits) | (value << (32 - bits));
+}
+
+}  // namespace
+
+Sha256::Sha256()
+    : State_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void Sha256::Block(const unsigned char* block) {
+  std::array<std::uint32_t, 64> w{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    w[i] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
+           std::uint32_t{block[4 * i + 2]} << 8 | std::uint32_t{block[4 * i + 3]};
+  }
+  for (std::size_t i = 16; i < 64; ++i) {
+    const std::uint32_t s0 = Rotate(w[i - 15], 7) ^ Rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
+    const std::uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
+    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+  }
+  auto [a, b, c, d, e, f, g, h] = State_;
+  for (std::size_t i = 0; i < 64; ++i) {
+    const std::uint32_t s1 = Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25);
+    const std::uint32_t choice = (e & f) ^ (~e & g);
+    const std::uint32_t first = h + s1 + choice + Rounds[i] + w[i];
+    const std::uint32_t s0 = Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22);
+    const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
+    h = g;
+    g = f;
+    f = e;
+    e = d + first;
+    d = c;
+    c = b;
+    b = a;
+    a = first + s0 + majority;
+  }
+  const std::array<std::uint32_t, 8> add = {a, b, c, d, e, f, g, h};
+  for (std::size_t i = 0; i < 8; ++i) State_[i] += add[i];
+}
+
+void Sha256::Add(std::span<const unsigned char> bytes) {
+  Length_ += bytes.size();
+  while (!bytes.empty()) {
+    if (PendingSize_ == 0 && bytes.size() >= 64) {
+      Block(bytes.data());
+      bytes = bytes.subspan(64);
+      continue;
+    }
+    const std::size_t take = std::min(bytes.size(), 64 - PendingSize_);
+    std::memcpy(Pending_.data() + PendingSize_, bytes.data(), take);
+    PendingSize_ += take;
+    bytes = bytes.subspan(take);
+    if (PendingSize_ == 64) {
+      Block(Pending_.data());
+      PendingSize_ = 0;
+    }
+  }
+}
+
+std::string Sha256::Finish() {
+  const std::uint64_t bits = Length_ * 8;
+  const unsigned char one = 0x80;
+  Add({&one, 1});
+  const unsigned char zero = 0;
+  while (PendingSize_ != 56) Add({&zero, 1});
+  std::array<unsigned char, 8> length{};
+  for (std::size_t i = 0; i < 8; ++i) length[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+  Add(length);
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string text;
+  for (const std::uint32_t word : State_) {
+    for (int shift = 28; shift >= 0; shift -= 4) text += Digits[(word >> shift) & 0xf];
+  }
+  return text;
+}
+
+std::string Sha256Text(std::span<const unsigned char> bytes) {
+  Sha256 hash;
+  hash.Add(bytes);
+  return hash.Finish();
+}
+
+}  // namespace support
