@@ -1,7 +1,8 @@
 // Interrupts (Ctrl+C, SIGTERM, SIGHUP; on Windows the console's Ctrl+C,
 // Ctrl+Break and close) end the program as they would, after removing the
 // temporary files of the writes under way: an interrupted run leaves no
-// part of a file behind. A program asks for it; corvane does not, as what
+// part of a file behind. A run may ask to be stopped instead, to say what it
+// did before it ends. A program asks for it; corvane does not, as what
 // it wrote before an interrupt stays by its contract.
 #pragma once
 
@@ -30,5 +31,25 @@ class InterruptsHeld {
   InterruptsHeld(const InterruptsHeld&) = delete;
   InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 };
+
+// While one stands, the first interrupt only asks the run to stop
+// (StopAsked): the run starts no more files, finishes those under way and
+// says what it did, and the program then ends as interrupted. A second
+// interrupt, or one when none stands, ends the program at once. On the
+// thread that runs the program; one may stand inside another.
+class StopsAsked {
+ public:
+  StopsAsked();
+  ~StopsAsked();
+  StopsAsked(const StopsAsked&) = delete;
+  StopsAsked& operator=(const StopsAsked&) = delete;
+};
+
+// Whether an interrupt has asked the run to stop.
+bool StopAsked();
+
+// Where one has, ends the program as that interrupt would have (after the
+// program has said what it did).
+void EndIfStopAsked();
 
 }  // namespace platform

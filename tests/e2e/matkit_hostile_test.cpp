@@ -439,5 +439,93 @@ TEST_F(Matkit, AnInterruptLeavesNoTemporaryFile) {
   for (const auto& [name, bytes] : exported) EXPECT_EQ(Dir.Read("tex/" + name), bytes) << name;
 }
 
+// An interrupt stops the run: the files under way are finished, and the
+// lines of those replaced and a summary reach standard output and error
+// however they are redirected (here pipes); the program then ends as the
+// interrupt would. A second interrupt ends it at once. Either way no
+// temporary file is left, and a gallery interrupted goes on where it was.
+TEST_F(Matkit, AnInterruptIsToldAndTheGalleryGoesOn) {
+  if (Target().Windows) return;  // no signals there: the console's events
+  Dir.MakeDirectory("tex");
+  const int total = 200;
+  // Named in the order of the list: t100 to t299.
+  const auto named = [](std::size_t i, const char* extension) {
+    return Native("tex/t" + std::to_string(100 + i) + extension);
+  };
+  for (int i = 0; i < total; ++i) Write("tex/t" + std::to_string(100 + i) + ".mat", 64, 64, 256);
+  std::mt19937 random(20270104);
+  // Once the run has written a file of `folder` whose name ends so (or a
+  // minute has passed): a moment inside the run, however slow its start.
+  const auto firstWritten = [&](const std::string& folder, const char* ending) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(Dir / folder, error)) {
+        if (entry.path().string().ends_with(ending)) return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  };
+  int told = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const bool twice = round % 4 == 3;
+    for (int i = 0; i < total; ++i) {
+      std::filesystem::remove(Dir / ("tex/t" + std::to_string(100 + i) + ".bmp"));
+    }
+    RunningProgram run(Dir.Path(), {"export", "-j", "8", "tex"}, {.Command = &MatkitCommand()});
+    firstWritten("tex", ".bmp");
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
+    run.Signal(SIGINT);
+    if (twice) run.Signal(SIGINT);
+    const RunResult result = run.Wait();
+    std::vector<std::string> lines;
+    std::istringstream output(result.Output);
+    for (std::string line; std::getline(output, line);) lines.push_back(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i], named(i, ".mat") + " -> " + named(i, ".bmp"));
+    }
+    if (result.ExitCode == 0) {
+      EXPECT_EQ(lines.size(), std::size_t{total});
+    } else {
+      EXPECT_EQ(result.ExitCode, 128 + SIGINT);
+      const std::string summary = "interrupted: " + std::to_string(lines.size()) + " replaced, " +
+                                  std::to_string(total - static_cast<int>(lines.size())) +
+                                  " not started\n";
+      // An interrupt after the last file: the run's own summary.
+      const bool ended = lines.size() == std::size_t{total} &&
+                         result.Errors == std::to_string(total) + " converted\n";
+      if (!twice && !ended) {
+        EXPECT_EQ(result.Errors, summary);
+      }
+      told += result.Errors == summary;
+    }
+    for (const std::string& name : FilesIn(Dir / "tex")) {
+      EXPECT_TRUE(name.ends_with(".mat") || name.ends_with(".bmp")) << name;
+    }
+  }
+  EXPECT_GT(told, 0) << "no round was interrupted";
+
+  // Larger textures, for a gallery that takes a while.
+  Dir.MakeDirectory("big");
+  for (int i = 0; i < 60; ++i) Write("big/t" + std::to_string(100 + i) + ".mat", 256, 256, 256);
+  int stopped = 0;  // rounds stopped with images written
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove_all(Dir / "g");
+    RunningProgram run(Dir.Path(), {"gallery", "-q", "-j", "2", "-o", "g", "big"},
+                       {.Command = &MatkitCommand()});
+    firstWritten("g/images", ".png");
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    run.Signal(SIGTERM);
+    const int code = run.Wait().ExitCode;
+    stopped += code == 128 + SIGTERM && std::filesystem::exists(Dir / "g/images") &&
+               !std::filesystem::is_empty(Dir / "g/images");
+    const RunResult again = RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", "big"});
+    EXPECT_EQ(again.ExitCode, 0) << again.Errors;
+  }
+  EXPECT_GT(stopped, 0) << "no gallery was stopped half-way";
+}
+
 }  // namespace
 }  // namespace testing_support

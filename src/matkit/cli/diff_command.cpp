@@ -14,6 +14,7 @@
 #include "matkit/run/conversion_run.h"
 #include "matkit/run/texture_pairs.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 #include "support/number_format.h"
 
 namespace matkit {
@@ -141,10 +142,15 @@ class DiffRun {
   }
 
   // The JSON, the summary and the page; the exit code.
-  int Finish(bool folders) {
+  // `notStarted`: the pairs an interrupt left, told in the summary.
+  int Finish(bool folders, std::size_t notStarted) {
     if (Options_.Json) {
       Messages_.Utf8Result(Array_.dump(2, ' ', false, json::error_handler_t::replace));
-    } else if (!Options_.Quiet && folders) {
+    }
+    if (notStarted > 0) {
+      Messages_.Summary("interrupted: " + Summary() + ", " + std::to_string(notStarted) +
+                        " not started");
+    } else if (!Options_.Json && !Options_.Quiet && folders) {
       Messages_.Summary(Summary());
     }
     const std::size_t differing = Differ_ + OnlyA_ + OnlyB_ + Broken_ + Alike_;
@@ -155,7 +161,7 @@ class DiffRun {
     if (Page_ && !PageFailed_ && !Options_.Quiet) {
       Messages_.Summary("the page: " + Page_->PagePath());
     }
-    if (Broken_ > 0 || Alike_ > 0 || PageFailed_) return 2;
+    if (Broken_ > 0 || Alike_ > 0 || PageFailed_ || notStarted > 0) return 2;
     return Differ_ + OnlyA_ + OnlyB_ > 0 ? 1 : 0;
   }
 
@@ -271,14 +277,16 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
     }
   }
   DiffRun run(options, messages, page);
-  if (folders) {
-    for (const TexturePair& pair : PairTextures(options.A, options.B, options.Recursive)) {
-      run.Add(pair);
-    }
-  } else {
+  if (!folders) {
     run.Add({options.A + " and " + options.B, options.A, options.B, {}});
+    return run.Finish(false, 0);
   }
-  return run.Finish(folders);
+  // Ctrl+C stops the run: what was compared is told, and on its page.
+  const platform::StopsAsked stoppable;
+  const std::vector<TexturePair> pairs = PairTextures(options.A, options.B, options.Recursive);
+  std::size_t compared = 0;
+  for (; compared < pairs.size() && !platform::StopAsked(); ++compared) run.Add(pairs[compared]);
+  return run.Finish(true, pairs.size() - compared);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "matkit/pages/gallery_record.h"
 #include "matkit/pages/page_folder.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 #include "platform/paths.h"
 #include "platform/search.h"
 #include "platform/text.h"
@@ -187,7 +188,7 @@ GalleryRecord RecordOf(const TaskList& list, const ConversionOptions& options,
   record.Ours = true;
   record.Flip = options.Flip;
   for (std::size_t i = 0; i < list.Tasks.size(); ++i) {
-    if (tiles[i].Broken) continue;
+    if (tiles[i].Broken || made[i].Written.Size < 0) continue;  // broken, or not reached
     const FileTask& task = list.Tasks[i];
     record.Add({platform::BareName(task.Target), task.Source, made[i].Written, made[i].Palette,
                 made[i].Indices.Bundle});
@@ -210,10 +211,34 @@ std::vector<std::string> NamesWritten(const TaskList& list, std::size_t bundles)
   return names;
 }
 
+// After an interrupt: the record of the images written so far, and of all
+// else the earlier one listed, for the next run to keep; the page as it was.
+int RecordWhatWasWritten(const PageFolder& folder, const TaskList& list,
+                         const ConversionOptions& options, const std::vector<TileMarkup>& tiles,
+                         const std::vector<MadeImage>& made, Messages& messages) {
+  GalleryRecord record = RecordOf(list, options, tiles, made, {});
+  if (folder.Earlier().Flip == options.Flip) {
+    for (const RecordedImage& image : folder.Earlier().Images()) record.Add(image);
+  }
+  for (const RecordedFile& file : folder.Earlier().Files()) record.Add(file);
+  const ConversionResult written = WithFaultsAsResults([&] {
+    const WholeTarget target(folder.RecordPath(), true);
+    if (auto refusal = target.Refusal()) return *refusal;
+    return target.Write(EncodeGalleryRecord(record));
+  });
+  if (written.Result != ConversionResult::Outcome::Converted) {
+    messages.Problem(folder.RecordPath(), written.Reason.Text);
+  }
+  return 1;
+}
+
 // The exit code, as export's: 0 when every file was exported and the page
 // written, 1 when anything failed or was kept, 2 when a path leads to nothing.
 int RunGallery(const GalleryOptions& given, Messages& messages) {
   const ConversionOptions& options = given.Conversion;
+  // Ctrl+C stops the export of the images; the record then says which were
+  // written, and once the images are, the bundles and the page are made.
+  const platform::StopsAsked stoppable;
   const PageFolder folder(options.Output, PageKind::Gallery);
   TaskList list = CollectTasks(
       options.Paths, {{".mat"}, ExtensionOf(given.Format), folder.Images(), options.Recursive});
@@ -237,6 +262,8 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
       },
       messages);
   if (code == 2 || options.DryRun) return code;
+  if (platform::StopAsked())
+    return RecordWhatWasWritten(folder, list, options, tiles, made, messages);
   std::vector<BundledImage> bundled;
   for (std::size_t i = 0; i < list.Tasks.size(); ++i) {
     const FileTask& task = list.Tasks[i];

@@ -212,6 +212,8 @@ int main(int argc, char** argv) {
       exitCode = messages.Finish(Run(command, messages));
     }
   }
+  // Told what it did; then it ends as the interrupt that stopped it would.
+  platform::EndIfStopAsked();
   // Started by a double-click or a drop: the window would close at once.
   if (platform::AloneOnConsole()) {
     platform::WriteStandardError("Press Enter to close this window.");

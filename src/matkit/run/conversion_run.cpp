@@ -9,6 +9,7 @@
 #include "matkit/run/outcome_json.h"
 #include "matkit/run/run_in_order.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "support/errors.h"
@@ -85,8 +86,11 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
   // With --json, standard output holds the array alone; problems and the
   // summary stay on standard error.
   const bool lines = !options.Quiet && !options.Json;
-  RunInOrder<ConversionResult>(
-      total, options.Workers, convert, [&](std::size_t i, const ConversionResult& result) {
+  // Ctrl+C stops the run: the files under way are finished and told.
+  const platform::StopsAsked stoppable;
+  const std::size_t reported = RunInOrder<ConversionResult>(
+      total, options.Workers, convert,
+      [&](std::size_t i, const ConversionResult& result) {
         const FileTask& task = list.Tasks[i];
         if (options.Json) array.Add(OutcomeJson(task, result));
         for (const Problem& warning : result.Warnings) messages.Warning(task.Source, warning.Text);
@@ -124,9 +128,19 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
             break;
         }
         if (progress) messages.ShowProgress(i + 1, total);
-      });
+      },
+      platform::StopAsked);
   messages.EndProgress();
   if (options.Json) array.End();
+  if (reported < total) {
+    std::string summary = std::string("interrupted: ") + std::to_string(converted) +
+                          (options.DryRun ? " would be replaced" : " replaced");
+    if (failed > 0) summary += ", " + std::to_string(failed) + " failed";
+    if (kept > 0) summary += ", " + std::to_string(kept) + " kept";
+    if (upToDate > 0) summary += ", " + std::to_string(upToDate) + " up to date";
+    messages.Summary(summary + ", " + std::to_string(total - reported) + " not started");
+    return 1;
+  }
   // One closing line always, the counts that are not 0 after the first.
   if (!options.Quiet) {
     std::string summary =

@@ -34,6 +34,11 @@ std::atomic<Mark*> TheMarks{nullptr};  // kept until the process ends
 std::atomic<int> Holding{0};
 std::atomic<bool> Ending{false};
 
+// Whether a run takes the first interrupt as a request to stop, and the
+// signal that asked it (0: none).
+std::atomic<int> Stoppable{0};  // the StopsAsked standing
+std::atomic<int> Asked{0};
+
 constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 sigset_t InterruptSet() {
@@ -56,6 +61,8 @@ Mark* MarksMade() {
 }
 
 void OnInterrupt(int signal) {
+  int none = 0;
+  if (Stoppable.load() > 0 && Asked.compare_exchange_strong(none, signal)) return;
   // It runs on a thread that holds none (they block these signals).
   Ending.store(true);
   while (Holding.load() != 0) {
@@ -76,6 +83,8 @@ void OnInterrupt(int signal) {
 void RemoveTemporariesOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
+  // A request to stop lets the reads and writes under way go on.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (const int signal : InterruptSignals) ::sigaction(signal, &action, nullptr);
 }
@@ -116,6 +125,19 @@ InterruptsHeld::InterruptsHeld() {
 InterruptsHeld::~InterruptsHeld() {
   Holding.fetch_sub(1);
   ::pthread_sigmask(SIG_SETMASK, &SavedMask, nullptr);
+}
+
+StopsAsked::StopsAsked() { Stoppable.fetch_add(1); }
+
+StopsAsked::~StopsAsked() { Stoppable.fetch_sub(1); }
+
+bool StopAsked() { return Asked.load() != 0; }
+
+void EndIfStopAsked() {
+  if (const int signal = Asked.load()) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  }
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -18,7 +19,21 @@ std::mutex Lock;
 std::mutex Naming;
 std::vector<std::wstring> Marked;  // an empty one: a free mark
 
+// Whether a run takes the first interrupt as a request to stop, and whether
+// one has asked it. A console closed ends the program whatever the handler
+// does, soon after: it is never a request.
+std::atomic<int> Stoppable{0};  // the StopsAsked standing
+std::atomic<bool> Asked{false};
+
+// The status a program ended by Ctrl+C has.
+constexpr UINT EndedByControlC = 0xC000013A;
+
 BOOL WINAPI OnInterrupt(DWORD event) {
+  bool none = false;
+  if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && Stoppable.load() > 0 &&
+      Asked.compare_exchange_strong(none, true)) {
+    return TRUE;
+  }
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
     Naming.lock();
     const std::lock_guard<std::mutex> held(Lock);
@@ -55,6 +70,16 @@ void UnmarkTemporary(int mark) {
   if (mark >= 0 && static_cast<std::size_t>(mark) < Marked.size()) {
     Marked[static_cast<std::size_t>(mark)].clear();
   }
+}
+
+StopsAsked::StopsAsked() { Stoppable.fetch_add(1); }
+
+StopsAsked::~StopsAsked() { Stoppable.fetch_sub(1); }
+
+bool StopAsked() { return Asked.load(); }
+
+void EndIfStopAsked() {
+  if (Asked.load()) ::ExitProcess(EndedByControlC);
 }
 
 }  // namespace platform
