@@ -6,8 +6,8 @@ namespace platform {
 
 namespace {
 
-// Greedy matching that only ever backtracks to the last '*', so its cost
-// stays within pattern length times name length.
+// Greedy matching of folded names that only ever backtracks to the last
+// '*', so its cost stays within pattern length times name length.
 bool MatchPlain(std::string_view pattern, std::string_view name) {
   std::size_t p = 0;
   std::size_t n = 0;
@@ -17,8 +17,7 @@ bool MatchPlain(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       starPattern = p++;
       starName = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
       ++p;
       ++n;
     } else if (starPattern != std::string_view::npos) {
@@ -35,10 +34,13 @@ bool MatchPlain(std::string_view pattern, std::string_view name) {
 }  // namespace
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  if (MatchPlain(pattern, name)) return true;
+  const std::string foldedPattern = FoldedCase(pattern);
+  const std::string foldedName = FoldedCase(name);
+  const std::string_view folded = foldedPattern;
+  if (MatchPlain(folded, foldedName)) return true;
   constexpr std::string_view AnyExtension = ".*";
-  return pattern.size() > AnyExtension.size() && pattern.ends_with(AnyExtension) &&
-         MatchPlain(pattern.substr(0, pattern.size() - AnyExtension.size()), name);
+  return folded.size() > AnyExtension.size() && folded.ends_with(AnyExtension) &&
+         MatchPlain(folded.substr(0, folded.size() - AnyExtension.size()), foldedName);
 }
 
 bool HoldsWildcard(const std::string& name) {

@@ -305,6 +305,42 @@ TEST_F(ShippedPack, EveryCommandFindsThePaletteHoweverTheTextureIsNamed) {
                                 ", the first \"base\" found"}));
 }
 
+// Names in any script match in any letter case, as on the disks that
+// ignore it: a NAME "wänd" finds PAL/WÄND.PAL, an edit wänd.png replaces
+// WÄND.MAT (never a second texture beside it), and diff pairs ДОМ.MAT with
+// дом.mat.
+TEST_F(ShippedPack, NamesInAnyScriptMatchInAnyCase) {
+  const std::string upper = "W\xC3\x84ND";  // WÄND
+  const std::string lower = "w\xC3\xA4nd";  // wänd
+  Dir.Write("TEX/PAL/" + upper + ".PAL", matgen::MakePaletteFile(matgen::SamplePalette(16)));
+  const MatImage wand = Write("TEX/" + upper + ".MAT", 4, 4, 16, lower);
+  RunResult run = RunMatkit(Dir.Path(), {"info", "-s", Native("TEX/" + upper + ".MAT")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  run = RunMatkit(Dir.Path(), {"export", "-q", "--format", "png", "-o", "edit",
+                               Native("TEX/" + upper + ".MAT")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  std::filesystem::rename(Dir.Path() / "edit" / (upper + ".png"),
+                          Dir.Path() / "edit" / (lower + ".png"));
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX", Native("edit/" + lower + ".png")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Errors, Joined({"1 converted (0 changed)"}));
+  EXPECT_EQ(Dir.Read("TEX/" + upper + ".MAT"), matgen::MakeMat(wand));
+  std::vector<std::string> textures;
+  for (const std::string& name : FilesIn(Dir / "TEX")) {
+    if (name.ends_with(".MAT") || name.ends_with(".mat")) textures.push_back(name);
+  }
+  EXPECT_EQ(textures.size(), 4u) << "a second texture beside " << upper;
+
+  Dir.MakeDirectory("a");
+  Dir.MakeDirectory("b");
+  Dir.Write("a/\xD0\x94\xD0\x9E\xD0\x9C.MAT", matgen::MakeMat(Floor));  // ДОМ
+  Dir.Write("b/\xD0\xB4\xD0\xBE\xD0\xBC.mat", matgen::MakeMat(Floor));  // дом
+  run = RunMatkit(Dir.Path(), {"diff", "a", "b"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(run.Output, "");
+  EXPECT_EQ(run.Errors, Joined({"1 compared, 0 differ"}));
+}
+
 // Each replaced texture's line says what changed against it, the summary
 // counts the changed ones, a new size is said or refused with --same-size,
 // and a texture that would not change keeps its file and its time.
