@@ -3,9 +3,11 @@
 #include <spng.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "formats/pixels/highest_index.h"
 #include "formats/pixels/packed_rows.h"
@@ -29,23 +31,63 @@ struct ContextFree {
 };
 using Context = std::unique_ptr<spng_ctx, ContextFree>;
 
-struct Stream {
-  support::ByteSource& File;
-  std::int64_t Position = 0;
+// The file as libspng is handed it: without the text chunks of keywords
+// the reader does not read (an editor's comments, a tool's metadata), so
+// that any amount of them costs reading time and no memory, and never
+// trips the bound on the chunks libspng keeps. Chunks stay whole, each with
+// its own checksum.
+class Stream {
+ public:
+  explicit Stream(support::ByteSource& file) : File_(file) {}
+
+  int Read(unsigned char* into, std::size_t length) {
+    for (std::size_t done = 0; done < length;) {
+      if (Position_ == NextChunk_) SkipUnread();
+      const std::size_t wanted = std::min<std::size_t>(
+          {length - done, static_cast<std::size_t>(NextChunk_ - Position_), std::size_t{1} << 30});
+      const std::int32_t got =
+          File_.ReadAt(Position_, into + done, static_cast<std::int32_t>(wanted));
+      if (got <= 0) return SPNG_IO_EOF;
+      done += static_cast<std::size_t>(got);
+      Position_ += got;
+    }
+    return 0;
+  }
+
+ private:
+  // Passes over the text chunks at Position_ that the reader does not read,
+  // and finds where the next chunk starts.
+  void SkipUnread() {
+    for (;;) {
+      unsigned char head[8 + 80];  // length, type, and a keyword's room
+      const std::int32_t got = File_.ReadAt(Position_, head, sizeof head);
+      if (got < 8) {
+        NextChunk_ = INT64_MAX;  // the end, or a chunk cut short: libspng says which
+        return;
+      }
+      const std::int64_t size = std::int64_t{head[0]} << 24 | std::int64_t{head[1]} << 16 |
+                                std::int64_t{head[2]} << 8 | std::int64_t{head[3]};
+      const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
+      const std::string_view data(reinterpret_cast<const char*>(head + 8),
+                                  static_cast<std::size_t>(std::min<std::int64_t>(size, got - 8)));
+      const std::string_view keyword = data.substr(0, data.find('\0'));
+      const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
+      if (size > INT32_MAX || !text || keyword.size() == data.size() || keyword == MatRowsKeyword ||
+          keyword == MatPaletteKeyword) {
+        NextChunk_ = size > INT32_MAX ? INT64_MAX : Position_ + 12 + size;
+        return;
+      }
+      Position_ += 12 + size;
+    }
+  }
+
+  support::ByteSource& File_;
+  std::int64_t Position_ = 0;
+  std::int64_t NextChunk_ = 8;  // after the signature
 };
 
 int ReadStream(spng_ctx*, void* user, void* into, std::size_t length) {
-  auto& stream = *static_cast<Stream*>(user);
-  auto* bytes = static_cast<unsigned char*>(into);
-  for (std::size_t done = 0; done < length;) {
-    const std::size_t wanted = std::min<std::size_t>(length - done, 1 << 30);
-    const std::int32_t got =
-        stream.File.ReadAt(stream.Position, bytes + done, static_cast<std::int32_t>(wanted));
-    if (got <= 0) return SPNG_IO_EOF;
-    done += static_cast<std::size_t>(got);
-    stream.Position += got;
-  }
-  return 0;
+  return static_cast<Stream*>(user)->Read(static_cast<unsigned char*>(into), length);
 }
 
 Problem Fault(int error) {
@@ -115,7 +157,7 @@ bool ReadRecords(spng_ctx* context, Picture& picture) {
 class PngParser {
  public:
   PngParser(support::ByteSource& file, std::size_t maxPixels)
-      : Ahead_(file), Stream_{Ahead_, 0}, Length_(file.Length()), MaxPixels_(maxPixels) {}
+      : Ahead_(file), Stream_(Ahead_), Length_(file.Length()), MaxPixels_(maxPixels) {}
 
   Result<Picture> Parse() {
     Context context(spng_ctx_new(0));

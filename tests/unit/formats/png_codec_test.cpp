@@ -199,7 +199,11 @@ Bytes WithText(Bytes file, const std::string& keyword, const std::string& text) 
   Bytes data(keyword.begin(), keyword.end());
   data.push_back(0);
   data.insert(data.end(), text.begin(), text.end());
-  Bytes chunk = {0, 0, 0, static_cast<unsigned char>(data.size()), 't', 'E', 'X', 't'};
+  Bytes chunk;
+  for (const int shift : {24, 16, 8, 0}) {
+    chunk.push_back(static_cast<unsigned char>(data.size() >> shift));
+  }
+  for (const char c : std::string("tEXt")) chunk.push_back(static_cast<unsigned char>(c));
   chunk.insert(chunk.end(), data.begin(), data.end());
   const uLong crc =
       crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
@@ -242,6 +246,25 @@ TEST(PngReader, RecordsThatDisagreeAreNeitherTaken) {
                     [](const Problem& p) { return p.Code == ProblemCode::RecordsDisagree; });
     EXPECT_EQ(warned, !c.RowsRecorded || !c.NameRecorded);
   }
+}
+
+// Text chunks of other keywords are passed over unread, however many and
+// however large: 9 MiB of comments are more than the reader keeps of the
+// chunks it reads, and the records among them are still read.
+TEST(PngReader, TextsOfOtherKeywordsArePassedOverUnread) {
+  const Result<Bytes> written =
+      EncodeIndexedPng(3, 2, matgen::SamplePalette(4), Bytes{0, 1, 2, 3, 3, 2}, false, "stone");
+  ASSERT_TRUE(written.Ok());
+  Bytes file = *written;
+  for (int i = 0; i < 9; ++i) file = WithText(file, "Comment", std::string(1 << 20, 'x'));
+  file = WithText(file, "MAT palette", "stone");
+  file = WithText(file, "Software", "an editor");
+  const Result<Picture> image = Read(file);
+  ASSERT_TRUE(image.Ok()) << image.Error().Text;
+  EXPECT_TRUE(image->RowOrderRecorded);
+  ASSERT_TRUE(image->RecordedPaletteName.has_value());
+  EXPECT_EQ(*image->RecordedPaletteName, "stone");
+  EXPECT_TRUE(image->Warnings.empty());
 }
 
 TEST(PngReader, EachBrokenFileHasItsCode) {
