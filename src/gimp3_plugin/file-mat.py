@@ -104,8 +104,22 @@ def data_of(image, name):
 
 
 def text_of(image, name):
+    """A parasite's text; bytes that are not UTF-8 (an XCF file of any
+    source may hold them) as replacement characters."""
     data = data_of(image, name)
-    return data.decode() if data is not None else None
+    return data.decode(errors="replace") if data is not None else None
+
+
+def argument_of(name):
+    """A NAME's bytes as an argument matkit gets byte for byte: on Windows,
+    where arguments are text, only a name that is UTF-8."""
+    if os.name != "nt":
+        return os.fsdecode(name)
+    try:
+        return name.decode()
+    except UnicodeDecodeError:
+        raise MatError(f"the palette name {name!r} is not UTF-8 text, which Windows cannot "
+                       "hand to matkit: export the image over the MAT file it came from") from None
 
 
 def load(path):
@@ -122,7 +136,8 @@ def load(path):
     palette = info["palette"]
     comment = f"Internal palette of {palette['colours']} colours"
     if palette.get("name") is not None:
-        attach_text(image, NAME_PARASITE, palette["name"])
+        # The NAME's own bytes, which the text holds only where they are UTF-8.
+        attach(image, NAME_PARASITE, bytes.fromhex(palette["name_hex"]))
         comment = f"Palette \"{palette['name']}\" ({palette['file']})"
     attach_text(image, "gimp-comment", comment)
     return image
@@ -155,7 +170,7 @@ def palette_arguments(image, target, internal, name, colours, work):
     if os.path.isfile(target):
         return []
     if name is not None:
-        return ["--palette-name", name]
+        return ["--palette-name", argument_of(name)]
     if colours:
         return ["--palette", palette_image(colours, work)]
     if image.get_base_type() != Gimp.ImageBaseType.INDEXED:
@@ -169,13 +184,15 @@ def onto_colours_named(arguments, edit, name, colours, work):
     """Exported where no palette file of its NAME is found: onto the colours
     it came with, as that palette file (made by matkit in `work`), still
     naming it."""
-    Gimp.message(f"{arguments[3]}: no palette file \"{name}\" is found from there: mapped "
-                 f"onto the colours the image came with, and the texture names \"{name}\"")
+    shown = name.decode(errors="replace")
+    Gimp.message(f"{arguments[3]}: no palette file \"{shown}\" is found from there: mapped "
+                 f"onto the colours the image came with, and the texture names \"{shown}\"")
     folder = os.path.join(work, "palette")
     made = matkit(["palette", "-q", "--format", "pal", "-o", folder, palette_image(colours, work)])
     if made.returncode != 0:
         raise MatError(made.stderr.strip() or f"matkit exits with {made.returncode}")
-    os.replace(os.path.join(folder, "palette.pal"), os.path.join(folder, name + ".pal"))
+    os.replace(os.path.join(folder, "palette.pal"),
+               os.path.join(folder, argument_of(name) + ".pal"))
     return outcome(arguments + ["--palette-dir", folder, edit])
 
 
@@ -190,7 +207,7 @@ def export(image, target, internal):
                 raise MatError(f"{target}: GIMP wrote no PNG file of the image")
         finally:
             copy.delete()
-        name = text_of(image, NAME_PARASITE)
+        name = data_of(image, NAME_PARASITE)
         colours = data_of(image, PALETTE_PARASITE)
         arguments = ["import", "-f", "--to", target]
         arguments += palette_arguments(image, target, internal, name, colours, work)

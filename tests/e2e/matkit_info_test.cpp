@@ -97,6 +97,13 @@ TEST_F(Matkit, InfoDescribesFilesForPeopleAndScripts) {
   EXPECT_EQ(text.ExitCode, 0);
   EXPECT_TRUE(text.Output.starts_with(Native("inside.mat") + ": MAT file, ")) << text.Output;
   EXPECT_EQ(RunMatkit(Dir.Path(), {"info", "lost.mat"}).ExitCode, 1);
+
+  // A NAME that is not UTF-8 stands exactly beside its text, in hex.
+  Write("latin.mat", 4, 2, 16, "caf\xE9");
+  const nlohmann::json latin =
+      nlohmann::json::parse(RunMatkit(Dir.Path(), {"info", "--json", "latin.mat"}).Output);
+  EXPECT_EQ(latin[0]["palette"]["name"], "caf\xEF\xBF\xBD");
+  EXPECT_EQ(latin[0]["palette"]["name_hex"], "636166e9");
 }
 
 // How many of its palette's entries a texture's pixels use, and which none

@@ -35,7 +35,8 @@ def mat(width, height, palette=None, name=None, pixels=None):
     rows = abs(height)
     if pixels is None:
         pixels = bytes((x * 7 + y * 3) % max(colours, 1) for y in range(rows) for x in range(width))
-    entry = chunk(b"CMAP", palette) if palette else chunk(b"NAME", name.encode() + b"\0")
+    named = name if isinstance(name, bytes) else (name or "").encode()
+    entry = chunk(b"CMAP", palette) if palette else chunk(b"NAME", named + b"\0")
     return form(b"BITM", chunk(b"INFO", struct.pack("<ii", width, height)) +
                 form(b"PAL ", entry) + chunk(b"PXLS", pixels))
 
@@ -245,6 +246,13 @@ def main():
             out.write(mat(6, 2, name="granite", pixels=bytes(range(6)) * 2))
         cases[deep] = None
 
+        # A NAME that is not UTF-8 (Latin-1 "café"): the palette file of its
+        # bytes found, and a new texture naming the same bytes.
+        with open(os.path.join(work, "pal", os.fsdecode(b"caf\xe9.pal")), "wb") as out:
+            out.write(palette_file(sample_palette(5)))
+        with open(os.path.join(work, "latin.mat"), "wb") as out:
+            out.write(mat(3, 2, name=b"caf\xe9", pixels=bytes([0, 1, 2, 3, 4, 0])))
+        cases["latin.mat"] = None
         # Repeated palette colours: each pixel keeps its index, of either copy.
         with open(os.path.join(work, "repeat.mat"), "wb") as out:
             out.write(mat(3, 2, bytes([0, 0, 0, 255, 0, 0, 0, 0, 0]), pixels=bytes([0, 1, 2, 2, 1, 0])))
@@ -299,6 +307,12 @@ def main():
         # names it, on the colours it came with, and GIMP says so.
         os.mkdir(os.path.join(work, "elsewhere"))
         commands.append(with_image(deep, save_mat(os.path.join("elsewhere", "x.mat"))))
+        # A parasite of the row order that is not UTF-8 (an XCF file of any
+        # source): the texture's own rows, not an error.
+        if gimp.version == "3.0":
+            commands.append(with_image("stone.mat", "\n".join([
+                "image.attach_parasite(Gimp.Parasite.new('mat-rows', 1, [-1, -2]))",
+                save_mat("stone-rows.mat")])))
         # Faults: GIMP says why, exits normally, and nothing is written.
         with open(os.path.join(work, "broken.mat"), "wb") as out:
             out.write(form(b"BITM", chunk(b"INFO", struct.pack("<ii", 4, 4))))
@@ -342,6 +356,12 @@ def main():
         assert alpha == open(os.path.join(work, "source.mat"), "rb").read(), (
             "an INDEXED image with alpha saved otherwise")
         print("ok: saved over another texture, and with an alpha channel")
+        if gimp.version == "3.0":
+            rows = os.path.join(work, "stone-rows.mat")
+            assert os.path.exists(rows), "a row order parasite not UTF-8: no file written"
+            assert open(rows, "rb").read() == originals["stone.mat"], (
+                "a row order parasite not UTF-8: another file")
+            print("ok: a parasite that is not UTF-8")
         glow = open(os.path.join(work, "glow.mat"), "rb").read()
         assert glow == mat(2, 1, name="lava", pixels=bytes([2, 3])), (
             "a colour near a reserved entry saved onto it, or an erased pixel not the key")

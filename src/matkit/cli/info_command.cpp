@@ -13,6 +13,18 @@ namespace matkit {
 
 namespace {
 
+// Bytes as hex digits: a name exactly, where it is not UTF-8 text.
+std::string HexOf(const std::string& bytes) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex += Digits[byte >> 4];
+    hex += Digits[byte & 15];
+  }
+  return hex;
+}
+
 using formats::Problem;
 using iffreader::ChunkInfo;
 using nlohmann::json;
@@ -128,6 +140,7 @@ json ToJson(const FileReport& report) {
     if (palette.Name) {
       described["kind"] = "file";
       described["name"] = *palette.Name;
+      described["name_hex"] = HexOf(*palette.Name);
       described["file"] = palette.Search.Found.Ok() ? json(*palette.Search.Found) : json(nullptr);
       described["looked_in"] = palette.Search.LookedIn;
     } else {
