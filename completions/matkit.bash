@@ -66,6 +66,10 @@ _matkit() {
       COMPREPLY=($(compgen -W "bottom-up top-down" -- "$cur"))
       return
       ;;
+    --prefer)
+      COMPREPLY=($(compgen -W "png bmp newest" -- "$cur"))
+      return
+      ;;
     --transparent-index | --reserve)
       COMPREPLY=()
       return
@@ -88,7 +92,8 @@ _matkit() {
       gallery) COMPREPLY=($(compgen -W "$conversion --format" -- "$cur")) ;;
       import)
         COMPREPLY=($(compgen -W "$conversion $outcome -u --update --own-palette --palette-name --palette
-          --onto --to --dither --exact --same-size --rows --transparent-index --reserve" -- "$cur"))
+          --onto --to --prefer --dither --exact --same-size --rows --transparent-index --reserve" \
+          -- "$cur"))
         ;;
       info)
         COMPREPLY=($(compgen -W "-h --help -r --recursive --json -s --short --palette-dir" \

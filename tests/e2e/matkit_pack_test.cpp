@@ -214,12 +214,50 @@ TEST_F(ShippedPack, TheNewestEditWins) {
   painted.Pixels[9] = 0;
   EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(painted));
 
-  // The BMP file written last wins over the PNG file.
+  // A BMP file exported again after the PNG file was painted: the newest
+  // changes nothing, an older edit would, and neither is taken unasked.
   Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(Wall));
   Touch("edit/WALLS/WALL01.bmp", 120);
   run = RunMatkit(Dir.Path(), {"import", "-f", "-o", Native("TEX/WALLS"), Native("edit/WALLS")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Errors.find(Problem("edit/WALLS/WALL01.bmp",
+                                    "its edits differ: " + Native("edit/WALLS/WALL01.bmp") +
+                                        ", the newest, changes nothing, " +
+                                        Native("edit/WALLS/WALL01.PNG") +
+                                        " changes it: choose one with --prefer png|bmp|newest, "
+                                        "or remove one")),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_NE(run.Errors.find("1 failed"), std::string::npos) << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(Wall));
+  // Chosen: the PNG file, or the newest whatever the other holds.
+  run = RunMatkit(Dir.Path(), {"import", "-f", "--prefer", "png", "-o", Native("TEX/WALLS"),
+                               Native("edit/WALLS")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Output.find(Converted("edit/WALLS/WALL01.PNG", "TEX/WALLS/WALL01.MAT") +
+                            " (the preferred of 2 edits"),
+            std::string::npos)
+      << run.Output;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(painted));
+  run = RunMatkit(Dir.Path(), {"import", "-f", "--prefer", "newest", "-o", Native("TEX/WALLS"),
+                               Native("edit/WALLS")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(Wall));
+
+  // Both change it: the newest wins, and the line says which was passed over.
+  MatImage other = Wall;
+  other.Pixels[3] = 0;
+  Dir.Write("edit/WALLS/WALL01.bmp", EditedBmp(other));
+  Touch("edit/WALLS/WALL01.bmp", 180);
+  run = RunMatkit(Dir.Path(), {"import", "-f", "-o", Native("TEX/WALLS"), Native("edit/WALLS")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Errors.find(Problem("edit/WALLS/WALL01.bmp",
+                                    "warning: passed over " + Native("edit/WALLS/WALL01.PNG") +
+                                        ", an older edit that changes it too (--prefer chooses)")),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_EQ(Dir.Read("TEX/WALLS/WALL01.MAT"), matgen::MakeMat(other));
+  Dir.Write("edit/WALLS/WALL01.bmp", EditedBmp(Wall));
 
   // As new as each other: neither.
   Dir.Write("TEX/WALLS/WALL01.MAT", matgen::MakeMat(painted));

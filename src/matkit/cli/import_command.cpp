@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "matkit/jobs/import_image.h"
+#include "matkit/run/edit_choice.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -25,6 +26,7 @@ struct ImportOptions {
   unsigned TransparentIndex = 0;
   std::string Reserve;
   std::string To;  // the one MAT file written, for an editor that names it
+  EditPreference Prefer = EditPreference::Automatic;
   // Which options were given (an empty name is a usage error).
   CLI::Option* Named = nullptr;
   CLI::Option* FromFile = nullptr;
@@ -62,24 +64,36 @@ int RunImport(const ImportOptions& options, Messages& messages) {
   if (options.Transparent->count() > 0) {
     mapping.TransparentIndex = static_cast<unsigned char>(options.TransparentIndex);
   }
-  const ConversionKind kind{{".bmp", ".png"},
-                            ".mat",
-                            [&](const FileTask& task) {
-                              const ImportRequest request{RequestFor(task, conversion),
-                                                          palette,
-                                                          mapping,
-                                                          options.Exact,
-                                                          options.SameSize,
-                                                          options.Rows,
-                                                          reserve};
-                              return ImportImage(request);
-                            },
-                            true};
-  if (options.ToGiven->count() == 0) return RunConversions(conversion, kind, messages);
+  const auto convert = [&](const FileTask& task) {
+    return ImportChosenEdit(task, options.Prefer, [&](const std::string& edit, bool dryRun) {
+      ImportRequest request{RequestFor(task, conversion),
+                            palette,
+                            mapping,
+                            options.Exact,
+                            options.SameSize,
+                            options.Rows,
+                            reserve};
+      request.Source = edit;
+      request.DryRun = request.DryRun || dryRun;
+      return ImportImage(request);
+    });
+  };
+  const std::vector<std::string> extensions{".bmp", ".png"};
+  if (options.ToGiven->count() == 0) {
+    TaskList list = CollectTasks(
+        conversion.Paths, {extensions, ".mat", conversion.Output, conversion.Recursive, true});
+    ApplyPreference(list, options.Prefer);
+    return RunTasks(
+        list, conversion,
+        [&](std::size_t i) {
+          if (auto problem = PrepareTarget(list.Tasks[i], conversion)) return *problem;
+          return convert(list.Tasks[i]);
+        },
+        messages);
+  }
   // One image into the MAT file named, exactly as named: palette files are
   // looked for from there.
-  TaskList list =
-      CollectTasks(conversion.Paths, {kind.SourceExtensions, kind.TargetExtension, "", false});
+  TaskList list = CollectTasks(conversion.Paths, {extensions, ".mat", "", false});
   if (conversion.Paths.size() != 1 || list.Tasks.size() > 1 || !conversion.Output.empty()) {
     messages.Note("--to FILE writes one MAT file from one BMP or PNG file (and no -o)");
     return UsageError;
@@ -101,7 +115,7 @@ int RunImport(const ImportOptions& options, Messages& messages) {
       list, conversion,
       [&](std::size_t i) {
         if (auto problem = PrepareTarget(list.Tasks[i], conversion)) return *problem;
-        return kind.Convert(list.Tasks[i]);
+        return convert(list.Tasks[i]);
       },
       messages);
 }
@@ -119,7 +133,8 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
       "entry (CIELAB), and the file's line says how many, and how many pixels\n"
       "differ from the MAT file replaced (one that would not change is left as\n"
       "it is). Of several images of one texture (wall.bmp, wall.png) the one\n"
-      "written last is taken.\n"
+      "written last is taken, unless an older one would change the texture and\n"
+      "it would not: that texture is refused (--prefer chooses).\n"
       "\n"
       "Examples:\n"
       "  matkit import -f -o textures edited      edits back onto their textures' palettes\n"
@@ -152,6 +167,17 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
                        "write the one image given into FILE, named exactly so (for editors and "
                        "scripts that name the file); palette files are looked for from there")
           ->type_name("FILE");
+  const std::map<std::string, EditPreference> preferences{{"png", EditPreference::Png},
+                                                          {"bmp", EditPreference::Bmp},
+                                                          {"newest", EditPreference::Newest}};
+  command
+      ->add_option("--prefer", options->Prefer,
+                   "of several images of one texture, the PNG or the BMP file, or the newest "
+                   "whatever the others would change (default: the newest, where no older one "
+                   "would change the texture and it would not)")
+      ->transform(CLI::CheckedTransformer(preferences, CLI::ignore_case))
+      ->type_name("KIND")
+      ->option_text("png|bmp|newest");
   command->add_flag("--dither", options->Dither,
                     "spread the difference of colours the palette lacks (Floyd-Steinberg)");
   options->Reserved = DeclareReserve(*command, options->Reserve);

@@ -25,6 +25,7 @@ inline constexpr formats::ProblemCode TargetTaken = Own(4);  // another source o
 inline constexpr formats::ProblemCode FolderNotMade = Own(5);   // its folder cannot be made
 inline constexpr formats::ProblemCode TargetNotAFile = Own(6);  // a device, pipe or socket
 inline constexpr formats::ProblemCode TargetForeign = Own(7);   // a file import must not replace
+inline constexpr formats::ProblemCode EditsDiffer = Own(8);  // two edits of a texture, both needed
 
 }  // namespace codes
 

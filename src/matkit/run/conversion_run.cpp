@@ -101,8 +101,8 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
             if (result.Against != ConversionResult::Change::Unchanged) ++changed;
             std::string note = result.Note;
             if (!task.PassedOver.empty()) {
-              note = "the newest of " + std::to_string(task.PassedOver.size() + 1) + " edits" +
-                     (note.empty() ? "" : "; " + note);
+              note = task.ChosenAs + " of " + std::to_string(task.PassedOver.size() + 1) +
+                     " edits" + (note.empty() ? "" : "; " + note);
             }
             if (lines)
               messages.Result(task.Source + " -> " + task.Target +
@@ -110,8 +110,9 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
             if (lines && options.Verbose && !result.Palette.empty())
               messages.Result("  palette: " + result.Palette);
             if (lines && options.Verbose) {
-              for (const std::string& older : task.PassedOver)
-                messages.Result("  passed over: " + older + ", written before it");
+              for (const std::string& other : task.PassedOver)
+                messages.Result("  passed over: " + other +
+                                (task.ChosenAs == "the newest" ? ", written before it" : ""));
             }
             break;
           }
