@@ -196,12 +196,37 @@ def onto_colours_named(arguments, edit, name, colours, work):
     return outcome(arguments + ["--palette-dir", folder, edit])
 
 
+def covered_by_one_layer(image):
+    """Whether the image is one visible layer that covers its canvas."""
+    layers = image.get_layers()
+    if len(layers) != 1 or not layers[0].get_visible():
+        return False
+    _, x, y = layers[0].get_offsets()
+    return ((x, y) == (0, 0) and layers[0].get_width() == image.get_width()
+            and layers[0].get_height() == image.get_height())
+
+
+def merged_in_rgb(copy):
+    """The copy as one layer. Merging an INDEXED image maps its pixels onto
+    the colormap again, folding a repeated colour onto its first entry: an
+    image of several layers is merged in RGB, every colour kept, and the
+    import keeps each repeated colour's index where the texture had it.
+    Whether it was."""
+    if covered_by_one_layer(copy):
+        return False
+    if copy.get_base_type() == Gimp.ImageBaseType.INDEXED:
+        copy.convert_rgb()
+    copy.merge_visible_layers(Gimp.MergeType.CLIP_TO_IMAGE)
+    return True
+
+
 def export(image, target, internal):
     with tempfile.TemporaryDirectory(prefix="file-mat-") as work:
         edit = os.path.join(work, "edit.png")
         # A copy is written, so that the image is not taken to be exported there.
         copy = image.duplicate()
         try:
+            merged = merged_in_rgb(copy)
             if not Gimp.file_save(Gimp.RunMode.NONINTERACTIVE, copy, Gio.File.new_for_path(edit),
                                   None):
                 raise MatError(f"{target}: GIMP wrote no PNG file of the image")
@@ -210,7 +235,12 @@ def export(image, target, internal):
         name = data_of(image, NAME_PARASITE)
         colours = data_of(image, PALETTE_PARASITE)
         arguments = ["import", "-f", "--to", target]
-        arguments += palette_arguments(image, target, internal, name, colours, work)
+        onto = palette_arguments(image, target, internal, name, colours, work)
+        if onto == ["--own-palette"] and merged:
+            # Its own palette, the colormap, for the merge in RGB to go onto.
+            colormap, count = image.get_palette().get_colormap(Babl.format(COLOURS))
+            onto = ["--palette", palette_image(bytes(colormap)[:3 * count], work)]
+        arguments += onto
         rows = text_of(image, ROWS_PARASITE)
         if rows in ("bottom-up", "top-down"):
             arguments += ["--rows", rows]
@@ -310,7 +340,9 @@ class FileMat(Gimp.PlugIn):
             procedure.set_image_types("INDEXED*, RGB*, GRAY*")
             procedure.set_capabilities(
                 Gimp.ExportCapabilities.CAN_HANDLE_INDEXED | Gimp.ExportCapabilities.CAN_HANDLE_RGB
-                | Gimp.ExportCapabilities.CAN_HANDLE_GRAY | Gimp.ExportCapabilities.CAN_HANDLE_ALPHA,
+                | Gimp.ExportCapabilities.CAN_HANDLE_GRAY | Gimp.ExportCapabilities.CAN_HANDLE_ALPHA
+                # Its layers merged here, in RGB (merged_in_rgb), not by GIMP.
+                | Gimp.ExportCapabilities.CAN_HANDLE_LAYERS,
                 None, None)
             procedure.add_boolean_argument(
                 "internal-palette", "Write the colormap as the texture's own palette",

@@ -158,6 +158,16 @@ bool Save(gint32 image, const std::string& filename, bool internal) {
                                 ChoiceFor(image, filename, internal),
                                 {},
                                 false};
+  // An INDEXED image of several layers is read merged in RGB: its own
+  // palette is its colormap, mapped onto.
+  if (request.Palette.Source == matkit::PaletteChoice::From::Own && !picture.Indexed() &&
+      gimp_image_base_type(image) == GIMP_INDEXED) {
+    gint colours = 0;
+    guchar* colormap = gimp_image_get_colormap(image, &colours);
+    request.Palette = {
+        matkit::PaletteChoice::From::Colours, "", {colormap, colormap + 3 * colours}, {}};
+    g_free(colormap);
+  }
   if (request.Palette.Source == matkit::PaletteChoice::From::Own && !picture.Indexed()) {
     Message = filename + ": " + picture.Kind +
               " that came with no texture's palette: make it indexed (Image > Mode > Indexed), "

@@ -42,11 +42,13 @@ gint32 WholeLayer(gint32 image) {
 }
 
 formats::Picture PictureOfImage(gint32 image, bool bottomUp) {
-  // A picture of one layer is read as it is: merging an INDEXED image maps
+  // A picture of one layer is read as it is. Merging an INDEXED image maps
   // its pixels onto the colormap again, folding repeated colours onto the
-  // first of them.
+  // first of them: a copy of it is merged in RGB, every colour kept, and
+  // the import keeps each repeated colour's index where the texture had it.
   const gint32 whole = WholeLayer(image);
   const gint32 copy = whole >= 0 ? image : gimp_image_duplicate(image);
+  if (whole < 0 && gimp_image_base_type(copy) == GIMP_INDEXED) gimp_image_convert_rgb(copy);
   const gint32 layer =
       whole >= 0 ? whole : gimp_image_merge_visible_layers(copy, GIMP_CLIP_TO_IMAGE);
   formats::Picture picture;

@@ -95,6 +95,15 @@ class ScriptFu:
     def paint_rgba(x, y, rgba):
         return f"(gimp-drawable-set-pixel drawable {x} {y} 4 (list->vector '{tuple(rgba)}))".replace(",", "")
 
+    @staticmethod
+    def layer_with_pixel(x, y, index):
+        """A second layer, transparent but for one pixel of entry `index`."""
+        return ("(let ((layer (car (gimp-layer-new image (car (gimp-image-width image)) "
+                "(car (gimp-image-height image)) INDEXEDA-IMAGE \"edit\" 100 "
+                "LAYER-MODE-NORMAL)))) (gimp-image-insert-layer image layer 0 0) "
+                "(gimp-drawable-fill layer FILL-TRANSPARENT) "
+                f"(gimp-drawable-set-pixel layer {x} {y} 2 (list->vector '({index} 255))))")
+
 
 # matkit with its words on standard error changed, its exit status and
 # standard output as they are.
@@ -175,6 +184,16 @@ class PythonFu:
         red, green, blue, alpha = (value / 255 for value in rgba)
         return (f"drawable.set_pixel({x}, {y}, "
                 f"Gegl.Color.new('rgba({red}, {green}, {blue}, {alpha})'))")
+
+    @staticmethod
+    def layer_with_pixel(x, y, index):
+        """A second layer, transparent but for one pixel of entry `index`."""
+        return "\n".join([
+            "layer = Gimp.Layer.new(image, 'edit', image.get_width(), image.get_height(), "
+            "Gimp.ImageType.INDEXEDA_IMAGE, 100, Gimp.LayerMode.NORMAL)",
+            "image.insert_layer(layer, None, 0)",
+            "layer.fill(Gimp.FillType.TRANSPARENT)",
+            f"layer.set_pixel({x}, {y}, image.get_palette().get_entry_color({index}))"])
 
 
 def run_gimp(driver, work, commands, processes):
@@ -265,7 +284,8 @@ def main():
                                        save_mat(stem + "-again.mat")))
         # Over the texture itself: unchanged, in RGB, and one pixel painted
         # in another palette colour (index 1 at x 2 of the top row).
-        changes = {"unchanged": "", "rgb": gimp.to_rgb, "painted": gimp.paint_index(2, 0, 1)}
+        changes = {"unchanged": "", "rgb": gimp.to_rgb, "painted": gimp.paint_index(2, 0, 1),
+                   "layered": gimp.layer_with_pixel(2, 0, 1)}
         overwritten = []
         for name in ("w5c17h3.mat", "w16c17h-4.mat", "stone.mat", "repeat.mat"):
             for label, change in changes.items():
@@ -342,7 +362,7 @@ def main():
             print(f"ok: {name}")
         for name, label, copy in overwritten:
             written = open(os.path.join(work, copy), "rb").read()
-            if label != "painted":
+            if label not in ("painted", "layered"):
                 assert written == originals[name], f"{copy}: another MAT file"
             else:
                 different = [i for i in range(len(written)) if written[i] != originals[name][i]]
