@@ -32,18 +32,12 @@ class InterruptsHeld {
   InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 };
 
-// While one stands, the first interrupt only asks the run to stop
-// (StopAsked): the run starts no more files, finishes those under way and
-// says what it did, and the program then ends as interrupted. A second
-// interrupt, or one when none stands, ends the program at once. On the
-// thread that runs the program; one may stand inside another.
-class StopsAsked {
- public:
-  StopsAsked();
-  ~StopsAsked();
-  StopsAsked(const StopsAsked&) = delete;
-  StopsAsked& operator=(const StopsAsked&) = delete;
-};
+// From now on, the first interrupt only asks the run to stop (StopAsked):
+// the run starts no more files, finishes those under way and says what it
+// did, and the program then ends as interrupted (EndIfStopAsked). A second
+// interrupt, or one before this is called, ends the program at once. For
+// the runs that ask StopAsked as they go, and have little left to do after.
+void TakeInterruptsAsStops();
 
 // Whether an interrupt has asked the run to stop.
 bool StopAsked();

@@ -282,7 +282,7 @@ int RunDiff(const DiffOptions& options, Messages& messages) {
     return run.Finish(false, 0);
   }
   // Ctrl+C stops the run: what was compared is told, and on its page.
-  const platform::StopsAsked stoppable;
+  platform::TakeInterruptsAsStops();
   const std::vector<TexturePair> pairs = PairTextures(options.A, options.B, options.Recursive);
   std::size_t compared = 0;
   for (; compared < pairs.size() && !platform::StopAsked(); ++compared) run.Add(pairs[compared]);

@@ -238,7 +238,7 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   const ConversionOptions& options = given.Conversion;
   // Ctrl+C stops the export of the images; the record then says which were
   // written, and once the images are, the bundles and the page are made.
-  const platform::StopsAsked stoppable;
+  platform::TakeInterruptsAsStops();
   const PageFolder folder(options.Output, PageKind::Gallery);
   TaskList list = CollectTasks(
       options.Paths, {{".mat"}, ExtensionOf(given.Format), folder.Images(), options.Recursive});

@@ -87,7 +87,7 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
   // summary stay on standard error.
   const bool lines = !options.Quiet && !options.Json;
   // Ctrl+C stops the run: the files under way are finished and told.
-  const platform::StopsAsked stoppable;
+  platform::TakeInterruptsAsStops();
   const std::size_t reported = RunInOrder<ConversionResult>(
       total, options.Workers, convert,
       [&](std::size_t i, const ConversionResult& result) {

@@ -36,7 +36,7 @@ std::atomic<bool> Ending{false};
 
 // Whether a run takes the first interrupt as a request to stop, and the
 // signal that asked it (0: none).
-std::atomic<int> Stoppable{0};  // the StopsAsked standing
+std::atomic<bool> Stoppable{false};
 std::atomic<int> Asked{0};
 
 constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -62,7 +62,7 @@ Mark* MarksMade() {
 
 void OnInterrupt(int signal) {
   int none = 0;
-  if (Stoppable.load() > 0 && Asked.compare_exchange_strong(none, signal)) return;
+  if (Stoppable.load() && Asked.compare_exchange_strong(none, signal)) return;
   // It runs on a thread that holds none (they block these signals).
   Ending.store(true);
   while (Holding.load() != 0) {
@@ -127,9 +127,7 @@ InterruptsHeld::~InterruptsHeld() {
   ::pthread_sigmask(SIG_SETMASK, &SavedMask, nullptr);
 }
 
-StopsAsked::StopsAsked() { Stoppable.fetch_add(1); }
-
-StopsAsked::~StopsAsked() { Stoppable.fetch_sub(1); }
+void TakeInterruptsAsStops() { Stoppable.store(true); }
 
 bool StopAsked() { return Asked.load() != 0; }
 

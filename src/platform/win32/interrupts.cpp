@@ -22,7 +22,7 @@ std::vector<std::wstring> Marked;  // an empty one: a free mark
 // Whether a run takes the first interrupt as a request to stop, and whether
 // one has asked it. A console closed ends the program whatever the handler
 // does, soon after: it is never a request.
-std::atomic<int> Stoppable{0};  // the StopsAsked standing
+std::atomic<bool> Stoppable{false};
 std::atomic<bool> Asked{false};
 
 // The status a program ended by Ctrl+C has.
@@ -30,7 +30,7 @@ constexpr UINT EndedByControlC = 0xC000013A;
 
 BOOL WINAPI OnInterrupt(DWORD event) {
   bool none = false;
-  if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && Stoppable.load() > 0 &&
+  if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && Stoppable.load() &&
       Asked.compare_exchange_strong(none, true)) {
     return TRUE;
   }
@@ -72,9 +72,7 @@ void UnmarkTemporary(int mark) {
   }
 }
 
-StopsAsked::StopsAsked() { Stoppable.fetch_add(1); }
-
-StopsAsked::~StopsAsked() { Stoppable.fetch_sub(1); }
+void TakeInterruptsAsStops() { Stoppable.store(true); }
 
 bool StopAsked() { return Asked.load(); }
 
