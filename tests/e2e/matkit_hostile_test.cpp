@@ -466,8 +466,10 @@ TEST_F(Matkit, AnInterruptIsToldAndTheGalleryGoesOn) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   };
+  // Under Valgrind a run is slow: fewer of them.
+  const bool fast = Target().OwnAddressSpace;
   int told = 0;
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < (fast ? 12 : 4); ++round) {
     SCOPED_TRACE(round);
     const bool twice = round % 4 == 3;
     for (int i = 0; i < total; ++i) {
@@ -510,7 +512,7 @@ TEST_F(Matkit, AnInterruptIsToldAndTheGalleryGoesOn) {
   Dir.MakeDirectory("big");
   for (int i = 0; i < 60; ++i) Write("big/t" + std::to_string(100 + i) + ".mat", 256, 256, 256);
   int stopped = 0;  // rounds stopped with images written
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < (fast ? 6 : 2); ++round) {
     SCOPED_TRACE(round);
     std::filesystem::remove_all(Dir / "g");
     RunningProgram run(Dir.Path(), {"gallery", "-q", "-j", "2", "-o", "g", "big"},
