@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "e2e/matkit_expect.h"
@@ -377,6 +379,48 @@ TEST_F(ShippedPack, NamesInAnyScriptMatchInAnyCase) {
   EXPECT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(run.Output, "");
   EXPECT_EQ(run.Errors, Joined({"1 compared, 0 differ"}));
+}
+
+// One palette file is one palette, however the textures spell its NAME:
+// palette writes one file of it, named as the disk spells it (on Windows
+// too), --usage lists it once with its spellings, and the gallery's tiles
+// name one file.
+TEST_F(ShippedPack, OnePaletteFileHoweverItsNameIsSpelled) {
+  Dir.MakeDirectory("TEX/FLOORS");
+  Write("TEX/FLOORS/STONE.MAT", 4, 4, 16, "BASE");
+  Write("TEX/WALLS/WALL02.MAT", 4, 2, 16, "BASE");
+  RunResult run = RunMatkit(Dir.Path(), {"palette", "-q", "-r", "-o", "pals", "TEX"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  std::vector<std::string> written;
+  for (const std::string& name : FilesIn(Dir / "pals")) {
+    if (name.ends_with(".gpl")) written.push_back(std::filesystem::path(name).filename().string());
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"BASE.gpl", "FLOOR01.gpl"}));
+
+  run = RunMatkit(Dir.Path(), {"palette", "--usage", "--json", "-r", "TEX"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  const nlohmann::json usage = nlohmann::json::parse(run.Output);
+  std::size_t files = 0;
+  for (const nlohmann::json& palette : usage["palettes"]) {
+    if (palette["file"].is_null()) continue;
+    ++files;
+    EXPECT_EQ(palette["names"], (nlohmann::json{"BASE", "base"})) << palette.dump();  // as met
+    EXPECT_EQ(palette["textures"].size(), 4u);
+  }
+  EXPECT_EQ(files, 1u);
+
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "-q", "-r", "-o", "shots", "TEX"}).ExitCode, 0);
+  const std::string page = TextOf(Dir.Read("shots/index.html"));
+  std::set<std::string> named;
+  std::size_t tiles = 0;
+  for (std::size_t at = page.find("\"paletteFile\":"); at != std::string::npos;
+       at = page.find("\"paletteFile\":", at + 1)) {
+    named.insert(page.substr(at, page.find(',', at) - at));
+    ++tiles;
+  }
+  EXPECT_EQ(tiles, 4u);
+  EXPECT_EQ(named.size(), 1u);
 }
 
 // Each replaced texture's line says what changed against it, the summary

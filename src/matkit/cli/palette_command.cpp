@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "matkit/cli/palette_usage_report.h"
 #include "matkit/jobs/palette_job.h"
@@ -23,7 +24,8 @@ struct PaletteOptions {
 };
 
 // The tasks of the paths, each target named after its palette; a palette
-// that several files name is written once, and another palette of the same
+// that several files name is written once, however its NAME is spelled
+// (named as the disk spells the file), and another palette of the same
 // name is a conflict.
 struct PaletteTasks {
   TaskList List;
@@ -37,18 +39,26 @@ PaletteTasks CollectPalettes(const PaletteOptions& options) {
                                 {{".mat"}, extension, conversion.Output, conversion.Recursive});
   PaletteTasks tasks;
   tasks.List.Unusable = std::move(found.Unusable);
-  // The target's key, and the palette file and source that write it.
-  std::map<std::string, std::pair<std::string, std::string>> targets;
+  // The target's key, and the source that writes it; the palette files
+  // written, by their key.
+  std::map<std::string, std::string> targets;
+  std::set<std::string> written;
   for (FileTask& task : found.Tasks) {
     formats::Result<PaletteSource> palette = PaletteOfFile(task.Source, {conversion.PaletteDirs});
     task.Conflict.clear();
     if (palette.Ok()) {
-      task.Target = platform::JoinPath(platform::DirectoryPart(task.Target),
-                                       PaletteTitle(*palette) + extension);
-      const auto [earlier, fresh] = targets.emplace(platform::FileNameKey(task.Target),
-                                                    std::make_pair(palette->File, task.Source));
-      if (!fresh && earlier->second.first == palette->File) continue;
-      if (!fresh) task.Conflict = earlier->second.second;
+      const bool named = palette->Origin == PaletteSource::From::MatName;
+      if (named && !written.insert(PaletteFileKey(palette->File)).second) continue;
+      std::string title = PaletteTitle(*palette);
+      if (named) {
+        const std::string bare = platform::BareName(SpelledOnDisk(palette->File));
+        const std::size_t dot = bare.rfind('.');
+        title = dot == std::string::npos || dot == 0 ? bare : bare.substr(0, dot);
+      }
+      task.Target = platform::JoinPath(platform::DirectoryPart(task.Target), title + extension);
+      const auto [earlier, fresh] =
+          targets.emplace(platform::FileNameKey(task.Target), task.Source);
+      if (!fresh) task.Conflict = earlier->second;
     }
     tasks.List.Tasks.push_back(std::move(task));
     tasks.Palettes.push_back(std::move(palette));

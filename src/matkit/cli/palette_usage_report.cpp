@@ -20,7 +20,9 @@ std::string Title(const PaletteUsage& palette) {
   const std::string colours = std::to_string(palette.Triplets.size() / 3) + " colours";
   if (palette.File.empty())
     return "own colours (" + colours + ", as in " + palette.Textures[0] + ")";
-  return palette.File + " (\"" + palette.Name.value_or("") + "\", " + colours + ")";
+  std::string names;
+  for (const std::string& spelling : palette.Spellings) names += "\"" + spelling + "\", ";
+  return palette.File + " (" + names + colours + ")";
 }
 
 // Entries of one colour: "4 7; 9 12 13".
@@ -83,6 +85,7 @@ json ToJson(const PackUsage& usage) {
     for (const auto& group : RepeatedEntries(palette.Triplets)) repeated.push_back(group);
     palettes.push_back({{"file", palette.File.empty() ? json(nullptr) : json(palette.File)},
                         {"name", palette.Name ? json(*palette.Name) : json(nullptr)},
+                        {"names", palette.Spellings},
                         {"colours", palette.Triplets.size() / 3},
                         {"textures", palette.Textures},
                         {"unused", formats::EntryRangesText(Unused(palette))},

@@ -481,6 +481,18 @@ std::string UsedText(const PaletteSource& palette, bool fromAnotherFile) {
   return "internal, " + colours + (mat ? ", as in " : ", from ") + palette.File;
 }
 
+std::string SpelledOnDisk(const std::string& file) {
+  const std::vector<std::string> spellings = platform::SpellingsOf(file);
+  if (spellings.size() == 1) return spellings.front();
+  return file;  // spelled as found, of several that differ in case
+}
+
+std::string PaletteFileKey(const std::string& file) {
+  platform::FileIdentity identity;
+  if (!platform::IdentityOf(file, identity)) return "path:" + platform::FileNameKey(file);
+  return "file:" + std::to_string(identity.Volume) + ":" + std::to_string(identity.Index);
+}
+
 std::string DescribedText(const PaletteSource& palette) {
   const std::size_t entries = palette.HeldEntries;
   switch (palette.Origin) {

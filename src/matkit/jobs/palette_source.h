@@ -111,6 +111,12 @@ std::optional<std::string> FoundAway(const PaletteSource& palette);
 // taken from another file (`fromAnotherFile`) says which.
 std::string UsedText(const PaletteSource& palette, bool fromAnotherFile = false);
 
+// A palette file's path with its name as the disk spells it, whatever the
+// NAME's spelling that found it (on Windows the lookup gives the name as it
+// was looked for); and a key equal for two paths of one file.
+std::string SpelledOnDisk(const std::string& file);
+std::string PaletteFileKey(const std::string& file);
+
 // The palette as info tells it: "internal, N colours", "\"NAME\" in FILE, N
 // colours", or why its file was not found; a palette file: "a GIMP palette,
 // N entries".

@@ -1,5 +1,6 @@
 #include "matkit/jobs/palette_usage.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/wildcard_match.h"
@@ -8,9 +9,10 @@ namespace matkit {
 
 namespace {
 
-// The palette a texture's report gives: its file's path, or its colours.
+// The palette a texture's report gives: its file, however its NAME is
+// spelled, or its colours.
 std::string KeyOf(const PaletteSource& palette) {
-  if (palette.Origin == PaletteSource::From::MatName) return "file:" + palette.File;
+  if (palette.Origin == PaletteSource::From::MatName) return PaletteFileKey(palette.File);
   return "own:" + std::string(palette.Triplets.begin(), palette.Triplets.end());
 }
 
@@ -35,14 +37,20 @@ PackUsage UsageOf(const std::vector<FileReport>& textures) {
     }
     const auto [at, fresh] = palettes.emplace(KeyOf(*palette), usage.Palettes.size());
     if (fresh) {
-      usage.Palettes.push_back(
-          {palette->Origin == PaletteSource::From::MatName ? palette->File : std::string(),
-           palette->Name,
-           palette->Triplets,
-           {},
-           {}});
+      usage.Palettes.push_back({palette->Origin == PaletteSource::From::MatName
+                                    ? SpelledOnDisk(palette->File)
+                                    : std::string(),
+                                palette->Name,
+                                {},
+                                palette->Triplets,
+                                {},
+                                {}});
     }
     PaletteUsage& used = usage.Palettes[at->second];
+    if (palette->Name && std::find(used.Spellings.begin(), used.Spellings.end(), *palette->Name) ==
+                             used.Spellings.end()) {
+      used.Spellings.push_back(*palette->Name);
+    }
     used.Textures.push_back(texture.Path);
     used.Used |= *texture.Used;
   }

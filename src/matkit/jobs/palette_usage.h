@@ -13,8 +13,9 @@
 namespace matkit {
 
 struct PaletteUsage {
-  std::string File;                     // empty: textures' own colours
-  std::optional<std::string> Name;      // the NAME the textures give it
+  std::string File;                     // empty: textures' own colours; as the disk spells it
+  std::optional<std::string> Name;      // the NAME the textures give it, the first spelling met
+  std::vector<std::string> Spellings;   // each spelling of the NAME, in the order met
   std::vector<unsigned char> Triplets;  // at most 256 entries
   std::vector<std::string> Textures;    // in the order met
   formats::EntrySet Used;               // by any of them

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/search.h"
+#include "platform/text.h"
 #include "support/checked_file.h"
 #include "support/number_format.h"
 #include "support/version.h"
@@ -228,6 +229,11 @@ TileMarkup MakeTile(const GalleryTile& tile) {
   if (HasSize(report)) head += ",\"size\":" + JsonText(Dimensions(report));
   if (report.Palette && !report.Palette->Fault) {  // a problem is the reason below
     head += ",\"palette\":" + JsonText(DescribedText(*report.Palette));
+    // One section a palette file, however the textures spell its NAME.
+    if (report.Palette->Origin == PaletteSource::From::MatName) {
+      head += ",\"paletteFile\":" + JsonText(platform::FileNameKey(report.Palette->File)) +
+              ",\"paletteName\":" + JsonText(*report.Palette->Name);
+    }
   }
   if (tile.Image.empty()) {
     return {report.Path, true, {{head + ",\"reason\":" + JsonText(tile.Problem) + "}"}}};
