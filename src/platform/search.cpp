@@ -55,6 +55,15 @@ std::string LocateFile(const std::vector<std::string>& names, std::size_t& which
   return {};
 }
 
+std::string LocateFolder(const std::string& path) {
+  std::string native = system::NativePath(path);
+  while (native.size() > 1 && native.back() == PathSeparator) native.pop_back();
+  if (native.empty() || TypeOf(native) == EntryType::Directory)
+    return native.empty() ? "." : native;
+  if (HoldsWildcard(native)) return {};
+  return system::LocateIgnoringCase(native, EntryType::Directory);
+}
+
 std::vector<std::string> SpellingsOf(const std::string& path) {
   const std::string native = system::NativePath(path);
   const std::string folder = DirectoryPart(native);

@@ -29,6 +29,11 @@ bool FileExists(const std::string& name);
 // path to open and sets `which` to the name's index; empty when none exists.
 std::string LocateFile(const std::vector<std::string>& names, std::size_t& which);
 
+// The folder `path` names, as spelled where it is there so, else with its
+// parts matched whatever their letter case (Windows: as spelled); empty
+// where there is none.
+std::string LocateFolder(const std::string& path);
+
 // The files beside `path` whose names equal its last part when ASCII letter
 // case is ignored, each as the folder's part of `path` joined to the name on
 // disk, in byte order: "TEX/WALL01.MAT" and "TEX/wall01.mat" for

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/search.h"
 
 namespace platform::system {
@@ -20,11 +21,11 @@ bool IsFileAsSpelled(const std::string& name);
 // The name in the system's notation, from the home platform's ('\').
 std::string NativePath(std::string name);
 
-// The path of a file that the name leads to when letter case is ignored
-// where the system itself does not ignore it; empty when there is none or
-// the system ignores case anyway. Asked only after the name as spelled was
-// found missing.
-std::string LocateIgnoringCase(const std::string& path);
+// The path of a file (or of the kind given) that the name leads to when
+// letter case is ignored where the system itself does not ignore it; empty
+// when there is none or the system ignores case anyway. Asked only after
+// the name as spelled was found missing.
+std::string LocateIgnoringCase(const std::string& path, EntryType kind = EntryType::File);
 
 // The names in `directory` ("" for the working one, else ending in a
 // separator) that equal `name` when ASCII case is ignored, or that the

@@ -247,7 +247,10 @@ TEST_F(MatkitImport, ReadsEveryKindOfPaletteBmp) {
     std::filesystem::remove(Dir / "in.mat");
     const RunResult run = RunMatkit(Dir.Path(), {"import", "in.bmp"});
     EXPECT_EQ(run.ExitCode, 0) << c.Kind << ": " << run.Errors;
-    EXPECT_EQ(run.Output, Joined({Converted("in.bmp", "in.mat")})) << c.Kind;
+    const std::size_t colours = c.Mat.Palette.size() / 3;
+    EXPECT_EQ(run.Output, Joined({Converted("in.bmp", "in.mat") + " (new, its own " +
+                                  std::to_string(colours) + " colours)"}))
+        << c.Kind;
     EXPECT_EQ(Dir.Read("in.mat"), matgen::MakeMat(c.Mat)) << c.Kind;
   }
 }
@@ -378,7 +381,8 @@ TEST_F(MatkitImport, ConvertsFoldersAndKeepsExistingTargets) {
   RunResult run = RunMatkit(Dir.Path(), {"import", "-o", "mats", "edit"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Output,
-            Joined({Converted("edit/B.BMP", "mats/B.mat"), Converted("edit/a.bmp", "mats/a.mat")}));
+            Joined({Converted("edit/B.BMP", "mats/B.mat") + " (new, its own 4 colours)",
+                    Converted("edit/a.bmp", "mats/a.mat") + " (new, its own 4 colours)"}));
   EXPECT_EQ(Dir.Read("mats/a.mat"), matgen::MakeMat({3, 2, palette, "", pixels}));
   EXPECT_EQ(Dir.Read("mats/B.mat"), matgen::MakeMat({2, Negative(3), palette, "", pixels}));
 
@@ -486,8 +490,8 @@ TEST_F(MatkitImport, EditsGiveOneTextureAndToNamesIt) {
             MakeBmp({.Width = 3, .Height = 2, .Palette = palette, .Data = PackRows(newer, 3, 8)}));
   RunResult run = RunMatkit(Dir.Path(), {"import", "--own-palette", "."});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output,
-            Joined({Converted("./wall.bmp", "./wall.mat") + " (the newest of 2 edits)"}));
+  EXPECT_EQ(run.Output, Joined({Converted("./wall.bmp", "./wall.mat") +
+                                " (the newest of 2 edits; new, its own 4 colours)"}));
   EXPECT_EQ(FilesIn(Dir.Path()), (std::vector<std::string>{"Wall.png", "wall.bmp", "wall.mat"}));
   EXPECT_EQ(Dir.Read("wall.mat"), matgen::MakeMat({3, 2, palette, "", newer}));
   if (!Target().CaseSensitiveNames) return;
@@ -517,8 +521,8 @@ TEST_F(MatkitImport, ToWritesTheOneImageIntoTheFileNamed) {
   // (The palette named as on disk; on Windows, whose names match whatever
   // their case, as looked for.)
   EXPECT_EQ(run.Output,
-            Joined({Converted("EDIT/a.bmp", "TEX/WALLS/Wall 1.Mat") + " (palette " +
-                    Native(Target().Windows ? "TEX/pal/STONE.pal" : "TEX/PAL/STONE.PAL") + ")"}));
+            Joined({Converted("EDIT/a.bmp", "TEX/WALLS/Wall 1.Mat") + " (new, on STONE (" +
+                    Native(Target().Windows ? "TEX/pal/STONE.pal" : "TEX/PAL/STONE.PAL") + "))"}));
   EXPECT_EQ(Dir.Read("TEX/WALLS/Wall 1.Mat"), matgen::MakeMat({3, 2, {}, "STONE", pixels}));
   // A folder or no name is no FILE, said before any folder is made for it.
   for (const std::string& to : {std::string("NEW/"), std::string()}) {
@@ -630,7 +634,8 @@ TEST_F(MatkitImport, APaletteNameMapsOntoThatPaletteFile) {
   Dir.Write("tex/wood.pal", matgen::MakePaletteFile(palette + Bytes{9, 9, 9}));
   result = run("wood");
   EXPECT_EQ(result.ExitCode, 0) << result.Errors;
-  EXPECT_EQ(result.Output, Joined({Converted("tex/a.bmp", "tex/a.mat")}));
+  const std::string onWood = " (new, on wood (" + Native("tex/wood.pal") + ")";
+  EXPECT_EQ(result.Output, Joined({Converted("tex/a.bmp", "tex/a.mat") + onWood + ")"}));
   EXPECT_EQ(Dir.Read("tex/a.mat"), matgen::MakeMat({3, 2, {}, "wood", pixels}));
 
   // The colours elsewhere in the palette file: found there.
@@ -648,8 +653,8 @@ TEST_F(MatkitImport, APaletteNameMapsOntoThatPaletteFile) {
   Dir.Write("tex/wood.pal", matgen::MakePaletteFile(changed));
   result = run("wood");
   EXPECT_EQ(result.ExitCode, 0) << result.Errors;
-  EXPECT_TRUE(result.Output.starts_with(Converted("tex/a.bmp", "tex/a.mat") +
-                                        " (2 pixels moved to the nearest colour, largest "
+  EXPECT_TRUE(result.Output.starts_with(Converted("tex/a.bmp", "tex/a.mat") + onWood +
+                                        "; 2 pixels moved to the nearest colour, largest "
                                         "difference "))
       << result.Output;
   EXPECT_EQ(Dir.Read("tex/a.mat"), matgen::MakeMat({3, 2, {}, "wood", pixels}));
@@ -985,7 +990,9 @@ TEST_F(MatkitImport, TransparentPixelsBecomeTheTransparentIndex) {
       Dir.Path(), {"import", "--palette", "game.pal", "--transparent-index", "5", "a.bmp"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Output,
-            Joined({Converted("a.bmp", "a.mat") + " (2 transparent pixels made index 5)"}));
+            Joined({Converted("a.bmp", "a.mat") +
+                    " (new, its own 6 colours, those of game.pal: --palette-name game names it; "
+                    "2 transparent pixels made index 5)"}));
   Bytes expected = EditPixels;
   std::replace(expected.begin(), expected.end(), 3, 1);
   expected[0] = expected[1] = 5;

@@ -185,8 +185,8 @@ TEST_F(ShippedPack, TexturesAreReplacedUnderTheirOwnNames) {
   run = RunMatkit(Dir.Path(), {"import", "--palette-name", "base", "-o", Native("TEX/WALLS"),
                                Native("edit/WALLS/Wall02.png")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Output,
-            Joined({Converted("edit/WALLS/Wall02.png", "TEX/WALLS/Wall02.MAT") + OnBase()}));
+  EXPECT_EQ(run.Output, Joined({Converted("edit/WALLS/Wall02.png", "TEX/WALLS/Wall02.MAT") +
+                                " (new, on base (" + BaseFound() + "))"}));
 }
 
 // Of several edits of one texture, the one written last is imported and
@@ -496,6 +496,26 @@ TEST_F(ShippedPack, ACopiedImageKeepsThePacksPalette) {
   run = RunMatkit(Dir.Path(), {"import", "-r", "-u", "-o", "TEX", "edit"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(Dir.Read("TEX/WALLS/WALL10.MAT"), matgen::MakeMat(Wall));
+  EXPECT_NE(run.Output.find(Converted("edit/WALLS/WALL10.png", "TEX/WALLS/WALL10.MAT") +
+                            " (new, on base (" + BaseFound() + "))\n"),
+            std::string::npos)
+      << run.Output;
+  // A copy whose editor dropped the PNG file's texts (as Pillow does): a
+  // texture of its own colours, and the line names the palette file of
+  // those colours and the option that names it.
+  Dir.MakeDirectory("copies");
+  const Bytes indices(Wall.Pixels.rbegin(), Wall.Pixels.rend());  // any order will do
+  Dir.Write("copies/WALL11.png", MakePng({.Width = Wall.Width,
+                                          .Height = Wall.Height,
+                                          .Type = SPNG_COLOR_TYPE_INDEXED,
+                                          .Samples = indices,
+                                          .Palette = matgen::SamplePalette(16)}));
+  run = RunMatkit(Dir.Path(), {"import", "-o", Native("TEX/WALLS"), Native("copies/WALL11.png")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Output, Joined({Converted("copies/WALL11.png", "TEX/WALLS/WALL11.MAT") +
+                                " (new, its own 16 colours, those of " +
+                                Native(Target().Windows ? "TEX/pal/BASE.PAL" : "TEX/PAL/BASE.PAL") +
+                                ": --palette-name BASE names it)"}));
   // The palette it records is not found from the new place: said, nothing written.
   run = RunMatkit(Dir.Path(), {"import", "-o", "elsewhere", Native("edit/WALLS/WALL10.png")});
   EXPECT_EQ(run.ExitCode, 1);

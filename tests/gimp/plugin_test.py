@@ -208,7 +208,7 @@ def run_gimp(driver, work, commands, processes):
         environment = dict(os.environ, HOME=home, ASAN_OPTIONS="detect_leaks=0")
         runs.append(subprocess.Popen(driver.command_line(commands[number::processes]), cwd=work,
                                      env=environment, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, text=True))
+                                     stderr=subprocess.STDOUT, text=True, errors="replace"))
     output = ""
     for run in runs:
         said, _ = run.communicate(timeout=600)

@@ -245,7 +245,11 @@ ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& t
     if (auto refusal = Compare(picture, *replaced, request, result)) return Failure(*refusal);
   }
   result.Palette = palette.Shown;
-  if (palette.Away) NoteFirst(result, "palette " + *palette.Away);
+  if (!target.ReplacesFile()) {
+    NoteFirst(result, NewTextureNote(request, palette));
+  } else if (palette.Away) {
+    NoteFirst(result, "palette " + *palette.Away);
+  }
   const formats::MatContent content{picture.Width, picture.Height, palette.Triplets,
                                     platform::TextForFile(palette.Name), picture.Indices};
   if (request.DryRun) return result;

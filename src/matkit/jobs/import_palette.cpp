@@ -4,6 +4,7 @@
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/palette_source.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/search.h"
 #include "platform/text.h"
 #include "support/checked_file.h"
@@ -173,6 +174,48 @@ std::optional<Replaced> ReplacedTexture(const ImportRequest& request, const Whol
   });
   if (!read.Ok()) return {};
   return std::move(*read);
+}
+
+namespace {
+
+// The first palette file in the folders the lookup from `matPath` looks
+// in that holds exactly these colours.
+std::optional<std::string> PaletteFileOfColours(const std::string& matPath,
+                                                const std::vector<unsigned char>& triplets,
+                                                const PalettePlaces& places) {
+  // Any name: the folders looked in are the same for each.
+  const PaletteFileSearch search = FindPaletteFile(matPath, "palette", places);
+  for (const std::string& looked : search.LookedIn) {
+    const std::string folder = platform::LocateFolder(looked);
+    if (folder.empty()) continue;
+    for (const platform::DirectoryEntry& entry :
+         platform::FindFiles(platform::JoinPath(folder, "*.pal"))) {
+      if (entry.IsDirectory) continue;
+      const std::string path =
+          platform::WithoutCurrentFolder(platform::JoinPath(folder, entry.Name));
+      const formats::Result<PaletteSource> palette = PaletteOfFile(path, places);
+      if (palette.Ok() && !palette->Fault && palette->Triplets == triplets) return path;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string NewTextureNote(const ImportRequest& request, const TargetPalette& palette) {
+  if (!palette.Name.empty()) {
+    return "new, on " + palette.Name +
+           (palette.PaletteFile.empty() ? "" : " (" + palette.PaletteFile + ")");
+  }
+  const std::size_t colours = palette.Triplets.size() / 3;
+  std::string note =
+      "new, its own " + std::to_string(colours) + (colours == 1 ? " colour" : " colours");
+  if (const auto file = PaletteFileOfColours(request.Target, palette.Triplets, request.Palettes)) {
+    const std::string bare = platform::BareName(*file);
+    note +=
+        ", those of " + *file + ": --palette-name " + bare.substr(0, bare.rfind('.')) + " names it";
+  }
+  return note;
 }
 
 }  // namespace matkit

@@ -67,4 +67,10 @@ void TakeOwnPalette(TargetPalette& palette, const formats::Picture& picture);
 std::optional<Replaced> ReplacedTexture(const ImportRequest& request, const WholeTarget& target,
                                         TargetPalette& palette);
 
+// What a new texture's line says of its palette: "new, on NAME (FILE)", or
+// "new, its own N colours", and where a palette file the lookup from the
+// texture finds holds those very colours, that file and the option that
+// names it.
+std::string NewTextureNote(const ImportRequest& request, const TargetPalette& palette);
+
 }  // namespace matkit

@@ -44,15 +44,16 @@ std::vector<DirectoryEntry> ScanDirectory(const std::string& directory,
 }
 
 // Depth-first over the spellings of each path component: `prefix` is the
-// part already found, `rest` what is still to be found below it. `asGiven`:
-// the prefix is spelled as the path was given, whose exact spelling the
-// caller has found missing already.
-std::string LocateBelow(const std::string& prefix, const std::string& rest, bool asGiven) {
+// part already found, `rest` what is still to be found below it, its last
+// part of the kind `lastKind`. `asGiven`: the prefix is spelled as the path
+// was given, whose exact spelling the caller has found missing already.
+std::string LocateBelow(const std::string& prefix, const std::string& rest, bool asGiven,
+                        EntryType lastKind) {
   const std::size_t separator = rest.find(Separator);
   const bool last = separator == std::string::npos;
   const std::string component = rest.substr(0, separator);
   const std::string remainder = last ? std::string() : rest.substr(separator + 1);
-  const EntryType wanted = last ? EntryType::File : EntryType::Directory;
+  const EntryType wanted = last ? lastKind : EntryType::Directory;
 
   // The exact spelling first, then the others in byte order.
   std::vector<std::string> spellings;
@@ -62,8 +63,8 @@ std::string LocateBelow(const std::string& prefix, const std::string& rest, bool
   }
   for (const std::string& spelling : spellings) {
     if (last) return prefix + spelling;
-    std::string found =
-        LocateBelow(prefix + spelling + Separator, remainder, asGiven && spelling == component);
+    std::string found = LocateBelow(prefix + spelling + Separator, remainder,
+                                    asGiven && spelling == component, lastKind);
     if (!found.empty()) return found;
   }
   return {};
@@ -98,9 +99,10 @@ std::string NativePath(std::string name) {
   return name;
 }
 
-std::string LocateIgnoringCase(const std::string& path) {
-  return path.front() == Separator ? LocateBelow(std::string(1, Separator), path.substr(1), true)
-                                   : LocateBelow("", path, true);
+std::string LocateIgnoringCase(const std::string& path, EntryType kind) {
+  return path.front() == Separator
+             ? LocateBelow(std::string(1, Separator), path.substr(1), true, kind)
+             : LocateBelow("", path, true, kind);
 }
 
 std::vector<std::string> NamesAlike(const std::string& directory, const std::string& name) {

@@ -42,7 +42,7 @@ bool IsFileAsSpelled(const std::string& name) {
 std::string NativePath(std::string name) { return name; }
 
 // Names match whatever their case here: the exact pass has found them.
-std::string LocateIgnoringCase(const std::string&) { return {}; }
+std::string LocateIgnoringCase(const std::string&, EntryType) { return {}; }
 
 std::vector<std::string> NamesAlike(const std::string& directory, const std::string& name) {
   std::vector<std::string> names;
