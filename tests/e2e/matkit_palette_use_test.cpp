@@ -171,14 +171,19 @@ TEST_F(PaletteUse, TheKeyColourIsSeeThroughInPngFilesAndComesBack) {
   EXPECT_EQ(back.Errors.find("transparent (alpha below half)"), std::string::npos) << back.Errors;
   EXPECT_EQ(Dir.Read("TEX/WALLS/KEYED.MAT"), texture);
 
-  // A key colour beyond the palette is refused, and nothing written.
+  // A key colour the run asks for, beyond this palette: the texture is
+  // written without one, with a warning, and the summary counts it.
   const RunResult beyond =
       RunMatkit(Dir.Path(), {"export", "-o", "beyond", "--format", "png", "--transparent-index",
                              "200", Native("TEX/WALLS/KEYED.MAT")});
-  EXPECT_EQ(beyond.ExitCode, 1);
-  EXPECT_NE(beyond.Errors.find("transparent index 200 is beyond the palette's"), std::string::npos)
+  EXPECT_EQ(beyond.ExitCode, 0) << beyond.Errors;
+  EXPECT_NE(beyond.Errors.find(Problem("TEX/WALLS/KEYED.MAT",
+                                       "warning: transparent index 200 is beyond the palette's")),
+            std::string::npos)
       << beyond.Errors;
-  EXPECT_FALSE(Dir.Exists("beyond/KEYED.png"));
+  EXPECT_NE(beyond.Errors.find("1 converted, 1 without a key colour"), std::string::npos)
+      << beyond.Errors;
+  EXPECT_TRUE(Dir.Exists("beyond/KEYED.png"));
 
   const RunResult bmp = RunMatkit(
       Dir.Path(), {"export", "-f", "--transparent-index", "7", Native("TEX/WALLS/KEYED.MAT")});
@@ -364,6 +369,33 @@ TEST_F(PaletteUse, UsageTellsWhichTexturesUseWhichPalette) {
         std::string("\"unused\": \"2-4,6-7\""), std::string("\"name\": \"LAVA\"")}) {
     EXPECT_NE(json.Output.find(part), std::string::npos) << part << "\n" << json.Output;
   }
+}
+
+// One key colour for a pack of 2-, 16- and 256-colour textures: those
+// whose palette holds the index get it, the others are written without
+// one, each said and counted; a file that fails leaves no folder made for
+// it.
+TEST_F(PaletteUse, ARunsKeyColourHoldsForThePalettesThatHaveIt) {
+  for (const char* folder : {"PACK/FONT", "PACK/SPRITES", "PACK/WALLS", "PACK/BROKEN"}) {
+    Dir.MakeDirectory(folder);
+  }
+  Write("PACK/FONT/A.MAT", 4, 2, 2);
+  Write("PACK/SPRITES/B.MAT", 4, 2, 16);
+  Write("PACK/WALLS/C.MAT", 4, 2, 256);
+  Dir.Write("PACK/BROKEN/D.MAT", matgen::Text("not a texture"));
+  const RunResult run = RunMatkit(Dir.Path(), {"export", "-r", "--format", "png",
+                                               "--transparent-index", "255", "-o", "out", "PACK"});
+  EXPECT_EQ(run.ExitCode, 1);
+  for (const char* texture : {"PACK/FONT/A.MAT", "PACK/SPRITES/B.MAT"}) {
+    EXPECT_NE(run.Errors.find(Problem(texture, "warning: transparent index 255 is beyond")),
+              std::string::npos)
+        << run.Errors;
+  }
+  EXPECT_NE(run.Errors.find("3 converted, 1 failed, 2 without a key colour"), std::string::npos)
+      << run.Errors;
+  EXPECT_EQ(FilesIn(Dir / "out"),
+            (std::vector<std::string>{"FONT", "FONT/A.png", "SPRITES", "SPRITES/B.png", "WALLS",
+                                      "WALLS/C.png"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "formats/pixels/packed_rows.h"
 #include "formats/pixels/used_entries.h"
 #include "formats/png/png_writer.h"
+#include "matkit/jobs/problem_codes.h"
 #include "matkit/jobs/whole_target.h"
 #include "support/byte_source.h"
 #include "support/checked_file.h"
@@ -108,12 +109,16 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
     mat.Warnings.push_back(std::move(*beyond));
     table.resize(3 * (std::size_t{highest} + 1), 0);
   }
-  const std::optional<unsigned char> transparent =
+  std::optional<unsigned char> transparent =
       request.TransparentIndex ? request.TransparentIndex : palette.Use.Transparent;
   if (auto beyond = PaletteUseProblem({{}, transparent}, table.size() / 3)) {
-    return Failure(*beyond);
+    // An index asked for a whole run holds for the palettes that have it.
+    if (!request.TransparentIndex) return Failure(*beyond);
+    mat.Warnings.push_back(
+        {codes::KeyColourDropped, beyond->Text + ": written without a key colour"});
+    transparent.reset();
   }
-  if (request.TransparentIndex && !png) {
+  if (request.TransparentIndex && transparent && !png) {
     mat.Warnings.push_back(
         {ProblemCode::PaletteUseInvalid, "a BMP file has no see-through entry: index " +
                                              std::to_string(*transparent) +

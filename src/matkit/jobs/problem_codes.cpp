@@ -13,7 +13,7 @@ constexpr formats::ProblemCodeEntry Own[] = {
     {codes::NamesDevice, "names-device"},         {codes::TargetIsSource, "target-is-source"},
     {codes::TargetTaken, "target-taken"},         {codes::FolderNotMade, "folder-not-made"},
     {codes::TargetNotAFile, "target-not-a-file"}, {codes::TargetForeign, "target-foreign"},
-    {codes::EditsDiffer, "edits-differ"},
+    {codes::EditsDiffer, "edits-differ"},         {codes::KeyColourDropped, "key-colour-dropped"},
 };
 
 constexpr std::size_t CodecCodes = static_cast<std::size_t>(formats::ProblemCode::FirstOwnCode);

@@ -26,6 +26,8 @@ inline constexpr formats::ProblemCode FolderNotMade = Own(5);   // its folder ca
 inline constexpr formats::ProblemCode TargetNotAFile = Own(6);  // a device, pipe or socket
 inline constexpr formats::ProblemCode TargetForeign = Own(7);   // a file import must not replace
 inline constexpr formats::ProblemCode EditsDiffer = Own(8);  // two edits of a texture, both needed
+inline constexpr formats::ProblemCode KeyColourDropped =
+    Own(9);  // the run's index beyond its palette
 
 }  // namespace codes
 

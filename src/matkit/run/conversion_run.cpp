@@ -1,5 +1,6 @@
 #include "matkit/run/conversion_run.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -21,23 +22,57 @@ namespace {
 // A run of more files than this shows its progress on a terminal.
 constexpr std::size_t ProgressFrom = 100;
 
-// The folder of `target` made where it is missing: each folder of a run's
-// targets is asked for once, not once a file (a folder removed during the
-// run fails the writes into it, each with its reason).
-int MakeFolderOnce(const std::string& target) {
-  static std::mutex lock;
-  static std::set<std::string> made;
-  const std::string folder = platform::DirectoryPart(target);
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    if (made.count(folder) != 0) return 0;
+// The folders a run makes for its targets: each folder of a run's targets
+// is asked for once, not once a file (a folder removed during the run
+// fails the writes into it, each with its reason), and those it made are
+// known, to be removed where nothing was written into them.
+class FoldersMade {
+ public:
+  // The folder of `target` made where it is missing.
+  int For(const std::string& target) {
+    const std::string folder = platform::DirectoryPart(target);
+    {
+      const std::lock_guard<std::mutex> hold(Lock_);
+      if (Asked_.count(folder) != 0) return 0;
+    }
+    // The folder and those above it that are missing, made with it.
+    std::vector<std::string> missing;
+    for (std::string above = folder; !above.empty();) {
+      while (above.size() > 1 && (above.back() == '/' || above.back() == platform::PathSeparator))
+        above.pop_back();
+      if (platform::TypeOf(above) != platform::EntryType::Missing) break;
+      missing.push_back(above);
+      above = platform::DirectoryPart(above);
+    }
+    const int error = platform::MakeFolderFor(target);
+    if (error == 0) {
+      const std::lock_guard<std::mutex> hold(Lock_);
+      Asked_.insert(folder);
+      Made_.insert(missing.begin(), missing.end());
+    }
+    return error;
   }
-  const int error = platform::MakeFolderFor(target);
-  if (error == 0) {
-    const std::lock_guard<std::mutex> hold(lock);
-    made.insert(folder);
+
+  // Removes the folders made that are empty (a failed file's), the deepest
+  // first.
+  void RemoveEmpty() {
+    const std::lock_guard<std::mutex> hold(Lock_);
+    std::vector<std::string> made(Made_.begin(), Made_.end());
+    std::sort(made.begin(), made.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& folder : made) platform::RemoveFolder(folder);  // fails unless empty
+    Made_.clear();
   }
-  return error;
+
+ private:
+  std::mutex Lock_;
+  std::set<std::string> Asked_;
+  std::set<std::string> Made_;
+};
+
+FoldersMade& Folders() {
+  static FoldersMade folders;
+  return folders;
 }
 
 // Whether the file's time lies ahead of the clock (asked again only for a
@@ -82,6 +117,7 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
   std::size_t failed = 0;
   std::size_t kept = 0;
   std::size_t upToDate = 0;
+  std::size_t withoutKey = 0;  // written without the run's key colour
   JsonArrayWriter array(messages);
   // With --json, standard output holds the array alone; problems and the
   // summary stay on standard error.
@@ -93,7 +129,10 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
       [&](std::size_t i, const ConversionResult& result) {
         const FileTask& task = list.Tasks[i];
         if (options.Json) array.Add(OutcomeJson(task, result));
-        for (const Problem& warning : result.Warnings) messages.Warning(task.Source, warning.Text);
+        for (const Problem& warning : result.Warnings) {
+          messages.Warning(task.Source, warning.Text);
+          if (warning.Code == codes::KeyColourDropped) ++withoutKey;
+        }
         switch (result.Result) {
           case ConversionResult::Outcome::Converted: {
             ++converted;
@@ -132,6 +171,7 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
       },
       platform::StopAsked);
   messages.EndProgress();
+  Folders().RemoveEmpty();
   if (options.Json) array.End();
   if (reported < total) {
     std::string summary = std::string("interrupted: ") + std::to_string(converted) +
@@ -150,6 +190,7 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
     if (failed > 0) summary += ", " + std::to_string(failed) + " failed";
     if (kept > 0) summary += ", " + std::to_string(kept) + " kept";
     if (upToDate > 0) summary += ", " + std::to_string(upToDate) + " up to date";
+    if (withoutKey > 0) summary += ", " + std::to_string(withoutKey) + " without a key colour";
     messages.Summary(summary);
   }
   return failed == 0 && kept == 0 ? 0 : 1;
@@ -193,7 +234,7 @@ std::optional<ConversionResult> PrepareTarget(const FileTask& task,
     return Failure({codes::TargetTaken, "it and " + task.EquallyNew + " are edits of " +
                                             task.Target + why + ": keep one, or touch it"});
   }
-  if (const int error = options.DryRun ? 0 : MakeFolderOnce(task.Target)) {
+  if (const int error = options.DryRun ? 0 : Folders().For(task.Target)) {
     return Failure({codes::FolderNotMade,
                     "cannot make the folder of " + task.Target + ": " + ErrorText(error)});
   }
