@@ -403,7 +403,7 @@ class GalleryInBrowserTest(unittest.TestCase):
         changes = {name: tile["text"].split("\n")[1] for name, tile in self.tiles().items()}
         self.assertEqual(changes, {
             "TEX/BIG.MAT": "size 4 x 4 -> 8 x 2",
-            "TEX/WALL.MAT": "palette changed: entries 2; 1 pixel changed (x 0-0, y 3-3)"})
+            "TEX/WALL.MAT": "palette changed: entry 2; 1 pixel changed (x 0-0, y 3-3)"})
         box = self.browser.element("#filter")
         self.browser.call("POST", "/element/%s/value" % box, {"text": "size"})
         self.assertEqual([name for name, tile in self.tiles().items() if tile["shown"]],

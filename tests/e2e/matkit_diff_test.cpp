@@ -64,15 +64,14 @@ TEST_F(Diff, EachDifferenceOfATextureIsToldOnItsLine) {
   RunResult run = RunMatkit(Dir.Path(), {"diff", "-r", "-s", "OLD", "NEW"});
   EXPECT_EQ(run.ExitCode, 1) << run.Errors;
   const auto at = [](const std::string& name) { return Native("TEX/" + name); };
-  EXPECT_EQ(
-      run.Output,
-      Joined({at("ADDED.MAT") + ": only in NEW", at("CASE.MAT") + ": identical",
-              at("ENTRY.MAT") + ": palette changed: entries 3",
-              at("FILE.MAT") + ": palette changed: entries 1", at("GONE.MAT") + ": only in OLD",
-              at("NAME.MAT") + ": palette name BASE -> STONE",
-              at("PIXEL.MAT") + ": 1 pixel changed (x 1-1, y 0-0)",
-              at("ROWS.MAT") + ": row order bottom-up -> top-down", at("SAME.MAT") + ": identical",
-              at("SIZE.MAT") + ": size 4 x 2 -> 2 x 2"}));
+  EXPECT_EQ(run.Output,
+            Joined({at("ADDED.MAT") + ": only in NEW", at("CASE.MAT") + ": identical",
+                    at("ENTRY.MAT") + ": palette changed: entry 3",
+                    at("FILE.MAT") + ": palette changed: entry 1", at("GONE.MAT") + ": only in OLD",
+                    at("NAME.MAT") + ": palette name BASE -> STONE",
+                    at("PIXEL.MAT") + ": 1 pixel changed (x 1-1, y 0-0)",
+                    at("ROWS.MAT") + ": row order bottom-up -> top-down",
+                    at("SAME.MAT") + ": identical", at("SIZE.MAT") + ": size 4 x 2 -> 2 x 2"}));
   EXPECT_EQ(run.Errors, Joined({"8 compared, 6 differ, 1 only in OLD, 1 only in NEW"}));
 
   const RunResult json = RunMatkit(Dir.Path(), {"diff", "--json", "-r", "OLD", "NEW"});
@@ -223,7 +222,7 @@ TEST_F(Diff, EachKindOfDifferenceSetsTheExitStatus) {
     RunResult run = RunMatkit(Dir.Path(), {"diff", "-r", "OLD", "NEW"});
     EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Output << run.Errors;
     if (std::string(c.Label) == "a palette one entry longer") {
-      EXPECT_EQ(run.Output, Joined({"a.mat: palette changed: entries 4"}));
+      EXPECT_EQ(run.Output, Joined({"a.mat: palette changed: entry 4"}));
     }
     run = RunMatkit(Dir.Path(), {"diff", "-r", "--json", "OLD", "NEW"});
     EXPECT_EQ(run.ExitCode, c.ExitCode);
@@ -281,7 +280,7 @@ TEST_F(Diff, TheHtmlPageShowsEachTextureThatDiffers) {
       Bytes{2});
 
   nlohmann::json& wall = tiles[at("WALL.MAT")];
-  EXPECT_EQ(wall["change"], "palette changed: entries 1; 2 pixels changed (x 1-2, y 0-1)");
+  EXPECT_EQ(wall["change"], "palette changed: entry 1; 2 pixels changed (x 1-2, y 0-1)");
   EXPECT_EQ(wall["changed"], "1");
   const formats::Picture before =
       ShownPicture(Dir.Read("PAGE/" + wall["before"].get<std::string>()));

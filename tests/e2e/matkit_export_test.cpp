@@ -227,6 +227,12 @@ TEST_F(Matkit, IndicesBeyondThePaletteAreToldAndCovered) {
   Bytes covered = image.Palette;
   covered.resize(3 * 201, 0);
   EXPECT_EQ(Dir.Read("beyond.bmp"), matgen::ExpectedStandardBmp(image, covered));
+  // One entry is told as one.
+  image.Pixels[5] = 16;
+  Dir.Write("beyond.mat", matgen::MakeMat(image));
+  EXPECT_NE(
+      RunMatkit(Dir.Path(), {"-f", "beyond.mat"}).Errors.find("entries: entry 16 written black"),
+      std::string::npos);
 
   MatImage empty = matgen::SampleImage(4, 2, 1);
   empty.Palette.clear();

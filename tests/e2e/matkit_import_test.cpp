@@ -1009,6 +1009,17 @@ TEST_F(MatkitImport, TransparentPixelsBecomeTheTransparentIndex) {
   EXPECT_EQ(run.Errors,
             Joined({Problem("a.bmp", "transparent index 6 is beyond the palette's 6 entries"),
                     "0 converted, 1 failed"}));
+  // One pixel is told as one.
+  rgba[4 + 3] = 255;
+  Dir.Write("a.bmp",
+            MakeBmp({.Width = 8, .Height = -4, .Bits = 32, .Data = PackColours(rgba, 8, 32)}));
+  run = RunMatkit(Dir.Path(), {"import", "-f", "--palette", "game.pal", "a.bmp"});
+  EXPECT_TRUE(run.Errors.starts_with(
+      Problem("a.bmp", "warning: 1 pixel is transparent (alpha below half), mapped by its colour")))
+      << run.Errors;
+  run = RunMatkit(Dir.Path(),
+                  {"import", "-f", "--palette", "game.pal", "--transparent-index", "5", "a.bmp"});
+  EXPECT_NE(run.Output.find("1 transparent pixel made index 5)"), std::string::npos) << run.Output;
 }
 
 }  // namespace

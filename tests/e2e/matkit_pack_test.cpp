@@ -491,8 +491,9 @@ TEST_F(ShippedPack, ACopiedImageKeepsThePacksPalette) {
                              Dir.Path() / "edit/WALLS/WALL10.png");
   RunResult run = RunMatkit(Dir.Path(), {"info", "-s", Native("edit/WALLS/WALL10.png")});
   EXPECT_EQ(run.Output, Joined({Native("edit/WALLS/WALL10.png") +
-                                ": an indexed PNG file (4 bits), 16 entries; it records rows "
-                                "bottom-up, palette \"base\""}));
+                                ": an indexed PNG file (4 bits), 8 x 4, 16 entries; it records "
+                                "rows bottom-up, palette \"base\": import maps it onto a "
+                                "texture's palette, or --own-palette keeps its own"}));
   run = RunMatkit(Dir.Path(), {"import", "-r", "-u", "-o", "TEX", "edit"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(Dir.Read("TEX/WALLS/WALL10.MAT"), matgen::MakeMat(Wall));

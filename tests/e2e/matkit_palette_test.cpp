@@ -89,7 +89,12 @@ TEST_F(MatkitPalette, PaletteFilesAreToldByTheirContent) {
       {"image.bmp",
        MakeBmp(
            {.Width = 2, .Height = 1, .Palette = matgen::SamplePalette(6), .Data = {0, 5, 0, 0}}),
-       "an 8-bit BMP file, 6 entries"},
+       "an 8-bit BMP file, 2 x 1, 6 entries: import maps it onto a texture's palette, or "
+       "--own-palette keeps its own"},
+      // An image of no palette is no palette file, nor a problem: what import
+      // does with it.
+      {"rgb.bmp", MakeBmp({.Width = 2, .Height = 1, .Bits = 24, .Data = {1, 2, 3, 4, 5, 6, 0, 0}}),
+       "a 24-bit BMP file, 2 x 1, no palette: import maps its colours onto a texture's palette"},
   };
   for (const auto& c : cases) {
     Dir.Write(c.Name, c.File);

@@ -78,4 +78,8 @@ std::string EntryRangesText(const EntrySet& entries) {
   return text.empty() ? "none" : text;
 }
 
+std::string EntriesText(const EntrySet& entries) {
+  return (entries.count() == 1 ? "entry " : "entries ") + EntryRangesText(entries);
+}
+
 }  // namespace formats

@@ -31,5 +31,8 @@ unsigned char HighestEntry(const EntrySet& entries);
 // The set as the shortest such text: "224-255", "0,240-255"; "none" for the
 // empty set.
 std::string EntryRangesText(const EntrySet& entries);
+// The same after "entry" or "entries", as their number has it: "entry 3",
+// "entries 3-5".
+std::string EntriesText(const EntrySet& entries);
 
 }  // namespace formats

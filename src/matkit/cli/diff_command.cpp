@@ -52,8 +52,7 @@ std::vector<std::string> Parts(const MatDifference& difference) {
                     difference.NameB.value_or("(own)"));
   }
   if (difference.EntriesChanged.any()) {
-    parts.push_back("palette changed: entries " +
-                    formats::EntryRangesText(difference.EntriesChanged));
+    parts.push_back("palette changed: " + formats::EntriesText(difference.EntriesChanged));
   }
   if (difference.PixelsChanged > 0) {
     const auto& box = difference.ChangedBox;

@@ -1,5 +1,6 @@
 #include "matkit/cli/info_command.h"
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 #include "matkit/run/json_array_writer.h"
 #include "matkit/run/task_list.h"
 #include "platform/text.h"
+#include "support/number_format.h"
 
 namespace matkit {
 
@@ -46,7 +48,24 @@ json Codes(const std::vector<Problem>& problems) {
   return codes;
 }
 
+// A BMP or PNG file: what it is and what import does with it.
+std::string ImageText(const FileReport& report) {
+  const ImageSummary& image = *report.Image;
+  std::string text = image.Kind + ", " + support::SizeText(image.Width, image.Height);
+  if (!image.Indexed || !report.Palette) {
+    return text + ", no palette: import maps its colours onto a texture's palette";
+  }
+  // Its entries and what it records, as a palette file's are told.
+  const std::string palette = DescribedText(*report.Palette);
+  return text + palette.substr(std::min(palette.size(), report.Palette->Kind.size())) +
+         ": import maps it onto a texture's palette, or --own-palette keeps its own";
+}
+
 void WriteText(const FileReport& report, Messages& messages) {
+  if (report.Image && report.Problems.empty()) {
+    messages.Result(report.Path + ": " + ImageText(report));
+    return;
+  }
   if (report.IsPaletteFile()) {
     messages.Result(report.Path + ": " + DescribedText(*report.Palette));
     return;
@@ -92,6 +111,10 @@ void WriteText(const FileReport& report, Messages& messages) {
 
 // One line a file: its size and palette, or its first problem.
 void WriteShort(const FileReport& report, Messages& messages) {
+  if (report.Image && report.Problems.empty()) {
+    messages.Result(report.Path + ": " + ImageText(report));
+    return;
+  }
   if (report.IsPaletteFile()) {
     messages.Result(report.Path + ": " + DescribedText(*report.Palette));
     return;
@@ -109,6 +132,12 @@ json ToJson(const FileReport& report) {
   json file = {{"path", report.Path},
                {"problems", Texts(report.Problems)},
                {"problem_codes", Codes(report.Problems)}};
+  if (report.Image) {
+    file["image"] = {{"kind", report.Image->Kind},
+                     {"width", report.Image->Width},
+                     {"height", report.Image->Height},
+                     {"indexed", report.Image->Indexed}};
+  }
   if (report.IsPaletteFile()) {
     file["palette_file"] = {{"kind", report.Palette->Kind},
                             {"colours", report.Palette->HeldEntries}};

@@ -5,6 +5,7 @@
 
 #include "formats/bmp/bmp_writer.h"
 #include "formats/file_kind.h"
+#include "formats/pixels/entry_ranges.h"
 #include "formats/pixels/highest_index.h"
 #include "formats/pixels/packed_rows.h"
 #include "formats/pixels/used_entries.h"
@@ -104,8 +105,7 @@ ConversionResult Export(const ExportRequest& request, ExportedMat* exported) {
                                 : !small.empty() ? formats::HighestIndex(inMemory, 0, needed)
                                                  : formats::HighestIndex(source, pixels, needed);
   if (auto beyond = IndexBeyond(palette, highest)) {
-    beyond->Text += ": entries " + std::to_string(table.size() / 3) + " to " +
-                    std::to_string(highest) + " written black";
+    beyond->Text += ": " + BlackEntriesText(table.size() / 3, highest) + " written black";
     mat.Warnings.push_back(std::move(*beyond));
     table.resize(3 * (std::size_t{highest} + 1), 0);
   }

@@ -1,9 +1,12 @@
 #include "matkit/jobs/file_report.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "formats/file_kind.h"
+#include "formats/image_reader.h"
+#include "formats/mat/mat_writer.h"
 #include "formats/pixels/used_entries.h"
 #include "matkit/jobs/device_names.h"
 #include "matkit/jobs/error_text.h"
@@ -36,14 +39,28 @@ FileReport DescribeFile(const std::string& path, const PalettePlaces& places) {
     source.Open();
     // A palette file, or a file of another kind named as what it is, not
     // walked as IFF.
-    if (formats::KindOf(source) != formats::FileKind::Mat) {
+    const formats::FileKind kind = formats::KindOf(source);
+    if (kind == formats::FileKind::Bmp || kind == formats::FileKind::Png) {
+      formats::Result<formats::Picture> image =
+          formats::ReadImage(source, formats::MaxMatPixels, formats::PixelReading::LeavePlainRows);
+      if (!image.Ok()) {
+        report.Problems.push_back(image.Error());
+        return report;
+      }
+      report.Image = ImageSummary{image->Kind, image->Width,
+                                  static_cast<std::int32_t>(std::abs(std::int64_t{image->Height})),
+                                  image->Indexed()};
+    }
+    if (kind != formats::FileKind::Mat) {
       formats::Result<formats::DecodedPalette> palette = formats::DecodePalette(source, path);
       if (palette.Ok()) {
         report.Palette = PaletteOfPaletteFile(std::move(*palette), path);
         return report;
       }
-      // A palette file that cannot be read says why; a file that holds no
-      // palette at all is named as what it is.
+      // An image of no palette is described as such; a palette file that
+      // cannot be read says why; a file that holds no palette at all is
+      // named as what it is.
+      if (report.Image) return report;
       if (palette.Error().Code != formats::ProblemCode::PaletteMissing) {
         report.Problems.push_back(palette.Error());
         return report;

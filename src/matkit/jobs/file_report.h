@@ -3,6 +3,7 @@
 // palette. `info` prints it, the gallery shows it on the file's tile.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,14 @@
 
 namespace matkit {
 
+// A BMP or PNG file, as import would take it.
+struct ImageSummary {
+  std::string Kind;  // "a 24-bit BMP file", "an indexed PNG file (4 bits)"
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;  // rows
+  bool Indexed = false;     // it has a palette of its own
+};
+
 struct FileReport {
   std::string Path;
   std::optional<formats::MatDescription> Mat;  // none: no MAT file, or it cannot be read
@@ -22,6 +31,7 @@ struct FileReport {
   std::vector<formats::Problem> Problems;
   // The entries its pixels use, where the MAT file is readable.
   std::optional<formats::EntrySet> Used{};
+  std::optional<ImageSummary> Image{};  // a BMP or PNG file that can be read
 
   bool IsPaletteFile() const { return !Mat && Palette; }
 };

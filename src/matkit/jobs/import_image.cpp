@@ -137,8 +137,9 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
                     ", largest difference " + Rounded(mapping.LargestDifference));
   }
   if (mapping.Transparent > 0) {
-    notes.push_back(std::to_string(mapping.Transparent) + " transparent pixels made index " +
-                    std::to_string(*transparent));
+    notes.push_back(std::to_string(mapping.Transparent) +
+                    (mapping.Transparent == 1 ? " transparent pixel" : " transparent pixels") +
+                    " made index " + std::to_string(*transparent));
   }
   if (mapping.ReservedKept > 0) {
     notes.push_back(std::to_string(mapping.ReservedKept) +
@@ -152,8 +153,11 @@ std::optional<Problem> MapPixels(Picture& picture, const TargetPalette& palette,
     result.Warnings.push_back(
         {ProblemCode::PaletteMismatch,
          std::to_string(mapping.UnmarkedTransparent) +
-             " pixels are transparent (alpha below half), mapped by their colour: "
-             "--transparent-index N makes them index N"});
+             (mapping.UnmarkedTransparent == 1
+                  ? " pixel is transparent (alpha below half), mapped by its colour: "
+                    "--transparent-index N makes it index N"
+                  : " pixels are transparent (alpha below half), mapped by their colour: "
+                    "--transparent-index N makes them index N")});
   }
   picture.Indices = std::move(mapping.Indices);
   return std::nullopt;

@@ -35,8 +35,7 @@ formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& p
   picture.Palette = std::move(palette.Triplets);
   read.HeldEntries = picture.Entries();
   if (beyond) {
-    beyond->Text += ": entries " + std::to_string(picture.Entries()) + " to " +
-                    std::to_string(picture.Highest) + " made black";
+    beyond->Text += ": " + BlackEntriesText(picture.Entries(), picture.Highest) + " made black";
     picture.Warnings.push_back(std::move(*beyond));
     picture.Palette.resize(3 * (std::size_t{picture.Highest} + 1), 0);
   }

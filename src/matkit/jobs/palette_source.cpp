@@ -481,6 +481,11 @@ std::string UsedText(const PaletteSource& palette, bool fromAnotherFile) {
   return "internal, " + colours + (mat ? ", as in " : ", from ") + palette.File;
 }
 
+std::string BlackEntriesText(std::size_t entries, unsigned char highest) {
+  if (entries == highest) return "entry " + std::to_string(entries);
+  return "entries " + std::to_string(entries) + " to " + std::to_string(highest);
+}
+
 std::string SpelledOnDisk(const std::string& file) {
   const std::vector<std::string> spellings = platform::SpellingsOf(file);
   if (spellings.size() == 1) return spellings.front();

@@ -99,6 +99,9 @@ formats::Result<PaletteSource> PaletteNamed(const std::string& matPath, const st
 // for a palette file a NAME found, naming that file: the one found first may
 // not be the one the texture was made on.
 std::optional<formats::Problem> IndexBeyond(const PaletteSource& palette, unsigned char highest);
+// The entries added for it, from the palette's `entries` up to `highest`:
+// "entry 16", "entries 16 to 31".
+std::string BlackEntriesText(std::size_t entries, unsigned char highest);
 
 // The palette file a NAME found away from its MAT file, outside the MAT
 // file's own folder and its pal (in a folder above, the working folder, or
