@@ -98,12 +98,15 @@ TEST_F(Matkit, InfoDescribesFilesForPeopleAndScripts) {
   EXPECT_TRUE(text.Output.starts_with(Native("inside.mat") + ": MAT file, ")) << text.Output;
   EXPECT_EQ(RunMatkit(Dir.Path(), {"info", "lost.mat"}).ExitCode, 1);
 
-  // A NAME that is not UTF-8 stands exactly beside its text, in hex.
+  // A NAME that is not UTF-8 stands exactly beside its text, in hex. (On
+  // Windows a NAME is text of the system's code page, Windows-1252 here:
+  // "café", as matkit takes it there.)
   Write("latin.mat", 4, 2, 16, "caf\xE9");
   const nlohmann::json latin =
       nlohmann::json::parse(RunMatkit(Dir.Path(), {"info", "--json", "latin.mat"}).Output);
-  EXPECT_EQ(latin[0]["palette"]["name"], "caf\xEF\xBF\xBD");
-  EXPECT_EQ(latin[0]["palette"]["name_hex"], "636166e9");
+  const bool windows = Target().Windows;
+  EXPECT_EQ(latin[0]["palette"]["name"], windows ? "caf\xC3\xA9" : "caf\xEF\xBF\xBD");
+  EXPECT_EQ(latin[0]["palette"]["name_hex"], windows ? "636166c3a9" : "636166e9");
 }
 
 // How many of its palette's entries a texture's pixels use, and which none

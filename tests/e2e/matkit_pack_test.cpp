@@ -353,7 +353,9 @@ TEST_F(ShippedPack, NamesInAnyScriptMatchInAnyCase) {
   const std::string upper = "W\xC3\x84ND";  // WÄND
   const std::string lower = "w\xC3\xA4nd";  // wänd
   Dir.Write("TEX/PAL/" + upper + ".PAL", matgen::MakePaletteFile(matgen::SamplePalette(16)));
-  const MatImage wand = Write("TEX/" + upper + ".MAT", 4, 4, 16, lower);
+  // A NAME is text of the system's code page on Windows (Windows-1252 here).
+  const MatImage wand =
+      Write("TEX/" + upper + ".MAT", 4, 4, 16, Target().Windows ? "w\xE4nd" : lower);
   RunResult run = RunMatkit(Dir.Path(), {"info", "-s", Native("TEX/" + upper + ".MAT")});
   EXPECT_EQ(run.ExitCode, 0) << run.Output;
   run = RunMatkit(Dir.Path(), {"export", "-q", "--format", "png", "-o", "edit",
@@ -498,7 +500,7 @@ TEST_F(ShippedPack, ACopiedImageKeepsThePacksPalette) {
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(Dir.Read("TEX/WALLS/WALL10.MAT"), matgen::MakeMat(Wall));
   EXPECT_NE(run.Output.find(Converted("edit/WALLS/WALL10.png", "TEX/WALLS/WALL10.MAT") +
-                            " (new, on base (" + BaseFound() + "))\n"),
+                            " (new, on base (" + BaseFound() + "))"),
             std::string::npos)
       << run.Output;
   // A copy whose editor dropped the PNG file's texts (as Pillow does): a

@@ -337,9 +337,10 @@ TEST_F(PaletteUse, UsageTellsWhichTexturesUseWhichPalette) {
 
   const RunResult run = RunMatkit(Dir.Path(), {"palette", "--usage", "-r", "TEX"});
   EXPECT_EQ(run.ExitCode, 1);  // a palette is missing
-  // Windows names a palette file as it was looked for, in any case.
+  // A palette file is named as the disk spells it; on Windows, whose names
+  // match in any case, its folder as it was looked for.
   const auto palette = [&](const std::string& folder, const std::string& name) {
-    return Target().Windows ? Native(folder) + "\\pal\\" + name + ".pal"
+    return Target().Windows ? Native(folder) + "\\pal\\" + name + ".PAL"
                             : folder + "/PAL/" + name + ".PAL";
   };
   const auto base = palette("TEX", "BASE");
