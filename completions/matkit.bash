@@ -104,8 +104,8 @@ _matkit() {
           --dry-run -v --verbose --palette-dir --format --show --usage --json" -- "$cur"))
         ;;
       diff)
-        COMPREPLY=($(compgen -W "-h --help -r --recursive -q --quiet -s --report-identical
-          --json --html --palette-dir" -- "$cur"))
+        COMPREPLY=($(compgen -W "-h --help -r --recursive -q --quiet -v --verbose -s
+          --report-identical --json --html --palette-dir" -- "$cur"))
         ;;
       remap)
         COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -q --quiet -n

@@ -50,7 +50,9 @@ TEST_F(Diff, EachDifferenceOfATextureIsToldOnItsLine) {
   Bytes recoloured = Four;
   recoloured[9] = 9;  // entry 3
   Both("TEX/ENTRY.MAT", Texture(4, 2, Four, pixels), Texture(4, 2, recoloured, pixels));
+  // Two textures whose palette file alone changed: told once, with it.
   Both("TEX/FILE.MAT", Texture(4, 2, {}, pixels, "BASE"), Texture(4, 2, {}, pixels, "BASE"));
+  Both("TEX/FILE2.MAT", Texture(4, 2, {}, pixels, "BASE"), Texture(4, 2, {}, pixels, "BASE"));
   Both("TEX/NAME.MAT", Texture(4, 2, {}, pixels, "BASE"), Texture(4, 2, {}, pixels, "STONE"));
   Both("TEX/SIZE.MAT", Texture(4, 2, Four, pixels), Texture(2, 2, Four, {0, 1, 2, 3}));
   // The same picture stored top row first.
@@ -61,18 +63,20 @@ TEST_F(Diff, EachDifferenceOfATextureIsToldOnItsLine) {
   Dir.Write("OLD/TEX/CASE.MAT", Texture(1, 1, Four, {0}));
   Dir.Write("NEW/TEX/case.mat", Texture(1, 1, Four, {0}));
 
-  RunResult run = RunMatkit(Dir.Path(), {"diff", "-r", "-s", "OLD", "NEW"});
+  RunResult run = RunMatkit(Dir.Path(), {"diff", "-r", "-s", "-v", "OLD", "NEW"});
   EXPECT_EQ(run.ExitCode, 1) << run.Errors;
   const auto at = [](const std::string& name) { return Native("TEX/" + name); };
-  EXPECT_EQ(run.Output,
-            Joined({at("ADDED.MAT") + ": only in NEW", at("CASE.MAT") + ": identical",
-                    at("ENTRY.MAT") + ": palette changed: entry 3",
-                    at("FILE.MAT") + ": palette changed: entry 1", at("GONE.MAT") + ": only in OLD",
-                    at("NAME.MAT") + ": palette name BASE -> STONE",
-                    at("PIXEL.MAT") + ": 1 pixel changed (x 1-1, y 0-0)",
-                    at("ROWS.MAT") + ": row order bottom-up -> top-down",
-                    at("SAME.MAT") + ": identical", at("SIZE.MAT") + ": size 4 x 2 -> 2 x 2"}));
-  EXPECT_EQ(run.Errors, Joined({"8 compared, 6 differ, 1 only in OLD, 1 only in NEW"}));
+  EXPECT_EQ(
+      run.Output,
+      Joined({at("ADDED.MAT") + ": only in NEW", at("CASE.MAT") + ": identical",
+              at("ENTRY.MAT") + ": palette changed: entry 3", at("GONE.MAT") + ": only in OLD",
+              at("NAME.MAT") + ": palette name BASE -> STONE",
+              at("PIXEL.MAT") + ": 1 pixel changed (x 1-1, y 0-0)",
+              at("ROWS.MAT") + ": row order bottom-up -> top-down", at("SAME.MAT") + ": identical",
+              at("SIZE.MAT") + ": size 4 x 2 -> 2 x 2",
+              at("PAL/BASE.PAL") + ": entry 1 changed; 2 textures name it", "  " + at("FILE.MAT"),
+              "  " + at("FILE2.MAT")}));
+  EXPECT_EQ(run.Errors, Joined({"9 compared, 7 differ, 1 only in OLD, 1 only in NEW"}));
 
   const RunResult json = RunMatkit(Dir.Path(), {"diff", "--json", "-r", "OLD", "NEW"});
   EXPECT_EQ(json.ExitCode, 1);

@@ -1,5 +1,6 @@
 #include "matkit/cli/diff_command.h"
 
+#include <map>
 #include <memory>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include "matkit/run/texture_pairs.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
+#include "platform/paths.h"
 #include "support/number_format.h"
 
 namespace matkit {
@@ -29,6 +31,7 @@ struct DiffOptions {
   bool Recursive = false;
   bool Quiet = false;
   bool Identical = false;  // a line for identical textures too
+  bool Verbose = false;    // each texture of a palette file's line below it
   bool Json = false;
   std::string Html;  // the folder of a page of the differences; none: no page
   std::vector<std::string> PaletteDirs;
@@ -143,6 +146,7 @@ class DiffRun {
   // The JSON, the summary and the page; the exit code.
   // `notStarted`: the pairs an interrupt left, told in the summary.
   int Finish(bool folders, std::size_t notStarted) {
+    TellPaletteFiles();
     if (Options_.Json) {
       Messages_.Utf8Result(Array_.dump(2, ' ', false, json::error_handler_t::replace));
     }
@@ -212,12 +216,52 @@ class DiffRun {
   void AddDifferent(const TexturePair& pair, const Comparison& comparison,
                     const ComparedPictures& pictures) {
     ++Differ_;
+    const MatDifference& difference = *comparison.Difference;
     std::string line;
-    for (const std::string& part : Parts(*comparison.Difference)) {
+    for (const std::string& part : Parts(difference)) {
       line += (line.empty() ? "" : "; ") + part;
     }
     OnPage([&] { return Page_->Add(pair.Name, line, comparison, pictures); });
+    // A texture that differs only by the palette file it names is told with
+    // that file, once for all the textures that name it.
+    if (difference.OnlyPaletteFile()) {
+      const auto key = std::make_pair(difference.FileA, difference.FileB);
+      auto [at, fresh] = PaletteFiles_.try_emplace(key, PaletteFileChange{});
+      if (fresh) {
+        PaletteOrder_.push_back(key);
+        at->second.Entries = difference.EntriesChanged;
+      }
+      at->second.Textures.push_back(pair.Name);
+      return;
+    }
     if (Lines()) Messages_.Result(pair.Name + ": " + line);
+  }
+
+  // The palette files that changed, each once: "PAL/BASE.PAL: entry 5
+  // changed; 220 textures name it", with -v each texture below.
+  void TellPaletteFiles() {
+    if (!Lines()) return;
+    for (const auto& key : PaletteOrder_) {
+      const PaletteFileChange& change = PaletteFiles_.at(key);
+      const std::string a = Below(key.first, Options_.A);
+      const std::string b = Below(key.second, Options_.B);
+      const std::size_t count = change.Textures.size();
+      Messages_.Result((a == b ? a : key.first + " -> " + key.second) + ": " +
+                       formats::EntriesText(change.Entries) + " changed; " + std::to_string(count) +
+                       (count == 1 ? " texture names it" : " textures name it"));
+      if (Options_.Verbose) {
+        for (const std::string& texture : change.Textures) Messages_.Result("  " + texture);
+      }
+    }
+  }
+
+  // The path inside `root`, where it is there.
+  static std::string Below(const std::string& path, const std::string& root) {
+    std::string prefix = root;
+    if (!prefix.empty() && prefix.back() != '/' && prefix.back() != platform::PathSeparator) {
+      prefix += platform::PathSeparator;
+    }
+    return path.starts_with(prefix) ? path.substr(prefix.size()) : path;
   }
 
   std::string Summary() const {
@@ -259,6 +303,12 @@ class DiffRun {
   std::size_t OnlyB_ = 0;
   std::size_t Broken_ = 0;
   std::size_t Alike_ = 0;
+  struct PaletteFileChange {
+    formats::EntrySet Entries;
+    std::vector<std::string> Textures;
+  };
+  std::map<std::pair<std::string, std::string>, PaletteFileChange> PaletteFiles_;
+  std::vector<std::pair<std::string, std::string>> PaletteOrder_;
 };
 
 int RunDiff(const DiffOptions& options, Messages& messages) {
@@ -300,6 +350,8 @@ void AddDiffCommand(CLI::App& app, CommandRun& run) {
   command->add_option("B", options->B, "the other")->required()->type_name("");
   command->add_flag("-r,--recursive", options->Recursive, "descend into subfolders");
   command->add_flag("-q,--quiet", options->Quiet, "no lines: the exit status alone");
+  command->add_flag("-v,--verbose", options->Verbose,
+                    "below a palette file's line, each texture that differs only by it");
   command->add_flag("-s,--report-identical", options->Identical,
                     "a line for each identical texture too");
   command->add_flag("--json", options->Json, "one JSON array, an object a texture, for scripts");

@@ -77,6 +77,8 @@ Comparison CompareMats(const std::string& a, const std::string& b, const Palette
   difference.TopDownA = one.Height < 0;
   difference.NameA = readA->PaletteName;
   difference.NameB = readB->PaletteName;
+  difference.FileA = readA->PaletteFile;
+  difference.FileB = readB->PaletteFile;
   // The palettes as the files hold them: the black entries a reader adds
   // for indices beyond one are no change of it.
   difference.EntriesA = readA->HeldEntries;

@@ -23,6 +23,7 @@ struct MatDifference {
   bool RowsChanged = false;  // one stores its top row first, the other its bottom row
   bool TopDownA = false;     // A stores its top row first
   std::optional<std::string> NameA, NameB;  // the palettes' NAMEs, where they name files
+  std::string FileA, FileB;                 // the palette files those NAMEs found
   formats::EntrySet EntriesChanged;  // of the palettes' colours, entries added or dropped too
   std::size_t EntriesA = 0, EntriesB = 0;
   std::size_t PixelsChanged = 0;             // where the sizes are the same
@@ -30,6 +31,11 @@ struct MatDifference {
   bool Same() const {
     return !SizeChanged && !RowsChanged && NameA == NameB && EntriesChanged.none() &&
            PixelsChanged == 0;
+  }
+  // Whether all that differs is the palette file both name.
+  bool OnlyPaletteFile() const {
+    return NameA && NameA == NameB && !SizeChanged && !RowsChanged && PixelsChanged == 0 &&
+           EntriesChanged.any();
   }
 };
 
