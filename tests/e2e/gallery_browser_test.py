@@ -429,6 +429,25 @@ class GalleryInBrowserTest(unittest.TestCase):
             colours = chunk_of(os.path.join(self.folder, *path), b"CMAP")
             self.assertEqual(strips[side], [["rgb(%d, %d, %d)" % tuple(colours[i : i + 3]), i == 6]
                                             for i in range(0, len(colours), 3)], side)
+        # Under the cursor, the texel before and after; an entry's pixels
+        # marked from either strip, in the version shown.
+        def texel(path, x, y):
+            width, height = struct.unpack("<ii", chunk_of(path, b"INFO")[:8])
+            pixels, colours = chunk_of(path, b"PXLS"), chunk_of(path, b"CMAP")
+            row = abs(height) - 1 - y if height > 0 else y
+            index = pixels[row * width + x]
+            return "index %d #%s" % (index, colours[3 * index : 3 * index + 3].hex())
+        old = os.path.join(self.folder, "OLD", "TEX", "WALL.MAT")
+        new = os.path.join(self.folder, "NEW", "tex", "wall.mat")
+        self.press("8")
+        self.assertTrue(self.browser.wait_for("return indicesOfCurrent() !== null"))
+        readout = "return document.getElementById('readout').textContent"
+        self.point_at("#large", 4, 8 * 3 + 4)
+        self.assertEqual(self.browser.run(readout),
+                         "x 0, y 3 \u00b7 %s \u2192 %s" % (texel(old, 0, 3), texel(new, 0, 3)))
+        for strip in ("#swatches-before", "#swatches"):
+            self.point_at(strip + " span:nth-child(1)", 8, 8)
+            self.assertRegex(self.browser.run(readout), r"^entry 0 #[0-9a-f]{6}: \d+ pixels?$", strip)
         # A size changed: each version at its own size.
         self.browser.call("POST", "/url", {"url": self.differences + "#TEX/BIG.MAT"})
         self.assertTrue(self.browser.wait_for(

@@ -174,7 +174,7 @@ TEST_F(PageFolder, ItsOwnFilesAreKeptReplacedAndRemoved) {
   ASSERT_EQ(Differences().ExitCode, 1);
   EXPECT_EQ(FilesIn(Dir.Path() / "site"),
             (std::vector<std::string>{"images", "images/1-after.png", "images/1-before.png",
-                                      "index.html", "matkit-gallery.json"}));
+                                      "images/1-indices.js", "index.html", "matkit-gallery.json"}));
   // The textures made alike: the page of no differences removes its images.
   Dir.Write("b/wall.mat", Dir.Read("a/wall.mat"));
   const RunResult same = Differences();

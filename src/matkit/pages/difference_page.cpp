@@ -6,6 +6,7 @@
 #include "matkit/jobs/difference_images.h"
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/whole_target.h"
+#include "matkit/pages/gallery_indices.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/search.h"
@@ -36,14 +37,15 @@ TileMarkup BrokenTile(const std::string& name, const std::string& change,
   return {name, true, {{Head(name, change) + ",\"reason\":" + JsonText(reason) + "}"}}};
 }
 
-// Whether `name` is of the page's images: N.png, N-before.png, N-after.png
-// or N-changes.png.
+// Whether `name` is of the page's images or scripts: N.png, N-before.png,
+// N-after.png, N-changes.png or N-indices.js.
 bool IsImageName(const std::string& name) {
   std::size_t digits = 0;
   while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
   if (digits == 0) return false;
   const std::string rest = platform::FoldedCase(name.substr(digits));
-  return rest == ".png" || rest == "-before.png" || rest == "-after.png" || rest == "-changes.png";
+  return rest == ".png" || rest == "-before.png" || rest == "-after.png" ||
+         rest == "-changes.png" || rest == "-indices.js";
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ std::optional<FolderRefusal> DifferencePage::Refusal() const {
   // one it may write, however many textures differ this time.
   std::vector<std::string> names{"index.html"};
   for (const platform::DirectoryEntry& entry :
-       platform::FindFiles(platform::JoinPath(Folder_.Images(), "*.png"))) {
+       platform::FindFiles(platform::JoinPath(Folder_.Images(), "*"))) {
     if (IsImageName(entry.Name)) names.push_back("images/" + entry.Name);
   }
   return Folder_.Refusal(names, 1);
@@ -79,6 +81,22 @@ std::optional<std::string> DifferencePage::WriteImage(
   return std::nullopt;
 }
 
+std::optional<std::string> DifferencePage::WriteIndices(
+    const std::string& number, const std::vector<const formats::Picture*>& pictures,
+    const std::vector<std::string>& images, const std::string& source) {
+  std::vector<std::string> texts;
+  texts.reserve(pictures.size());  // (the entries point into them)
+  std::vector<std::pair<std::string, std::string_view>> entries;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const formats::Picture& picture = *pictures[i];
+    texts.push_back(IndexText(picture.Width, picture.Height, false, picture.Indices));
+    entries.emplace_back(ImageAddress(images[i]), texts.back());
+  }
+  const std::string name = number + "-indices.js";
+  if (auto problem = WriteImage(name, IndexBundle(entries), source)) return problem;
+  return std::nullopt;
+}
+
 std::optional<std::string> DifferencePage::Add(const std::string& name, const std::string& change,
                                                const Comparison& comparison,
                                                const ComparedPictures& pictures) {
@@ -95,6 +113,11 @@ std::optional<std::string> DifferencePage::Add(const std::string& name, const st
        {std::pair{number + "-before.png", &before}, std::pair{number + "-after.png", &after}}) {
     if (auto problem = WriteImage(image, SideImage(*picture), name)) return problem;
   }
+  if (auto problem = WriteIndices(number, {&after, &before},
+                                  {number + "-after.png", number + "-before.png"}, name)) {
+    return problem;
+  }
+  head += ",\"indices\":" + JsonText(ImageAddress(number + "-indices.js"));
   head += ",\"size\":" + JsonText(support::SizeText(after.Width, after.Height)) +
           ",\"image\":" + JsonText("images/" + number + "-after.png") + SizeFields("", after) +
           ",\"before\":" + JsonText("images/" + number + "-before.png") +
@@ -125,13 +148,16 @@ std::optional<std::string> DifferencePage::AddOneSide(const std::string& name,
     return std::nullopt;
   }
   const formats::Picture& picture = read->Picture;
-  const std::string image = std::to_string(Tiles_.size() + 1) + ".png";
+  const std::string number = std::to_string(Tiles_.size() + 1);
+  const std::string image = number + ".png";
   if (auto problem = WriteImage(image, SideImage(picture), name)) return problem;
+  if (auto problem = WriteIndices(number, {&picture}, {image}, name)) return problem;
   Tiles_.push_back(
       {name,
        false,
-       {{Head(name, change) + ",\"size\":" +
-             JsonText(support::SizeText(picture.Width, picture.Height)) + ",\"image\":" +
+       {{Head(name, change) +
+             ",\"size\":" + JsonText(support::SizeText(picture.Width, picture.Height)) +
+             ",\"indices\":" + JsonText(ImageAddress(number + "-indices.js")) + ",\"image\":" +
              JsonText("images/" + image) + SizeFields("", picture) + ",\"colours\":",
          picture.Palette},
         {"}"}}});

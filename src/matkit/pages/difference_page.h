@@ -41,6 +41,12 @@ class DifferencePage {
   std::optional<std::string> WriteImage(const std::string& name,
                                         const formats::Result<std::vector<unsigned char>>& image,
                                         const std::string& source);
+  // The script of the tile numbered `number` that hands the page the
+  // indices of each picture, by the address of its image.
+  std::optional<std::string> WriteIndices(const std::string& number,
+                                          const std::vector<const formats::Picture*>& pictures,
+                                          const std::vector<std::string>& images,
+                                          const std::string& source);
 
   PageFolder Folder_;
   GalleryRecord Now_;
