@@ -42,7 +42,9 @@ class FoldersMade {
         above.pop_back();
       if (platform::TypeOf(above) != platform::EntryType::Missing) break;
       missing.push_back(above);
-      above = platform::DirectoryPart(above);
+      std::string parent = platform::DirectoryPart(above);
+      if (parent.size() >= above.size()) break;  // a root or a drive: nothing above it
+      above = std::move(parent);
     }
     const int error = platform::MakeFolderFor(target);
     if (error == 0) {
