@@ -72,10 +72,7 @@ void DeclareJsonOutcome(CLI::App& command, ConversionOptions& options) {
 void DeclareImageFormat(CLI::App& command, ImageFormat& format, const std::string& told) {
   const std::map<std::string, ImageFormat> formats{{"bmp", ImageFormat::Bmp},
                                                    {"png", ImageFormat::Png}};
-  command.add_option("--format", format, told)
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
-      ->type_name("FORMAT")
-      ->option_text("bmp|png");
+  DeclareChoice(command, "--format", format, formats, told, "FORMAT", "bmp|png");
 }
 
 CLI::Option* DeclareReserve(CLI::App& command, std::string& ranges) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,19 @@ void DeclareConversion(CLI::App& command, ConversionOptions& options, const std:
 
 // --json: an object a file on standard output instead of its line.
 void DeclareJsonOutcome(CLI::App& command, ConversionOptions& options);
+
+// An option that takes one of the names of `choices`, in any letter case;
+// `names` shows them in the help ("bmp|png").
+template <class Value>
+CLI::Option* DeclareChoice(CLI::App& command, const std::string& name, Value& value,
+                           const std::map<std::string, Value>& choices,
+                           const std::string& description, const std::string& typeName,
+                           const std::string& names) {
+  return command.add_option(name, value, description)
+      ->transform(CLI::CheckedTransformer(choices, CLI::ignore_case))
+      ->type_name(typeName)
+      ->option_text(names);
+}
 
 // --format bmp|png, the images export and gallery write; `told` says which
 // is the default.

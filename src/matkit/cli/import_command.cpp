@@ -170,14 +170,11 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
   const std::map<std::string, EditPreference> preferences{{"png", EditPreference::Png},
                                                           {"bmp", EditPreference::Bmp},
                                                           {"newest", EditPreference::Newest}};
-  command
-      ->add_option("--prefer", options->Prefer,
-                   "of several images of one texture, the PNG or the BMP file, or the newest "
-                   "whatever the others would change (default: the newest, where no older one "
-                   "would change the texture and it would not)")
-      ->transform(CLI::CheckedTransformer(preferences, CLI::ignore_case))
-      ->type_name("KIND")
-      ->option_text("png|bmp|newest");
+  DeclareChoice(*command, "--prefer", options->Prefer, preferences,
+                "of several images of one texture, the PNG or the BMP file, or the newest "
+                "whatever the others would change (default: the newest, where no older one "
+                "would change the texture and it would not)",
+                "KIND", "png|bmp|newest");
   command->add_flag("--dither", options->Dither,
                     "spread the difference of colours the palette lacks (Floyd-Steinberg)");
   options->Reserved = DeclareReserve(*command, options->Reserve);
@@ -187,14 +184,11 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
                     "refuse an image whose size is not that of the MAT file it replaces");
   const std::map<std::string, RowOrder> orders{{"bottom-up", RowOrder::BottomUp},
                                                {"top-down", RowOrder::TopDown}};
-  command
-      ->add_option("--rows", options->Rows,
-                   "the row order of a new MAT file: bottom-up (the default, as the game's own "
-                   "textures, unless the image records another) or top-down; a MAT file "
-                   "replaced keeps its own")
-      ->transform(CLI::CheckedTransformer(orders, CLI::ignore_case))
-      ->type_name("ORDER")
-      ->option_text("bottom-up|top-down");
+  DeclareChoice(*command, "--rows", options->Rows, orders,
+                "the row order of a new MAT file: bottom-up (the default, as the game's own "
+                "textures, unless the image records another) or top-down; a MAT file "
+                "replaced keeps its own",
+                "ORDER", "bottom-up|top-down");
   command->get_option("--flip")->description(
       "turn the picture upside down (for images exported with --flip); --rows chooses how a "
       "new MAT file stores its rows");

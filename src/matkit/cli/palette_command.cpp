@@ -171,13 +171,10 @@ void AddPaletteCommand(CLI::App& app, CommandRun& run) {
       {"act", formats::PaletteFormat::Act},
       {"pal", formats::PaletteFormat::Mat},
       {"png", formats::PaletteFormat::Swatches}};
-  command
-      ->add_option("--format", options->Format,
-                   "gpl (GIMP, the default), jasc (Paint Shop Pro, Aseprite), act (Photoshop), "
-                   "pal (the MAT palette file) or png (swatches)")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
-      ->type_name("FORMAT")
-      ->option_text("gpl|jasc|act|pal|png");
+  DeclareChoice(*command, "--format", options->Format, formats,
+                "gpl (GIMP, the default), jasc (Paint Shop Pro, Aseprite), act (Photoshop), "
+                "pal (the MAT palette file) or png (swatches)",
+                "FORMAT", "gpl|jasc|act|pal|png");
   command->add_option("--show", options->Show, "list the entries of FILE's palette")
       ->type_name("FILE");
   command->add_flag("--usage", options->Usage,
