@@ -79,37 +79,32 @@ int RunImport(const ImportOptions& options, Messages& messages) {
     });
   };
   const std::vector<std::string> extensions{".bmp", ".png"};
+  TaskList list;
   if (options.ToGiven->count() == 0) {
-    TaskList list = CollectTasks(
-        conversion.Paths, {extensions, ".mat", conversion.Output, conversion.Recursive, true});
+    list = CollectTasks(conversion.Paths,
+                        {extensions, ".mat", conversion.Output, conversion.Recursive, true});
     ApplyPreference(list, options.Prefer);
-    return RunTasks(
-        list, conversion,
-        [&](std::size_t i) {
-          if (auto problem = PrepareTarget(list.Tasks[i], conversion)) return *problem;
-          return convert(list.Tasks[i]);
-        },
-        messages);
-  }
-  // One image into the MAT file named, exactly as named: palette files are
-  // looked for from there.
-  TaskList list = CollectTasks(conversion.Paths, {extensions, ".mat", "", false});
-  if (conversion.Paths.size() != 1 || list.Tasks.size() > 1 || !conversion.Output.empty()) {
-    messages.Note("--to FILE writes one MAT file from one BMP or PNG file (and no -o)");
-    return UsageError;
-  }
-  // Refused before a folder is made for it.
-  const std::string bare = platform::BareName(options.To);
-  if (bare.empty() || bare == "." || bare == ".." ||
-      platform::TypeOf(options.To) == platform::EntryType::Directory) {
-    messages.Note("--to FILE names the MAT file written" + (options.To.empty()
-                                                                ? std::string(", not an empty name")
-                                                                : ", not a folder: " + options.To));
-    return UsageError;
-  }
-  for (FileTask& task : list.Tasks) {
-    task.Target = options.To;
-    task.Alike.clear();
+  } else {
+    // One image into the MAT file named, exactly as named: palette files are
+    // looked for from there.
+    list = CollectTasks(conversion.Paths, {extensions, ".mat", "", false});
+    if (conversion.Paths.size() != 1 || list.Tasks.size() > 1 || !conversion.Output.empty()) {
+      messages.Note("--to FILE writes one MAT file from one BMP or PNG file (and no -o)");
+      return UsageError;
+    }
+    // Refused before a folder is made for it.
+    const std::string bare = platform::BareName(options.To);
+    if (bare.empty() || bare == "." || bare == ".." ||
+        platform::TypeOf(options.To) == platform::EntryType::Directory) {
+      messages.Note("--to FILE names the MAT file written" +
+                    (options.To.empty() ? std::string(", not an empty name")
+                                        : ", not a folder: " + options.To));
+      return UsageError;
+    }
+    for (FileTask& task : list.Tasks) {
+      task.Target = options.To;
+      task.Alike.clear();
+    }
   }
   return RunTasks(
       list, conversion,
