@@ -10,6 +10,7 @@
 
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/mat_difference.h"
+#include "matkit/jobs/palette_source.h"
 #include "matkit/jobs/problem_codes.h"
 #include "matkit/pages/difference_page.h"
 #include "matkit/run/conversion_run.h"
@@ -243,10 +244,12 @@ class DiffRun {
     if (!Lines()) return;
     for (const auto& key : PaletteOrder_) {
       const PaletteFileChange& change = PaletteFiles_.at(key);
-      const std::string a = Below(key.first, Options_.A);
-      const std::string b = Below(key.second, Options_.B);
+      const std::string fileA = SpelledOnDisk(key.first);
+      const std::string fileB = SpelledOnDisk(key.second);
+      const std::string a = Below(fileA, Options_.A);
+      const std::string b = Below(fileB, Options_.B);
       const std::size_t count = change.Textures.size();
-      Messages_.Result((a == b ? a : key.first + " -> " + key.second) + ": " +
+      Messages_.Result((a == b ? a : fileA + " -> " + fileB) + ": " +
                        formats::EntriesText(change.Entries) + " changed; " + std::to_string(count) +
                        (count == 1 ? " texture names it" : " textures name it"));
       if (Options_.Verbose) {
