@@ -1,5 +1,9 @@
 #include "matkit/jobs/import_palette.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "formats/file_kind.h"
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/palette_source.h"
@@ -178,24 +182,52 @@ std::optional<Replaced> ReplacedTexture(const ImportRequest& request, const Whol
 
 namespace {
 
+// The palette files in the folders the lookup from a folder looks in,
+// with their colours, each folder's list made once a run: a pack of new
+// textures in one folder reads its palette files once, not once a texture.
+class PaletteFilesAround {
+ public:
+  using Files = std::vector<std::pair<std::string, std::vector<unsigned char>>>;
+
+  const Files& Of(const std::string& matPath, const PalettePlaces& places) {
+    const std::string folder = platform::DirectoryPart(matPath);
+    {
+      const std::lock_guard<std::mutex> hold(Lock_);
+      if (const auto known = Known_.find(folder); known != Known_.end()) return *known->second;
+    }
+    auto files = std::make_unique<Files>();
+    // Any name: the folders looked in are the same for each.
+    const PaletteFileSearch search = FindPaletteFile(matPath, "palette", places);
+    for (const std::string& looked : search.LookedIn) {
+      const std::string found = platform::LocateFolder(looked);
+      if (found.empty()) continue;
+      for (const platform::DirectoryEntry& entry :
+           platform::FindFiles(platform::JoinPath(found, "*.pal"))) {
+        if (entry.IsDirectory) continue;
+        const std::string path =
+            platform::WithoutCurrentFolder(platform::JoinPath(found, entry.Name));
+        formats::Result<PaletteSource> palette = PaletteOfFile(path, places);
+        if (palette.Ok() && !palette->Fault)
+          files->emplace_back(path, std::move(palette->Triplets));
+      }
+    }
+    const std::lock_guard<std::mutex> hold(Lock_);
+    return *Known_.emplace(folder, std::move(files)).first->second;
+  }
+
+ private:
+  std::mutex Lock_;
+  std::map<std::string, std::unique_ptr<Files>> Known_;
+};
+
 // The first palette file in the folders the lookup from `matPath` looks
 // in that holds exactly these colours.
 std::optional<std::string> PaletteFileOfColours(const std::string& matPath,
                                                 const std::vector<unsigned char>& triplets,
                                                 const PalettePlaces& places) {
-  // Any name: the folders looked in are the same for each.
-  const PaletteFileSearch search = FindPaletteFile(matPath, "palette", places);
-  for (const std::string& looked : search.LookedIn) {
-    const std::string folder = platform::LocateFolder(looked);
-    if (folder.empty()) continue;
-    for (const platform::DirectoryEntry& entry :
-         platform::FindFiles(platform::JoinPath(folder, "*.pal"))) {
-      if (entry.IsDirectory) continue;
-      const std::string path =
-          platform::WithoutCurrentFolder(platform::JoinPath(folder, entry.Name));
-      const formats::Result<PaletteSource> palette = PaletteOfFile(path, places);
-      if (palette.Ok() && !palette->Fault && palette->Triplets == triplets) return path;
-    }
+  static PaletteFilesAround around;
+  for (const auto& [path, colours] : around.Of(matPath, places)) {
+    if (colours == triplets) return path;
   }
   return std::nullopt;
 }
