@@ -28,23 +28,26 @@ Sha256::Sha256()
              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
 void Sha256::Block(const unsigned char* block) {
-  std::array<std::uint32_t, 64> w{};
+  // The message schedule kept as 16 words that roll, the rounds in the
+  // forms with the fewest operations.
+  std::array<std::uint32_t, 16> w{};
   for (std::size_t i = 0; i < 16; ++i) {
     w[i] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
            std::uint32_t{block[4 * i + 2]} << 8 | std::uint32_t{block[4 * i + 3]};
   }
-  for (std::size_t i = 16; i < 64; ++i) {
-    const std::uint32_t s0 = Rotate(w[i - 15], 7) ^ Rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    const std::uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
-    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-  }
   auto [a, b, c, d, e, f, g, h] = State_;
   for (std::size_t i = 0; i < 64; ++i) {
-    const std::uint32_t s1 = Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25);
-    const std::uint32_t choice = (e & f) ^ (~e & g);
-    const std::uint32_t first = h + s1 + choice + Rounds[i] + w[i];
-    const std::uint32_t s0 = Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22);
-    const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
+    if (i >= 16) {
+      const std::uint32_t before = w[(i + 1) & 15];
+      const std::uint32_t late = w[(i + 14) & 15];
+      const std::uint32_t s0 = Rotate(before, 7) ^ Rotate(before, 18) ^ (before >> 3);
+      const std::uint32_t s1 = Rotate(late, 17) ^ Rotate(late, 19) ^ (late >> 10);
+      w[i & 15] += s0 + w[(i + 9) & 15] + s1;
+    }
+    const std::uint32_t first = h + (Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25)) +
+                                (g ^ (e & (f ^ g))) + Rounds[i] + w[i & 15];
+    const std::uint32_t second =
+        (Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22)) + ((a & b) | (c & (a | b)));
     h = g;
     g = f;
     f = e;
@@ -52,7 +55,7 @@ void Sha256::Block(const unsigned char* block) {
     d = c;
     c = b;
     b = a;
-    a = first + s0 + majority;
+    a = first + second;
   }
   const std::array<std::uint32_t, 8> add = {a, b, c, d, e, f, g, h};
   for (std::size_t i = 0; i < 8; ++i) State_[i] += add[i];
