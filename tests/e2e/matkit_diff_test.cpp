@@ -74,8 +74,10 @@ TEST_F(Diff, EachDifferenceOfATextureIsToldOnItsLine) {
               at("PIXEL.MAT") + ": 1 pixel changed (x 1-1, y 0-0)",
               at("ROWS.MAT") + ": row order bottom-up -> top-down", at("SAME.MAT") + ": identical",
               at("SIZE.MAT") + ": size 4 x 2 -> 2 x 2",
-              at("PAL/BASE.PAL") + ": entry 1 changed; 2 textures name it", "  " + at("FILE.MAT"),
-              "  " + at("FILE2.MAT")}));
+              // (named as the disk spells it; on Windows its folder as looked for)
+              at(Target().Windows ? "pal/BASE.PAL" : "PAL/BASE.PAL") +
+                  ": entry 1 changed; 2 textures name it",
+              "  " + at("FILE.MAT"), "  " + at("FILE2.MAT")}));
   EXPECT_EQ(run.Errors, Joined({"9 compared, 7 differ, 1 only in OLD, 1 only in NEW"}));
 
   const RunResult json = RunMatkit(Dir.Path(), {"diff", "--json", "-r", "OLD", "NEW"});
