@@ -142,8 +142,9 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
             if (result.Against != ConversionResult::Change::Unchanged) ++changed;
             std::string note = result.Note;
             if (!task.PassedOver.empty()) {
-              note = task.ChosenAs + " of " + std::to_string(task.PassedOver.size() + 1) +
-                     " edits" + (note.empty() ? "" : "; " + note);
+              note = std::string(task.Preferred ? "the preferred" : "the newest") + " of " +
+                     std::to_string(task.PassedOver.size() + 1) + " edits" +
+                     (note.empty() ? "" : "; " + note);
             }
             if (lines)
               messages.Result(task.Source + " -> " + task.Target +
@@ -153,7 +154,7 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
             if (lines && options.Verbose) {
               for (const std::string& other : task.PassedOver)
                 messages.Result("  passed over: " + other +
-                                (task.ChosenAs == "the newest" ? ", written before it" : ""));
+                                (task.Preferred ? "" : ", written before it"));
             }
             break;
           }
@@ -175,13 +176,18 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
   messages.EndProgress();
   Folders().RemoveEmpty();
   if (options.Json) array.End();
+  // The counts after the first that are not 0.
+  const auto others = [&] {
+    std::string text;
+    if (failed > 0) text += ", " + std::to_string(failed) + " failed";
+    if (kept > 0) text += ", " + std::to_string(kept) + " kept";
+    if (upToDate > 0) text += ", " + std::to_string(upToDate) + " up to date";
+    return text;
+  };
   if (reported < total) {
-    std::string summary = std::string("interrupted: ") + std::to_string(converted) +
-                          (options.DryRun ? " would be replaced" : " replaced");
-    if (failed > 0) summary += ", " + std::to_string(failed) + " failed";
-    if (kept > 0) summary += ", " + std::to_string(kept) + " kept";
-    if (upToDate > 0) summary += ", " + std::to_string(upToDate) + " up to date";
-    messages.Summary(summary + ", " + std::to_string(total - reported) + " not started");
+    messages.Summary("interrupted: " + std::to_string(converted) +
+                     (options.DryRun ? " would be replaced" : " replaced") + others() + ", " +
+                     std::to_string(total - reported) + " not started");
     return 1;
   }
   // One closing line always, the counts that are not 0 after the first.
@@ -189,9 +195,7 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
     std::string summary =
         std::to_string(converted) + (options.DryRun ? " would be converted" : " converted");
     if (compared) summary += " (" + std::to_string(changed) + " changed)";
-    if (failed > 0) summary += ", " + std::to_string(failed) + " failed";
-    if (kept > 0) summary += ", " + std::to_string(kept) + " kept";
-    if (upToDate > 0) summary += ", " + std::to_string(upToDate) + " up to date";
+    summary += others();
     if (withoutKey > 0) summary += ", " + std::to_string(withoutKey) + " without a key colour";
     messages.Summary(summary);
   }

@@ -26,20 +26,16 @@ bool Changes(const ConversionResult& result) {
 void ApplyPreference(TaskList& list, EditPreference preference) {
   if (preference != EditPreference::Png && preference != EditPreference::Bmp) return;
   for (FileTask& task : list.Tasks) {
-    if (task.PassedOver.empty() || IsOfKind(task.Source, preference)) {
-      if (!task.PassedOver.empty()) {
-        task.EquallyNew.clear();
-        task.ChosenAs = "the preferred";
-      }
-      continue;
+    if (task.PassedOver.empty()) continue;
+    if (!IsOfKind(task.Source, preference)) {
+      const auto preferred =
+          std::find_if(task.PassedOver.begin(), task.PassedOver.end(),
+                       [&](const std::string& edit) { return IsOfKind(edit, preference); });
+      if (preferred == task.PassedOver.end()) continue;
+      std::swap(*preferred, task.Source);
     }
-    const auto preferred =
-        std::find_if(task.PassedOver.begin(), task.PassedOver.end(),
-                     [&](const std::string& edit) { return IsOfKind(edit, preference); });
-    if (preferred == task.PassedOver.end()) continue;
-    std::swap(*preferred, task.Source);
     task.EquallyNew.clear();
-    task.ChosenAs = "the preferred";
+    task.Preferred = true;
   }
 }
 

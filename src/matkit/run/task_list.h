@@ -19,8 +19,8 @@ struct FileTask {
   // With NewestWins: the older sources of the same target, not converted,
   // and one as new as this one, which leaves the choice to the user.
   std::vector<std::string> PassedOver;
-  std::string EquallyNew;               // or one of the two is dated ahead of the clock
-  std::string ChosenAs = "the newest";  // how the source was chosen of them, for its line
+  std::string EquallyNew;  // or one of the two is dated ahead of the clock
+  bool Preferred = false;  // the source is of the kind --prefer asks for, not the newest
 };
 
 struct TaskList {
