@@ -1,6 +1,7 @@
 #include "support/checked_file.h"
 
 #include <algorithm>
+#include <array>
 
 #include "support/checked_math.h"
 #include "support/errors.h"
@@ -174,11 +175,21 @@ std::optional<std::vector<unsigned char>> ReadSmallFile(const std::string& name,
                                                         std::int64_t most) {
   CheckedFile file(name);
   file.Open();
+  // A first read tells most files whole, without asking the system for their
+  // length: a pack's small files cost a call fewer each.
+  std::array<unsigned char, 16384> piece;
+  const auto asked = static_cast<std::int32_t>(std::min<std::int64_t>(most + 1, piece.size()));
+  const std::int32_t got = file.ReadAt(0, piece.data(), asked);
+  if (got < asked) return std::vector<unsigned char>(piece.begin(), piece.begin() + got);
   const std::int64_t length = file.Length();
   if (length > most) return std::nullopt;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
-  bytes.resize(static_cast<std::size_t>(
-      file.ReadAt(0, bytes.data(), static_cast<std::int32_t>(bytes.size()))));
+  std::vector<unsigned char> bytes(piece.begin(), piece.begin() + got);
+  if (length > got) {  // (a file cut meanwhile is as far as read)
+    bytes.resize(static_cast<std::size_t>(length));
+    const std::int32_t rest =
+        file.ReadAt(got, bytes.data() + got, static_cast<std::int32_t>(length - got));
+    bytes.resize(static_cast<std::size_t>(got) + static_cast<std::size_t>(rest));
+  }
   return bytes;
 }
 

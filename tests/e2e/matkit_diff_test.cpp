@@ -190,6 +190,7 @@ TEST_F(Diff, APageInTooLittleMemoryIsTroubleNotACrash) {
 TEST_F(Diff, EachKindOfDifferenceSetsTheExitStatus) {
   Bytes longer = Four;
   longer.insert(longer.end(), {7, 7, 7});
+  const Bytes named = Texture(2, 1, {}, {0, 1}, "base");
   const struct {
     const char* Label;
     std::vector<std::pair<std::string, Bytes>> Old, New;
@@ -216,6 +217,22 @@ TEST_F(Diff, EachKindOfDifferenceSetsTheExitStatus) {
        {{"a.mat", Texture(2, 1, longer, {0, 1})}},
        1,
        "different"},
+      // Files of the same bytes are compared by the palette files they find.
+      {"the same bytes, the same palette file",
+       {{"a.mat", named}, {"pal/base.pal", matgen::MakePaletteFile(Four)}},
+       {{"a.mat", named}, {"pal/base.pal", matgen::MakePaletteFile(Four)}},
+       0,
+       nullptr},
+      {"the same bytes, a palette file one entry longer",
+       {{"a.mat", named}, {"pal/base.pal", matgen::MakePaletteFile(Four)}},
+       {{"a.mat", named}, {"pal/base.pal", matgen::MakePaletteFile(longer)}},
+       1,
+       "different"},
+      {"the same bytes, the palette file gone",
+       {{"a.mat", named}, {"pal/base.pal", matgen::MakePaletteFile(Four)}},
+       {{"a.mat", named}},
+       2,
+       "broken"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -223,12 +240,23 @@ TEST_F(Diff, EachKindOfDifferenceSetsTheExitStatus) {
     std::filesystem::remove_all(Dir / "NEW");
     Dir.MakeDirectory("OLD");
     Dir.MakeDirectory("NEW");
+    Dir.MakeDirectory("OLD/pal");
+    Dir.MakeDirectory("NEW/pal");
     for (const auto& [name, bytes] : c.Old) Dir.Write("OLD/" + name, bytes);
     for (const auto& [name, bytes] : c.New) Dir.Write("NEW/" + name, bytes);
     RunResult run = RunMatkit(Dir.Path(), {"diff", "-r", "OLD", "NEW"});
     EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Output << run.Errors;
     if (std::string(c.Label) == "a palette one entry longer") {
       EXPECT_EQ(run.Output, Joined({"a.mat: palette changed: entry 4"}));
+    }
+    if (std::string(c.Label) == "the same bytes, a palette file one entry longer") {
+      EXPECT_EQ(run.Output,
+                Joined({Native("pal/base.pal") + ": entry 4 changed; 1 texture names it"}));
+    }
+    if (std::string(c.Label) == "the same bytes, the palette file gone") {
+      EXPECT_NE(run.Errors.find(Native("NEW/a.mat") + ": palette \"base\" not found"),
+                std::string::npos)
+          << run.Errors;
     }
     run = RunMatkit(Dir.Path(), {"diff", "-r", "--json", "OLD", "NEW"});
     EXPECT_EQ(run.ExitCode, c.ExitCode);

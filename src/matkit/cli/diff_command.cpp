@@ -113,7 +113,7 @@ std::optional<std::string> PathsRefusal(const DiffOptions& options, bool& folder
 class DiffRun {
  public:
   DiffRun(const DiffOptions& options, Messages& messages, std::optional<DifferencePage>& page)
-      : Options_(options), Messages_(messages), Page_(page) {}
+      : Options_(options), Places_{options.PaletteDirs, true}, Messages_(messages), Page_(page) {}
 
   void Add(const TexturePair& pair) {
     ++Pairs_;
@@ -128,7 +128,7 @@ class DiffRun {
     ComparedPictures pictures;
     Comparison comparison;
     try {
-      comparison = CompareMats(pair.A, pair.B, {Options_.PaletteDirs}, Page_ ? &pictures : nullptr);
+      comparison = CompareMats(pair.A, pair.B, Places_, Page_ ? &pictures : nullptr);
     } catch (const std::bad_alloc&) {
       // The pictures for the page did not fit: the pair is trouble, told.
       pictures = {};
@@ -176,8 +176,7 @@ class DiffRun {
     ++(pair.A.empty() ? OnlyB_ : OnlyA_);
     const std::string only = "only in " + (pair.A.empty() ? Options_.B : Options_.A);
     OnPage([&] {
-      return Page_->AddOneSide(pair.Name, only, pair.A.empty() ? pair.B : pair.A,
-                               {Options_.PaletteDirs});
+      return Page_->AddOneSide(pair.Name, only, pair.A.empty() ? pair.B : pair.A, Places_);
     });
     if (Options_.Json) {
       Array_.push_back(JsonOf(pair, nullptr));
@@ -296,6 +295,8 @@ class DiffRun {
   }
 
   const DiffOptions& Options_;
+  // Each palette file is read once: a diff reads a moment's state.
+  const PalettePlaces Places_;
   Messages& Messages_;
   std::optional<DifferencePage>& Page_;
   bool PageFailed_ = false;

@@ -54,7 +54,7 @@ struct ComparedPictures {
 Comparison CompareMats(const std::string& a, const std::string& b, const PalettePlaces& places,
                        ComparedPictures* pictures = nullptr);
 
-// The index at (x, y) of a picture, its top row 0.
-unsigned char IndexAt(const formats::Picture& picture, std::int32_t x, std::int32_t y);
+// The index at (x, y) of a picture, its top row 0 (the row's others follow it).
+const unsigned char& IndexAt(const formats::Picture& picture, std::int32_t x, std::int32_t y);
 
 }  // namespace matkit

@@ -7,18 +7,18 @@
 #include "formats/pixels/highest_index.h"
 #include "matkit/jobs/faults_as_problems.h"
 #include "support/checked_file.h"
+#include "support/errors.h"
 
 namespace matkit {
 
 namespace {
 
-formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& places) {
-  support::CheckedFile file(path);
-  file.Open();
-  if (auto other = formats::WrongKind(file, {formats::FileKind::Mat})) return *other;
-  const formats::MatDescription mat = formats::DescribeMat(file);
+formats::Result<MatPicture> Read(const std::string& path, support::ByteSource& bytes,
+                                 const PalettePlaces& places) {
+  if (auto other = formats::WrongKind(bytes, {formats::FileKind::Mat})) return *other;
+  const formats::MatDescription mat = formats::DescribeMat(bytes);
   if (!mat.Readable) return mat.Problems.front();
-  PaletteSource palette = PaletteOfMat(file.Name(), file, mat, places);
+  PaletteSource palette = PaletteOfMat(path, bytes, mat, places);
   if (palette.Fault) return *palette.Fault;
   MatPicture read;
   formats::Picture& picture = read.Picture;
@@ -28,8 +28,11 @@ formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& p
   picture.Height = *mat.Height;
   picture.Kind = "a MAT file";
   picture.Indices.resize(static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
-  file.Seek(mat.Pixels->Offset + 8);
-  file.ReadExact(picture.Indices.data(), static_cast<std::int32_t>(picture.Indices.size()));
+  const auto count = static_cast<std::int32_t>(picture.Indices.size());
+  // The description found the pixels within the bytes.
+  if (bytes.ReadAt(std::int64_t{mat.Pixels->Offset} + 8, picture.Indices.data(), count) != count) {
+    throw support::EInOutError(support::CodeReadBeyondEnd);
+  }
   picture.Highest = *std::max_element(picture.Indices.begin(), picture.Indices.end());
   std::optional<formats::Problem> beyond = IndexBeyond(palette, picture.Highest);
   picture.Palette = std::move(palette.Triplets);
@@ -49,7 +52,16 @@ formats::Result<MatPicture> Read(const std::string& path, const PalettePlaces& p
 }  // namespace
 
 formats::Result<MatPicture> ReadMatPicture(const std::string& path, const PalettePlaces& places) {
-  return WithFaultsAsProblems([&] { return Read(path, places); });
+  return WithFaultsAsProblems([&]() -> formats::Result<MatPicture> {
+    support::CheckedFile file(path);
+    file.Open();
+    return Read(file.Name(), file, places);
+  });
+}
+
+formats::Result<MatPicture> ReadMatPicture(const std::string& path, support::ByteSource& bytes,
+                                           const PalettePlaces& places) {
+  return WithFaultsAsProblems([&] { return Read(path, bytes, places); });
 }
 
 }  // namespace matkit

@@ -10,6 +10,7 @@
 #include "formats/pixels/picture.h"
 #include "formats/problem.h"
 #include "matkit/jobs/palette_source.h"
+#include "support/byte_source.h"
 
 namespace matkit {
 
@@ -24,5 +25,9 @@ struct MatPicture {
 // keeps the first 256, and indices beyond the palette get black entries,
 // with a warning each (on Picture.Warnings).
 formats::Result<MatPicture> ReadMatPicture(const std::string& path, const PalettePlaces& places);
+// The same of the MAT file's bytes, read already (`path` names it, and its
+// palette file is looked for from there).
+formats::Result<MatPicture> ReadMatPicture(const std::string& path, support::ByteSource& bytes,
+                                           const PalettePlaces& places);
 
 }  // namespace matkit

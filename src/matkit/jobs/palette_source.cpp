@@ -241,7 +241,7 @@ PaletteSource SearchedSource(const std::string& matPath, const std::string& name
 // are kept, the oldest given up first.
 class FoundPalettes {
  public:
-  std::optional<PaletteSource> Find(const std::string& key) {
+  std::optional<PaletteSource> Find(const std::string& key, bool unchecked) {
     std::optional<Kept> kept;
     {
       const std::lock_guard<std::mutex> hold(Lock_);
@@ -250,6 +250,7 @@ class FoundPalettes {
       if (at == Kept_.end()) return std::nullopt;
       kept = *at;
     }
+    if (unchecked) return std::move(kept->Palette);
     platform::FileStamp now;
     if (!platform::StampOf(kept->Palette.File, now) || now != *kept->Stamped.File) {
       return std::nullopt;
@@ -284,7 +285,7 @@ PaletteSource NamedSource(const std::string& matPath, const std::string& name,
   static FoundPalettes found;
   std::string key = platform::DirectoryPart(matPath) + '\0' + name;
   for (const std::string& folder : places.Folders) key += '\0' + folder;
-  if (std::optional<PaletteSource> kept = found.Find(key)) return std::move(*kept);
+  if (std::optional<PaletteSource> kept = found.Find(key, places.ReadOnce)) return std::move(*kept);
   Stamps stamps;
   PaletteSource palette = SearchedSource(matPath, name, places, stamps);
   if (!palette.Fault && stamps.File) found.Keep(std::move(key), stamps, palette);

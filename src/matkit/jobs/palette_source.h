@@ -36,6 +36,10 @@ bool IsBareFileName(const std::string& name);
 // Where palette files are looked for before the MAT file's own folders.
 struct PalettePlaces {
   std::vector<std::string> Folders;  // --palette-dir: searched before all others
+  // A palette file read is taken again without looking at it, for a run that
+  // only reads and is over in a moment (diff); else only while it and its
+  // sidecar are as they were when read.
+  bool ReadOnce = false;
 };
 
 struct PaletteFileSearch {

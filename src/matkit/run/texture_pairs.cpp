@@ -1,6 +1,5 @@
 #include "matkit/run/texture_pairs.h"
 
-#include <algorithm>
 #include <map>
 
 #include "matkit/run/source_walk.h"
@@ -41,17 +40,21 @@ TexturePair PairOf(const Below* a, const Below* b) {
 }  // namespace
 
 std::vector<TexturePair> PairTextures(const std::string& a, const std::string& b, bool recursive) {
-  auto inA = TexturesBelow(a, recursive);
+  const auto inA = TexturesBelow(a, recursive);
+  const auto inB = TexturesBelow(b, recursive);
+  // Both in the order of their paths in lower case, merged.
   std::vector<TexturePair> pairs;
-  for (const auto& [key, found] : TexturesBelow(b, recursive)) {
-    const auto there = inA.find(key);
-    pairs.push_back(PairOf(there == inA.end() ? nullptr : &there->second, &found));
-    if (there != inA.end()) inA.erase(there);
+  auto x = inA.begin();
+  auto y = inB.begin();
+  while (x != inA.end() || y != inB.end()) {
+    if (y == inB.end() || (x != inA.end() && x->first < y->first)) {
+      pairs.push_back(PairOf(&(x++)->second, nullptr));
+    } else if (x == inA.end() || y->first < x->first) {
+      pairs.push_back(PairOf(nullptr, &(y++)->second));
+    } else {
+      pairs.push_back(PairOf(&(x++)->second, &(y++)->second));
+    }
   }
-  for (const auto& [key, found] : inA) pairs.push_back(PairOf(&found, nullptr));
-  std::sort(pairs.begin(), pairs.end(), [](const TexturePair& x, const TexturePair& y) {
-    return platform::FoldedCase(x.Name) < platform::FoldedCase(y.Name);
-  });
   return pairs;
 }
 

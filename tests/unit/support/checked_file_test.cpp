@@ -100,6 +100,25 @@ TEST_F(CheckedFileTest, ExactAndCountedReads) {
   file.Close();
 }
 
+// A small file comes whole, of any size up to the most asked for, one
+// larger not at all: around the sizes its first read takes.
+TEST_F(CheckedFileTest, SmallFilesAreReadWholeAndLargerOnesNot) {
+  for (const std::size_t size : {0u, 1u, 16383u, 16384u, 16385u, 40000u}) {
+    SCOPED_TRACE(size);
+    Bytes content(size);
+    for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<unsigned char>(i * 7 + i / 256);
+    Dir.Write("file", content);
+    for (const std::int64_t most : {std::int64_t{40000}, static_cast<std::int64_t>(size)}) {
+      const std::optional<Bytes> read = ReadSmallFile(Dir / "file", most);
+      ASSERT_TRUE(read.has_value()) << most;
+      EXPECT_EQ(*read, content) << most;
+    }
+    if (size > 0) {
+      EXPECT_FALSE(ReadSmallFile(Dir / "file", static_cast<std::int64_t>(size) - 1).has_value());
+    }
+  }
+}
+
 TEST_F(CheckedFileTest, ReplacingKeepsTheContentUntilTruncatedAndWritesStraightThrough) {
   Dir.Write("t", Bytes(100, 7));
   CheckedFile file(Dir / "t");
