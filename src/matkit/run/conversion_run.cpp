@@ -120,6 +120,7 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
   std::size_t kept = 0;
   std::size_t upToDate = 0;
   std::size_t withoutKey = 0;  // written without the run's key colour
+  std::size_t shown = 0;       // of the progress
   JsonArrayWriter array(messages);
   // With --json, standard output holds the array alone; problems and the
   // summary stay on standard error.
@@ -170,9 +171,13 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
             ++upToDate;
             break;
         }
-        if (progress) messages.ShowProgress(i + 1, total);
+        if (progress) messages.ShowProgress(++shown, total);
       },
-      platform::StopAsked);
+      platform::StopAsked,
+      [&](std::size_t i) {
+        const FileTask& task = list.Tasks[i];
+        return platform::DirectoryPart(task.Target.empty() ? task.Source : task.Target);
+      });
   messages.EndProgress();
   Folders().RemoveEmpty();
   if (options.Json) array.End();
