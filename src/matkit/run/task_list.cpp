@@ -54,13 +54,22 @@ class Collector {
     const std::string bare = platform::BareName(task.Source);
     const std::string named =
         platform::JoinPath(folder, WithExtension(bare, Rules_.TargetExtension));
-    std::vector<std::string> there = platform::SpellingsOf(named);
+    // (A folder a run will make holds none: asked once, not once a file.)
+    std::vector<std::string> there =
+        FolderThere(folder) ? platform::SpellingsOf(named) : std::vector<std::string>();
     if (there.size() == 1) {
       task.Target = std::move(there.front());
       return;
     }
     if (there.size() > 1) task.Alike = std::move(there);
     task.Target = platform::JoinPath(folder, WithExtension(bare, ExtensionIn(folder)));
+  }
+
+  bool FolderThere(const std::string& folder) {
+    const auto known = Folders_.find(folder);
+    if (known != Folders_.end()) return known->second;
+    return Folders_.emplace(folder, platform::TypeOf(folder) == platform::EntryType::Directory)
+        .first->second;
   }
 
   // The target extension as the files of its kind in `folder` spell it,
@@ -108,6 +117,7 @@ class Collector {
   const TaskRules& Rules_;
   std::map<std::string, std::size_t> Targets_;     // each target's task, by its key
   std::map<std::string, std::string> Extensions_;  // the target extension, by folder
+  std::map<std::string, bool> Folders_;            // whether each target folder is there
 };
 
 }  // namespace
