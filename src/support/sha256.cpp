@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CORVANE_SHA_EXTENSIONS 1
+#endif
+
 namespace support {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 64> Rounds = {
+constexpr std::array<std::uint32_t, 64> RoundConstants = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -21,13 +26,73 @@ constexpr std::uint32_t Rotate(std::uint32_t value, int bits) {
   return (value >> bits) | (value << (32 - bits));
 }
 
+#ifdef CORVANE_SHA_EXTENSIONS
+bool HasShaExtensions() {
+  static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+
+// One block by the SHA instructions. They keep the state as A, B, E, F and
+// C, D, G, H, and take four words of the schedule, with their round
+// constants added, two rounds at a time.
+__attribute__((target("sha,sse4.1"))) void ExtensionBlock(std::uint32_t* state,
+                                                          const unsigned char* block) {
+  const __m128i bigEndian = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+  const __m128i dcba = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<__m128i*>(state)), 0xB1);
+  const __m128i efgh =
+      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<__m128i*>(state + 4)), 0x1B);
+  __m128i abef = _mm_alignr_epi8(dcba, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, dcba, 0xF0);
+  const __m128i abefBefore = abef;
+  const __m128i cdghBefore = cdgh;
+  __m128i words[4];  // the schedule's last 16 words, four to an element
+  for (int group = 0; group < 16; ++group) {
+    __m128i& now = words[group & 3];
+    if (group < 4) {
+      now = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * group)),
+                             bigEndian);
+    } else {
+      // now holds the words of four groups before, the one being replaced.
+      const __m128i& last = words[(group + 3) & 3];
+      const __m128i& before = words[(group + 2) & 3];
+      now = _mm_sha256msg2_epu32(_mm_add_epi32(_mm_sha256msg1_epu32(now, words[(group + 1) & 3]),
+                                               _mm_alignr_epi8(last, before, 4)),
+                                 last);
+    }
+    __m128i rounds = _mm_add_epi32(
+        now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(RoundConstants.data() + 4 * group)));
+    cdgh = _mm_sha256rnds2_epu32(cdgh, abef, rounds);
+    rounds = _mm_shuffle_epi32(rounds, 0x0E);
+    abef = _mm_sha256rnds2_epu32(abef, cdgh, rounds);
+  }
+  abef = _mm_add_epi32(abef, abefBefore);
+  cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+#endif
+
 }  // namespace
 
-Sha256::Sha256()
-    : State_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+Sha256::Sha256(Rounds rounds)
+#ifdef CORVANE_SHA_EXTENSIONS
+    : Extensions_(rounds == Rounds::Fastest && HasShaExtensions()),
+#else
+    : Extensions_(false),
+#endif
+      State_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {
+}
 
 void Sha256::Block(const unsigned char* block) {
+#ifdef CORVANE_SHA_EXTENSIONS
+  if (Extensions_) {
+    ExtensionBlock(State_.data(), block);
+    return;
+  }
+#endif
   // The message schedule kept as 16 words that roll, the rounds in the
   // forms with the fewest operations.
   std::array<std::uint32_t, 16> w{};
@@ -45,7 +110,7 @@ void Sha256::Block(const unsigned char* block) {
       w[i & 15] += s0 + w[(i + 9) & 15] + s1;
     }
     const std::uint32_t first = h + (Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25)) +
-                                (g ^ (e & (f ^ g))) + Rounds[i] + w[i & 15];
+                                (g ^ (e & (f ^ g))) + RoundConstants[i] + w[i & 15];
     const std::uint32_t second =
         (Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22)) + ((a & b) | (c & (a | b)));
     h = g;

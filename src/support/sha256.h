@@ -13,7 +13,11 @@ namespace support {
 
 class Sha256 {
  public:
-  Sha256();
+  // The rounds in the processor's own SHA instructions where it has them
+  // (x86 since 2016: several times as fast), else in plain C++; a test asks
+  // for the plain ones.
+  enum class Rounds { Fastest, Plain };
+  explicit Sha256(Rounds rounds = Rounds::Fastest);
   void Add(std::span<const unsigned char> bytes);
   // The digest's hex text; the object is spent after it.
   std::string Finish();
@@ -21,6 +25,7 @@ class Sha256 {
  private:
   void Block(const unsigned char* block);
 
+  bool Extensions_;  // the processor's instructions are used
   std::array<std::uint32_t, 8> State_;
   std::array<unsigned char, 64> Pending_{};
   std::size_t PendingSize_ = 0;

@@ -86,7 +86,8 @@ bool MadeAsNow(const std::string& image, const RecordedImage* recorded, const Fi
 // bundle of its indices (of `bundles`).
 ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given,
                                const GalleryRecord& earlier, std::size_t bundles,
-                               KeptIndices& keptIndices, TileMarkup& markup, MadeImage& made) {
+                               KeptIndices& keptIndices, TilePalettes& palettes, TileMarkup& markup,
+                               MadeImage& made) {
   // An image an earlier run made from another texture (a.mat gone, b.mat
   // taking its name) or with other options is no image of this one, however
   // new it is.
@@ -124,7 +125,7 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
     }
     tile.Report = {
         task.Source, std::move(exported.Mat), std::move(exported.Palette), {}, exported.Used};
-    markup = MakeTile(tile);
+    markup = MakeTile(tile, palettes);
     return *result;
   }
   if (result->Result != ConversionResult::Outcome::UpToDate) {
@@ -141,7 +142,7 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
     tile.Problem =
         tile.Report.Problems.empty() ? result->Reason.Text : tile.Report.Problems.front().Text;
   }
-  markup = MakeTile(tile);
+  markup = MakeTile(tile, palettes);
   return *result;
 }
 
@@ -255,10 +256,12 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   std::vector<TileMarkup> tiles(list.Tasks.size());
   std::vector<MadeImage> made(list.Tasks.size());
   KeptIndices kept;
+  TilePalettes palettes;
   int code = RunTasks(
       list, options,
       [&](std::size_t i) {
-        return ExportForTile(list.Tasks[i], given, earlier, bundles, kept, tiles[i], made[i]);
+        return ExportForTile(list.Tasks[i], given, earlier, bundles, kept, palettes, tiles[i],
+                             made[i]);
       },
       messages);
   if (code == 2 || options.DryRun) return code;
@@ -276,10 +279,7 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   if (!WriteIndexBundles(bundled, bundles, earlier, bundling, messages, files)) code = 1;
 
   const std::string& page = folder.Page();
-  const std::vector<unsigned char> text = [&] {
-    const std::string markup = GalleryPage(tiles);
-    return std::vector<unsigned char>(markup.begin(), markup.end());
-  }();
+  const std::vector<unsigned char> text = GalleryPage(tiles);
   const ConversionResult written = WithFaultsAsResults([&] {
     if (const int error = platform::MakeFolderFor(page)) {
       return Failure({codes::FolderNotMade,

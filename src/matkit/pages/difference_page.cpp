@@ -32,6 +32,12 @@ std::string Head(const std::string& name, const std::string& change) {
 }
 
 // The entry of a texture that cannot be read, with why.
+// A palette a tile of its own shows.
+std::shared_ptr<const std::vector<unsigned char>> Shared(
+    const std::vector<unsigned char>& triplets) {
+  return std::make_shared<const std::vector<unsigned char>>(triplets);
+}
+
 TileMarkup BrokenTile(const std::string& name, const std::string& change,
                       const std::string& reason) {
   return {name, true, {{Head(name, change) + ",\"reason\":" + JsonText(reason) + "}"}}};
@@ -131,10 +137,11 @@ std::optional<std::string> DifferencePage::Add(const std::string& name, const st
   if (difference.EntriesChanged.any()) {
     head += ",\"changed\":" + JsonText(formats::EntryRangesText(difference.EntriesChanged));
   }
-  Tiles_.push_back(
-      {name,
-       false,
-       {{head + ",\"colours\":", after.Palette}, {",\"coloursBefore\":", before.Palette}, {"}"}}});
+  Tiles_.push_back({name,
+                    false,
+                    {{head + ",\"colours\":", Shared(after.Palette)},
+                     {",\"coloursBefore\":", Shared(before.Palette)},
+                     {"}"}}});
   return std::nullopt;
 }
 
@@ -159,7 +166,7 @@ std::optional<std::string> DifferencePage::AddOneSide(const std::string& name,
              ",\"size\":" + JsonText(support::SizeText(picture.Width, picture.Height)) +
              ",\"indices\":" + JsonText(ImageAddress(number + "-indices.js")) + ",\"image\":" +
              JsonText("images/" + image) + SizeFields("", picture) + ",\"colours\":",
-         picture.Palette},
+         Shared(picture.Palette)},
         {"}"}}});
   return std::nullopt;
 }
@@ -169,8 +176,7 @@ std::optional<std::string> DifferencePage::Write(const std::string& summary) {
   if (const int error = platform::MakeFolderFor(page)) {
     return "cannot make the folder " + Folder_.Folder() + ": " + ErrorText(error);
   }
-  const std::string made = GalleryPage(Tiles_, summary);
-  const std::vector<unsigned char> text(made.begin(), made.end());
+  const std::vector<unsigned char> text = GalleryPage(Tiles_, summary);
   const WholeTarget target(page, true);
   if (auto refusal = target.Refusal()) return refusal->Reason.Text;
   const ConversionResult written = target.Write(text);

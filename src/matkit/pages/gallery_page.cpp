@@ -223,7 +223,15 @@ std::string JsonText(const std::string& text) {
   return json;
 }
 
-TileMarkup MakeTile(const GalleryTile& tile) {
+std::shared_ptr<const std::vector<unsigned char>> TilePalettes::Of(
+    const std::vector<unsigned char>& triplets) {
+  const std::lock_guard<std::mutex> hold(Lock_);
+  auto& kept = Kept_[std::string(triplets.begin(), triplets.end())];
+  if (!kept) kept = std::make_shared<const std::vector<unsigned char>>(triplets);
+  return kept;
+}
+
+TileMarkup MakeTile(const GalleryTile& tile, TilePalettes& palettes) {
   const FileReport& report = tile.Report;
   std::string head = "{\"name\":" + JsonText(ShownPath(report.Path));
   if (HasSize(report)) head += ",\"size\":" + JsonText(Dimensions(report));
@@ -247,7 +255,7 @@ TileMarkup MakeTile(const GalleryTile& tile) {
   head += ",\"image\":" + JsonText(ImageAddress(tile.Image)) +
           ",\"width\":" + std::to_string(*report.Mat->Width) +
           ",\"height\":" + std::to_string(std::abs(*report.Mat->Height)) + ",\"colours\":";
-  return {report.Path, false, {{std::move(head), report.Palette->Triplets}, {"}"}}};
+  return {report.Path, false, {{std::move(head), palettes.Of(report.Palette->Triplets)}, {"}"}}};
 }
 
 bool NaturalLess(const std::string& a, const std::string& b) {
@@ -278,14 +286,15 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return a.size() - i < b.size() - j;
 }
 
-std::string GalleryPage(const std::vector<TileMarkup>& tiles, const std::string& summary) {
+std::vector<unsigned char> GalleryPage(const std::vector<TileMarkup>& tiles,
+                                       const std::string& summary) {
   PaletteTable palettes;
   const std::vector<Section> sections = Sections(tiles);
   // Each section is a heading over an empty grid: the page makes its tiles
   // from the table below as they come into view, so that a pack of many
   // thousands opens at once.
   std::string markup;
-  std::string table;
+  std::string table = "[";
   std::size_t first = 0;
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const std::size_t count = sections[i].Tiles.size();
@@ -295,7 +304,7 @@ std::string GalleryPage(const std::vector<TileMarkup>& tiles, const std::string&
               "</h2><div class=\"grid\"></div></section>\n";
     first += count;
     for (const TileMarkup* tile : sections[i].Tiles) {
-      table += table.empty() ? "\n" : ",\n";
+      table += table.size() == 1 ? "\n" : ",\n";
       for (const TileMarkup::Piece& piece : tile->Pieces) {
         table += piece.Text;
         if (piece.Palette) table += std::to_string(palettes.Add(*piece.Palette));
@@ -307,18 +316,26 @@ std::string GalleryPage(const std::vector<TileMarkup>& tiles, const std::string&
       {"summary", summary.empty() ? Summary(tiles) : HtmlText(summary)},
       {"folders", Folders(sections)},
       {"sections", std::move(markup)},
-      {"tiles", "[" + table + "]"},
+      {"tiles", std::move(table += "]")},
       {"palettes", palettes.Json()}};
 
-  std::string page;
+  // Made once, in the bytes written: a page of many thousands of tiles is
+  // long.
+  std::vector<unsigned char> page;
+  std::size_t length = GalleryTemplate.size();
+  for (const auto& part : parts) length += part.second.size();
+  page.reserve(length);
+  const auto append = [&](std::string_view text) {
+    page.insert(page.end(), text.begin(), text.end());
+  };
   std::string_view rest = GalleryTemplate;
   for (std::size_t open; (open = rest.find("{{")) != std::string_view::npos;) {
     const std::size_t close = rest.find("}}", open);
-    page.append(rest.substr(0, open));
-    page += parts.at(rest.substr(open + 2, close - open - 2));
+    append(rest.substr(0, open));
+    append(parts.at(rest.substr(open + 2, close - open - 2)));
     rest.remove_prefix(close + 2);
   }
-  page.append(rest);
+  append(rest);
   return page;
 }
 

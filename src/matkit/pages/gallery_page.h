@@ -4,6 +4,9 @@
 // table of data that its script makes into tiles as they come into view.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,17 +29,31 @@ struct GalleryTile {
 struct TileMarkup {
   struct Piece {
     std::string Text;
-    std::optional<std::vector<unsigned char>> Palette{};  // triplets
+    std::shared_ptr<const std::vector<unsigned char>> Palette{};  // triplets; none: no palette
   };
   std::string Source;  // the MAT file's path, for the folders the page lists
   bool Broken = false;
   std::vector<Piece> Pieces;
 };
-TileMarkup MakeTile(const GalleryTile& tile);
 
-// The page's text (UTF-8): the tiles in their order, a summary (by default
+// The palettes of a run's tiles, each kept once however many tiles show it
+// (a pack's textures share a few, and a palette is larger than the rest of a
+// tile); shared by the workers that make the tiles.
+class TilePalettes {
+ public:
+  std::shared_ptr<const std::vector<unsigned char>> Of(const std::vector<unsigned char>& triplets);
+
+ private:
+  std::mutex Lock_;
+  std::map<std::string, std::shared_ptr<const std::vector<unsigned char>>> Kept_;  // by the bytes
+};
+
+TileMarkup MakeTile(const GalleryTile& tile, TilePalettes& palettes);
+
+// The page's bytes (UTF-8): the tiles in their order, a summary (by default
 // the number of textures and of broken ones), the folders.
-std::string GalleryPage(const std::vector<TileMarkup>& tiles, const std::string& summary = {});
+std::vector<unsigned char> GalleryPage(const std::vector<TileMarkup>& tiles,
+                                       const std::string& summary = {});
 
 // Whether `a` comes before `b` in natural order: runs of digits by their
 // value (t2 before t10), the rest byte by byte.

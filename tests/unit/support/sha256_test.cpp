@@ -12,8 +12,16 @@ std::span<const unsigned char> Bytes(const std::string& text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
+// The digest of `text` by the rounds asked for.
+std::string DigestOf(const std::string& text, Sha256::Rounds rounds) {
+  Sha256 hash(rounds);
+  hash.Add(Bytes(text));
+  return hash.Finish();
+}
+
 // The digests sha256sum prints, for lengths about the block's and the
-// padding's edges (55, 56, 64 bytes).
+// padding's edges (55, 56, 64 bytes), by the processor's instructions
+// where it has them and by the plain rounds.
 TEST(Sha256, DigestsAreThoseOfTheStandard) {
   const struct {
     std::string Text;
@@ -27,7 +35,16 @@ TEST(Sha256, DigestsAreThoseOfTheStandard) {
       {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
       {std::string(1000, 'a'), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Sha256Text(Bytes(c.Text)), c.Digest) << c.Text.size();
+  for (const auto& c : cases) {
+    for (const Sha256::Rounds rounds : {Sha256::Rounds::Fastest, Sha256::Rounds::Plain}) {
+      EXPECT_EQ(DigestOf(c.Text, rounds), c.Digest)
+          << c.Text.size() << (rounds == Sha256::Rounds::Plain ? " plain" : "");
+    }
+  }
+  // Many blocks, of every byte value.
+  std::string all;
+  for (int i = 0; i < 100000; ++i) all += static_cast<char>(i * 131 + i / 256);
+  EXPECT_EQ(DigestOf(all, Sha256::Rounds::Fastest), DigestOf(all, Sha256::Rounds::Plain));
 }
 
 TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {

@@ -67,10 +67,12 @@ TEST(GalleryText, NaturalOrderComparesNumbersByValue) {
 // file beside a subfolder and one after it share their folder's section.
 TEST(GalleryText, EachFolderHasOneSection) {
   std::vector<matkit::TileMarkup> tiles;
+  matkit::TilePalettes palettes;
   for (const char* path : {"a/c.mat", "a/b/c.mat", "a/b.mat"}) {
-    tiles.push_back(matkit::MakeTile({{path, {}, {}, {}}, "", "broken"}));
+    tiles.push_back(matkit::MakeTile({{path, {}, {}, {}}, "", "broken"}, palettes));
   }
-  const std::string page = matkit::GalleryPage(tiles);
+  const std::vector<unsigned char> bytes = matkit::GalleryPage(tiles);
+  const std::string page(bytes.begin(), bytes.end());
   std::vector<std::string> headings;
   for (std::size_t at = page.find("<h2>"); at != std::string::npos;
        at = page.find("<h2>", at + 1)) {
