@@ -522,6 +522,11 @@ class GalleryInBrowserTest(unittest.TestCase):
         self.assertIn("1 of %d shown" % total, self.browser.run("return document.body.innerText"))
         self.browser.call("POST", "/element/%s/value" % box, {"text": "\ue003" * 7})
         self.assertEqual(self.browser.run(made), first)
+        # The tiles not made hold their places again, every section's
+        # measured at once.
+        self.assertGreater(self.browser.run(
+            "return document.getElementById('folder-2').getBoundingClientRect().top"),
+            (MANY["a"] // 10) * 100)
 
         # A folder's link brings its first tiles, and the arrow keys step
         # past the last tile made into those not made yet.
