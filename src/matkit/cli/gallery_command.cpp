@@ -37,6 +37,7 @@ struct GalleryOptions {
 // source named twice keeps export's conflict.
 void PlaceImages(TaskList& list, const std::string& images) {
   std::set<std::string> taken;                 // each image's name in lower case
+  std::map<std::string, int> tried;            // the last number tried, by the name
   std::map<std::string, std::string> imageOf;  // by source
   for (FileTask& task : list.Tasks) {
     if (const auto earlier = imageOf.find(task.Source); earlier != imageOf.end()) {
@@ -47,8 +48,11 @@ void PlaceImages(TaskList& list, const std::string& images) {
     const std::string bare = platform::BareName(task.Target);
     const std::size_t dot = bare.rfind('.');
     std::string name = bare;
-    for (int number = 2; taken.count(platform::FoldedCase(name)) != 0; ++number) {
-      name = bare.substr(0, dot) + "-" + std::to_string(number) + bare.substr(dot);
+    // (A pack's folders often hold the same names: each is numbered on from
+    // the last number it took, not from 2 again.)
+    int& number = tried.try_emplace(platform::FoldedCase(bare), 1).first->second;
+    while (taken.count(platform::FoldedCase(name)) != 0) {
+      name = bare.substr(0, dot) + "-" + std::to_string(++number) + bare.substr(dot);
     }
     taken.insert(platform::FoldedCase(name));
     task.Target = platform::JoinPath(images, name);

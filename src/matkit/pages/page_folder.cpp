@@ -56,9 +56,13 @@ std::optional<FolderRefusal> PageFolder::Refusal(const std::vector<std::string>&
                                       ": nothing written (choose another folder)"};
   }
   std::optional<FolderRefusal> refusal;
+  // A folder that is not there holds nothing to prove (a first run's).
+  const bool folderThere = platform::TypeOf(Folder_) != platform::EntryType::Missing;
+  const bool imagesThere = folderThere && platform::TypeOf(Images_) != platform::EntryType::Missing;
   RunInOrder<bool>(
       names.size(), workers,
       [&](std::size_t i) {
+        if (!(names[i].starts_with("images/") ? imagesThere : folderThere)) return true;
         const std::string path = PathOf(names[i]);
         bool taken = false;
         bool plain = false;
