@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "iffreader/mat_layout.h"
 #include "support/byte_order.h"
@@ -148,13 +149,19 @@ MatDescription DescribeMat(ByteSource& file) {
   mat.FileSize = file.Length();
   // Counted in a local, which the walk of millions of entries keeps at hand,
   // and listed into room made before: a step that may call a function (to
-  // make room) keeps the walk's cursor in memory, not in a register.
+  // make room) keeps the walk's cursor in memory, not in a register. The
+  // room is left uncleared and the list copied out of it at the end: a
+  // small file's few entries cost no clearing of room for the most.
   std::int64_t count = 0;
-  mat.Entries.resize(MaxListedEntries);
-  ChunkInfo* const listed = mat.Entries.data();
+  struct Room {
+    alignas(ChunkInfo) unsigned char Bytes[sizeof(ChunkInfo) * MaxListedEntries];
+  } room;
+  unsigned char* const listed = room.Bytes;
   try {
     iffreader::IffWalk(file, [&](const ChunkInfo& entry) {
-      if (count < std::int64_t{MaxListedEntries}) listed[count] = entry;
+      if (count < std::int64_t{MaxListedEntries}) {
+        std::memcpy(listed + static_cast<std::size_t>(count) * sizeof entry, &entry, sizeof entry);
+      }
       ++count;
       found.Note(entry);
       return true;
@@ -163,7 +170,9 @@ MatDescription DescribeMat(ByteSource& file) {
     // A file that does not walk to its end: what was found so far stands.
     mat.Problems.push_back({ProblemCode::Damaged, "damaged: " + error.Message()});
   }
-  mat.Entries.resize(static_cast<std::size_t>(std::min(count, std::int64_t{MaxListedEntries})));
+  const auto kept = static_cast<std::size_t>(std::min(count, std::int64_t{MaxListedEntries}));
+  mat.Entries.resize(kept);
+  if (kept > 0) std::memcpy(mat.Entries.data(), listed, kept * sizeof(ChunkInfo));
   mat.EntryCount = count;
   mat.IsMat = found.Bitm;
   if (!mat.IsMat) {
