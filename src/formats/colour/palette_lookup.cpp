@@ -66,6 +66,8 @@ void PaletteLookup::Make(std::span<const unsigned char> palette, const EntrySet&
   Repeated_ = {};
   Wide_ = {};
   WideCandidates_.clear();
+  Middles_.clear();
+  MiddleCandidates_.clear();
   Cells_.clear();
   if (Chunks_.empty()) {
     Chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(CellColours << ChunkBits));
@@ -144,6 +146,29 @@ void PaletteLookup::MakeWide(Wide& wide, std::uint32_t colour) {
   wide.Count = static_cast<std::uint32_t>(WideCandidates_.size()) - wide.Start;
   wide.Cells = static_cast<std::uint32_t>(Cells_.size()) + 1;
   Cells_.resize(Cells_.size() + CellsAWide);
+  Middles_.resize(Middles_.size() + 8);
+}
+
+PaletteLookup::Middle& PaletteLookup::MiddleMade(const Wide& wide, std::uint32_t colour) {
+  Middle& middle = Middles_[(wide.Cells - 1) / CellsAWide * 8 + MiddleOf(colour)];
+  if (middle.Count != 0) return middle;
+  // Bounds of every colour of the middle cell, with a margin for the
+  // rounding of the curve.
+  const std::array<unsigned char, 3> levels = LevelsOf(colour);
+  unsigned char low[3];
+  unsigned char high[3];
+  for (std::size_t c = 0; c < 3; ++c) {
+    low[c] = static_cast<unsigned char>(levels[c] & 0xF8);
+    high[c] = static_cast<unsigned char>(low[c] + 7);
+  }
+  LabBox box = LabBoxOf(low, high);
+  constexpr double margin = 1e-9;
+  box.Low = {box.Low.L - margin, box.Low.A - margin, box.Low.B - margin};
+  box.High = {box.High.L + margin, box.High.A + margin, box.High.B + margin};
+  middle.Start = static_cast<std::uint32_t>(MiddleCandidates_.size());
+  Sift(box, {WideCandidates_.data() + wide.Start, wide.Count}, Labs_, MiddleCandidates_);
+  middle.Count = static_cast<std::uint32_t>(MiddleCandidates_.size()) - middle.Start;
+  return middle;
 }
 
 Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
@@ -161,7 +186,8 @@ Nearest PaletteLookup::MakeCell(std::uint32_t colour) {
                 std::max(box.High.B, lab.B)};
   }
   Candidates_.clear();
-  Sift(box, {WideCandidates_.data() + wide.Start, wide.Count}, Labs_, Candidates_);
+  const Middle& middle = MiddleMade(wide, colour);
+  Sift(box, {MiddleCandidates_.data() + middle.Start, middle.Count}, Labs_, Candidates_);
   std::array<unsigned char, CellColours> answers;
   double farthest = 0;
   for (std::size_t i = 0; i < CellColours; ++i) {

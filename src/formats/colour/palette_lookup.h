@@ -145,6 +145,12 @@ class PaletteLookup {
     std::uint32_t Start = 0;  // its entries in WideCandidates_
     std::uint32_t Count = 0;
   };
+  // Between the two, each wide cell's eight of 8 levels a side: a cell's
+  // entries are sifted from its middle cell's, a few of its wide cell's.
+  struct Middle {
+    std::uint32_t Start = 0;  // its entries in MiddleCandidates_
+    std::uint32_t Count = 0;  // 0: not yet made
+  };
   struct Cell {
     std::uint32_t Answers = 0;  // 1 + the number of its answers; 0: not yet made
     float Farthest = 0;         // the largest difference of a colour from its entry
@@ -153,12 +159,18 @@ class PaletteLookup {
   static constexpr std::size_t CellsAWide = 64;
   static constexpr std::size_t CellColours = 64;
   static std::size_t WideOf(std::uint32_t colour) { return colour >> 12; }
+  // The middle cell's place in its wide cell: the higher of each level's
+  // two bits that CellOf reads.
+  static std::size_t MiddleOf(std::uint32_t colour) {
+    return (colour >> 11 & 1) << 2 | (colour >> 9 & 1) << 1 | (colour >> 7 & 1);
+  }
   static std::size_t CellOf(std::uint32_t colour) { return colour >> 6 & 63; }
   static std::size_t ColourInCell(std::uint32_t colour) { return colour & 63; }
   // NearestTo where the cell of `colour` is not yet made: makes it, and its
   // wide cell where that is not yet made.
   Nearest MakeCell(std::uint32_t colour);
   void MakeWide(Wide& wide, std::uint32_t colour);
+  Middle& MiddleMade(const Wide& wide, std::uint32_t colour);
 
   // Where `colour` is in Lowest_, or the empty slot where it would go.
   std::size_t SlotAt(std::uint32_t colour) const {
@@ -184,6 +196,8 @@ class PaletteLookup {
   std::vector<unsigned char> Free_;  // the entries not reserved
   std::array<Wide, WideCount> Wide_{};
   std::vector<unsigned char> WideCandidates_;
+  std::vector<Middle> Middles_;  // eight a wide cell made, alike
+  std::vector<unsigned char> MiddleCandidates_;
   std::vector<Cell> Cells_;  // CellsAWide a wide cell made
   // The answers of the cells made, CellColours a cell, in chunks of 256
   // cells: memory grows with the cells a run meets, and nothing is moved.
