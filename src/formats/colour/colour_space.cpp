@@ -7,6 +7,10 @@
 
 #include "formats/colour/double_pair.h"
 
+#if defined(__x86_64__) && !defined(_WIN32)
+#pragma GCC diagnostic ignored "-Wpsabi"  // of the functions of four doubles below
+#endif
+
 namespace formats {
 
 namespace {
@@ -35,7 +39,7 @@ double CubeRootGuess(double t) {
 }
 
 template <class Number>
-Number CubeRootFrom(Number root, Number t) {
+[[gnu::always_inline]] inline Number CubeRootFrom(Number root, Number t) {
   for (int step = 0; step < 2; ++step) {
     const Number cube = root * root * root;
     root *= (cube + 2 * t) / (2 * cube + t);
@@ -49,8 +53,23 @@ DoublePair CubeRoot(DoublePair t) {
   return CubeRootFrom(DoublePair{CubeRootGuess(t[0]), CubeRootGuess(t[1])}, t);
 }
 
+#if defined(__x86_64__) && !defined(_WIN32)
+// Four doubles at once, in AVX's registers (where 32-bit Windows would not
+// keep them aligned on its stack, this is not made). The functions of four
+// are only ever inlined into the one made for AVX: how they would be passed
+// without AVX never matters (-Wpsabi is off for this file above).
+#define CORVANE_FOUR_LANES 1
+typedef double DoubleQuad __attribute__((vector_size(32), aligned(8)));
+
+[[gnu::always_inline]] inline DoubleQuad CubeRoot(DoubleQuad t) {
+  return CubeRootFrom(DoubleQuad{CubeRootGuess(t[0]), CubeRootGuess(t[1]), CubeRootGuess(t[2]),
+                                 CubeRootGuess(t[3])},
+                      t);
+}
+#endif
+
 template <class Number>
-Number LabCurve(Number t) {
+[[gnu::always_inline]] inline Number LabCurve(Number t) {
   constexpr double delta = 6.0 / 29.0;
   return t > delta * delta * delta ? CubeRoot(t) : t / (3 * delta * delta) + 4.0 / 29.0;
 }
@@ -69,7 +88,7 @@ struct Curves {
 
 // The curves of X, Y and Z summed from the primaries (Primaries).
 template <class Number>
-Curves<Number> CurvesOfSums(Number x, Number y, Number z) {
+[[gnu::always_inline]] inline Curves<Number> CurvesOfSums(Number x, Number y, Number z) {
   return {LabCurve(x / 0.95047), LabCurve(y), LabCurve(z / 1.08883)};
 }
 
@@ -119,35 +138,79 @@ std::array<Lab, 2> LabsOfTwo(const std::array<unsigned char, 3>& one,
   return {LabInLane(lab, 0), LabInLane(lab, 1)};
 }
 
-std::array<Lab, 64> LabsOfCube(const std::array<unsigned char, 3>& first) {
-  // Each channel's share of X, Y and Z, for its four levels: the sums of
-  // CurvesOf, term by term.
-  const auto& linear = LinearTable();
-  double shares[3][3][4];  // [X, Y, Z][red, green, blue][level]
-  for (std::size_t channel = 0; channel < 3; ++channel) {
-    for (std::size_t level = 0; level < 4; ++level) {
-      const double value = linear[first[channel] + level];
-      for (std::size_t axis = 0; axis < 3; ++axis) {
-        shares[axis][channel][level] = Primaries[axis][channel] * value;
+namespace {
+
+// Each channel's share of X, Y and Z for the four levels of the cube from
+// `first`: the sums of CurvesOf, term by term.
+struct Shares {
+  double Of[3][3][4];  // [X, Y, Z][red, green, blue][level]
+  explicit Shares(const std::array<unsigned char, 3>& first) {
+    const auto& linear = LinearTable();
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      for (std::size_t level = 0; level < 4; ++level) {
+        const double value = linear[first[channel] + level];
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+          Of[axis][channel][level] = Primaries[axis][channel] * value;
+        }
       }
     }
   }
+};
+
+// Two blues of one red and green at a time.
+std::array<Lab, 64> LabsOfCubeInPairs(const Shares& shares) {
   std::array<Lab, 64> labs;
-  // Two blues of one red and green at a time.
   for (std::size_t i = 0; i < labs.size(); i += 2) {
     const std::size_t red = i >> 4;
     const std::size_t green = i >> 2 & 3;
     const std::size_t blue = i & 3;
     const auto sum = [&](std::size_t axis) {
-      const double redGreen = shares[axis][0][red] + shares[axis][1][green];
+      const double redGreen = shares.Of[axis][0][red] + shares.Of[axis][1][green];
       return DoublePair{redGreen, redGreen} +
-             DoublePair{shares[axis][2][blue], shares[axis][2][blue + 1]};
+             DoublePair{shares.Of[axis][2][blue], shares.Of[axis][2][blue + 1]};
     };
     const LabOfCurves lab(CurvesOfSums(sum(0), sum(1), sum(2)));
     labs[i] = LabInLane(lab, 0);
     labs[i + 1] = LabInLane(lab, 1);
   }
   return labs;
+}
+
+#ifdef CORVANE_FOUR_LANES
+// The four blues of one red and green at a time.
+__attribute__((target("avx"))) std::array<Lab, 64> LabsOfCubeInFours(const Shares& shares) {
+  std::array<Lab, 64> labs;
+  for (std::size_t i = 0; i < labs.size(); i += 4) {
+    const std::size_t red = i >> 4;
+    const std::size_t green = i >> 2 & 3;
+    const auto sum = [&](std::size_t axis) {
+      const double redGreen = shares.Of[axis][0][red] + shares.Of[axis][1][green];
+      const double* blues = shares.Of[axis][2];
+      return DoubleQuad{redGreen, redGreen, redGreen, redGreen} +
+             DoubleQuad{blues[0], blues[1], blues[2], blues[3]};
+    };
+    const LabOfCurves lab(CurvesOfSums(sum(0), sum(1), sum(2)));
+    for (std::size_t lane = 0; lane < 4; ++lane) labs[i + lane] = LabInLane(lab, lane);
+  }
+  return labs;
+}
+
+bool HasFourLanes() {
+  static const bool has = __builtin_cpu_supports("avx");
+  return has;
+}
+#endif
+
+}  // namespace
+
+std::array<Lab, 64> LabsOfCube(const std::array<unsigned char, 3>& first, Lanes lanes) {
+  const Shares shares(first);
+#ifdef CORVANE_FOUR_LANES
+  if (lanes == Lanes::Widest && HasFourLanes()) return LabsOfCubeInFours(shares);
+#else
+  (void)lanes;
+#endif
+  return LabsOfCubeInPairs(shares);
 }
 
 LabBox LabBoxOf(const unsigned char (&low)[3], const unsigned char (&high)[3]) {

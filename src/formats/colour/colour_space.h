@@ -22,9 +22,12 @@ std::array<Lab, 2> LabsOfTwo(const std::array<unsigned char, 3>& one,
                              const std::array<unsigned char, 3>& other);
 
 // LabOf of each colour of the cube of four levels a side from `first` (each
-// at most 252), in the order of their last two bits, red's first: made two
-// at a time, each the same as alone.
-std::array<Lab, 64> LabsOfCube(const std::array<unsigned char, 3>& first);
+// at most 252), in the order of their last two bits, red's first: made four
+// at a time where the processor can (AVX on x86-64), else two, each the same
+// as alone. A test asks for two.
+enum class Lanes { Widest, Two };
+std::array<Lab, 64> LabsOfCube(const std::array<unsigned char, 3>& first,
+                               Lanes lanes = Lanes::Widest);
 
 // Bounds of L*, a* and b* over every colour from `low` to `high` in each
 // channel (each of `low`'s at most `high`'s): each of CIE X, Y and Z grows

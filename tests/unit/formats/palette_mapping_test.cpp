@@ -69,7 +69,7 @@ TEST(ColourSpace, KnownColoursHaveTheirLabValues) {
 // Cubes from every twentieth level of each channel, and those of the
 // darkest colours (where the curve turns straight) and the lightest; each
 // colour paired with the cube's opposite one (dark with light).
-TEST(ColourSpace, TheLabsMadeInPairsAreThoseOfTheColoursOneAtATime) {
+TEST(ColourSpace, TheLabsMadeSeveralAtATimeAreThoseOfTheColoursOneAtATime) {
   std::vector<unsigned char> firsts;
   for (int level = 0; level <= 252; level += 20)
     firsts.push_back(static_cast<unsigned char>(level));
@@ -85,6 +85,8 @@ TEST(ColourSpace, TheLabsMadeInPairsAreThoseOfTheColoursOneAtATime) {
     for (const unsigned char green : firsts) {
       for (const unsigned char blue : firsts) {
         const std::array<Lab, 64> labs = LabsOfCube({red, green, blue});
+        // The same made two at a time, where the processor makes them four.
+        const std::array<Lab, 64> inTwos = LabsOfCube({red, green, blue}, Lanes::Two);
         const auto colour = [&](std::size_t i) {
           return std::array<unsigned char, 3>{static_cast<unsigned char>(red + (i >> 4)),
                                               static_cast<unsigned char>(green + (i >> 2 & 3)),
@@ -93,7 +95,7 @@ TEST(ColourSpace, TheLabsMadeInPairsAreThoseOfTheColoursOneAtATime) {
         for (std::size_t i = 0; i < labs.size(); ++i) {
           const std::array<unsigned char, 3> levels = colour(i);
           const Lab alone = LabOf(levels[0], levels[1], levels[2]);
-          if (!same(labs[i], alone)) ++differingInCubes;
+          if (!same(labs[i], alone) || !same(inTwos[i], alone)) ++differingInCubes;
           const std::array<Lab, 2> two = LabsOfTwo(levels, colour(63 - i));
           if (!same(two[0], alone) || !same(two[1], labs[63 - i])) ++differingInTwos;
         }
