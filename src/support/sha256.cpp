@@ -4,6 +4,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define CORVANE_SHA_EXTENSIONS 1
 #endif
@@ -27,8 +28,13 @@ constexpr std::uint32_t Rotate(std::uint32_t value, int bits) {
 }
 
 #ifdef CORVANE_SHA_EXTENSIONS
+// Asked of the processor itself: not every compiler's builtin knows "sha".
 bool HasShaExtensions() {
-  static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_SSE4_1) == 0) return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 29)) != 0;  // SHA
+  }();
   return has;
 }
 

@@ -7,7 +7,7 @@
 
 #include "formats/colour/double_pair.h"
 
-#if defined(__x86_64__) && !defined(_WIN32)
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"  // of the functions of four doubles below
 #endif
 
@@ -53,9 +53,10 @@ DoublePair CubeRoot(DoublePair t) {
   return CubeRootFrom(DoublePair{CubeRootGuess(t[0]), CubeRootGuess(t[1])}, t);
 }
 
-#if defined(__x86_64__) && !defined(_WIN32)
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(__clang__)
 // Four doubles at once, in AVX's registers (where 32-bit Windows would not
-// keep them aligned on its stack, this is not made). The functions of four
+// keep them aligned on its stack, this is not made; nor by Clang, which
+// would have every function of four made for AVX, the two-lane ones too). The functions of four
 // are only ever inlined into the one made for AVX: how they would be passed
 // without AVX never matters (-Wpsabi is off for this file above).
 #define CORVANE_FOUR_LANES 1
