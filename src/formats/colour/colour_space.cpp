@@ -7,13 +7,21 @@
 
 #include "formats/colour/double_pair.h"
 
+// Four doubles at once, in AVX's registers, where GCC makes them on x86-64
+// (not for 32-bit Windows, which would not keep them aligned on its stack;
+// nor by Clang, which would have every function of four made for AVX, the
+// two-lane ones too).
 #if defined(__x86_64__) && !defined(_WIN32) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"  // of the functions of four doubles below
+#define CORVANE_FOUR_LANES 1
 #endif
 
 namespace formats {
 
 namespace {
+
+#ifdef CORVANE_FOUR_LANES
+typedef double DoubleQuad __attribute__((vector_size(32), aligned(8)));
+#endif
 
 // The sRGB transfer function undone: 0..255 to linear light 0..1.
 const std::array<double, 256>& LinearTable() {
@@ -38,6 +46,15 @@ double CubeRootGuess(double t) {
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) / 3 + 0x2A9F7893782DA1CEu);
 }
 
+// The functions that take or give four doubles are always inlined into the
+// one made for AVX, so how they would be passed without AVX never matters
+// (GCC tells of their instantiations at the end of the file). Nothing else
+// may pass four: a lambda or a function not inlined would be passed one way
+// and taken the other, which the sanitizers' build of the tests shows.
+#ifdef CORVANE_FOUR_LANES
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 template <class Number>
 [[gnu::always_inline]] inline Number CubeRootFrom(Number root, Number t) {
   for (int step = 0; step < 2; ++step) {
@@ -53,15 +70,7 @@ DoublePair CubeRoot(DoublePair t) {
   return CubeRootFrom(DoublePair{CubeRootGuess(t[0]), CubeRootGuess(t[1])}, t);
 }
 
-#if defined(__x86_64__) && !defined(_WIN32) && !defined(__clang__)
-// Four doubles at once, in AVX's registers (where 32-bit Windows would not
-// keep them aligned on its stack, this is not made; nor by Clang, which
-// would have every function of four made for AVX, the two-lane ones too). The functions of four
-// are only ever inlined into the one made for AVX: how they would be passed
-// without AVX never matters (-Wpsabi is off for this file above).
-#define CORVANE_FOUR_LANES 1
-typedef double DoubleQuad __attribute__((vector_size(32), aligned(8)));
-
+#ifdef CORVANE_FOUR_LANES
 [[gnu::always_inline]] inline DoubleQuad CubeRoot(DoubleQuad t) {
   return CubeRootFrom(DoubleQuad{CubeRootGuess(t[0]), CubeRootGuess(t[1]), CubeRootGuess(t[2]),
                                  CubeRootGuess(t[3])},
@@ -184,13 +193,14 @@ __attribute__((target("avx"))) std::array<Lab, 64> LabsOfCubeInFours(const Share
   for (std::size_t i = 0; i < labs.size(); i += 4) {
     const std::size_t red = i >> 4;
     const std::size_t green = i >> 2 & 3;
-    const auto sum = [&](std::size_t axis) {
+    DoubleQuad sums[3];  // of X, Y and Z
+    for (std::size_t axis = 0; axis < 3; ++axis) {
       const double redGreen = shares.Of[axis][0][red] + shares.Of[axis][1][green];
       const double* blues = shares.Of[axis][2];
-      return DoubleQuad{redGreen, redGreen, redGreen, redGreen} +
-             DoubleQuad{blues[0], blues[1], blues[2], blues[3]};
-    };
-    const LabOfCurves lab(CurvesOfSums(sum(0), sum(1), sum(2)));
+      sums[axis] = DoubleQuad{redGreen, redGreen, redGreen, redGreen} +
+                   DoubleQuad{blues[0], blues[1], blues[2], blues[3]};
+    }
+    const LabOfCurves lab(CurvesOfSums(sums[0], sums[1], sums[2]));
     for (std::size_t lane = 0; lane < 4; ++lane) labs[i + lane] = LabInLane(lab, lane);
   }
   return labs;
