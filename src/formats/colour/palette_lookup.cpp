@@ -125,24 +125,29 @@ void Sift(const LabBox& box, std::span<const unsigned char> entries,
   }
 }
 
-}  // namespace
-
-void PaletteLookup::MakeWide(Wide& wide, std::uint32_t colour) {
-  // Bounds of every colour of the wide cell, with a margin for the rounding
-  // of the curve: they only grow.
+// Bounds of every colour of the cube of `side` levels a side (16 or 8) that
+// holds `colour`, with a margin for the rounding of the curve: they only
+// grow.
+LabBox CubeBounds(std::uint32_t colour, unsigned side) {
   const std::array<unsigned char, 3> levels = LevelsOf(colour);
   unsigned char low[3];
   unsigned char high[3];
   for (std::size_t c = 0; c < 3; ++c) {
-    low[c] = static_cast<unsigned char>(levels[c] & 0xF0);
-    high[c] = static_cast<unsigned char>(low[c] + 15);
+    low[c] = static_cast<unsigned char>(levels[c] & ~(side - 1));
+    high[c] = static_cast<unsigned char>(low[c] + side - 1);
   }
   LabBox box = LabBoxOf(low, high);
   constexpr double margin = 1e-9;
   box.Low = {box.Low.L - margin, box.Low.A - margin, box.Low.B - margin};
   box.High = {box.High.L + margin, box.High.A + margin, box.High.B + margin};
+  return box;
+}
+
+}  // namespace
+
+void PaletteLookup::MakeWide(Wide& wide, std::uint32_t colour) {
   wide.Start = static_cast<std::uint32_t>(WideCandidates_.size());
-  Sift(box, Free_, Labs_, WideCandidates_);
+  Sift(CubeBounds(colour, 16), Free_, Labs_, WideCandidates_);
   wide.Count = static_cast<std::uint32_t>(WideCandidates_.size()) - wide.Start;
   wide.Cells = static_cast<std::uint32_t>(Cells_.size()) + 1;
   Cells_.resize(Cells_.size() + CellsAWide);
@@ -152,21 +157,9 @@ void PaletteLookup::MakeWide(Wide& wide, std::uint32_t colour) {
 PaletteLookup::Middle& PaletteLookup::MiddleMade(const Wide& wide, std::uint32_t colour) {
   Middle& middle = Middles_[(wide.Cells - 1) / CellsAWide * 8 + MiddleOf(colour)];
   if (middle.Count != 0) return middle;
-  // Bounds of every colour of the middle cell, with a margin for the
-  // rounding of the curve.
-  const std::array<unsigned char, 3> levels = LevelsOf(colour);
-  unsigned char low[3];
-  unsigned char high[3];
-  for (std::size_t c = 0; c < 3; ++c) {
-    low[c] = static_cast<unsigned char>(levels[c] & 0xF8);
-    high[c] = static_cast<unsigned char>(low[c] + 7);
-  }
-  LabBox box = LabBoxOf(low, high);
-  constexpr double margin = 1e-9;
-  box.Low = {box.Low.L - margin, box.Low.A - margin, box.Low.B - margin};
-  box.High = {box.High.L + margin, box.High.A + margin, box.High.B + margin};
   middle.Start = static_cast<std::uint32_t>(MiddleCandidates_.size());
-  Sift(box, {WideCandidates_.data() + wide.Start, wide.Count}, Labs_, MiddleCandidates_);
+  Sift(CubeBounds(colour, 8), {WideCandidates_.data() + wide.Start, wide.Count}, Labs_,
+       MiddleCandidates_);
   middle.Count = static_cast<std::uint32_t>(MiddleCandidates_.size()) - middle.Start;
   return middle;
 }
