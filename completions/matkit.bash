@@ -22,7 +22,7 @@ _matkit() {
   local command="" word
   for word in "${words[@]:1:cword-1}"; do
     case $word in
-      export | import | info | gallery | palette | remap | diff)
+      export | import | info | gallery | palette | remap | diff | sheet)
         command=$word
         break
         ;;
@@ -107,6 +107,10 @@ _matkit() {
         COMPREPLY=($(compgen -W "-h --help -r --recursive -q --quiet -v --verbose -s
           --report-identical --json --html --palette-dir" -- "$cur"))
         ;;
+      sheet)
+        COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -n --dry-run
+          -q --quiet --palette-dir" -- "$cur"))
+        ;;
       remap)
         COMPREPLY=($(compgen -W "-h --help -o --output -r --recursive -f --force -q --quiet -n
           --dry-run -v --verbose -j --jobs --palette-dir --palette-name --palette --own-palette
@@ -117,11 +121,11 @@ _matkit() {
   fi
 
   case $command in
-    import) _filedir '@(bmp|png)' ;;
+    import) _filedir '@(bmp|png|json)' ;;
     info | palette) _filedir '@(mat|pal|gpl|act|png|bmp)' ;;
     "")
       _filedir mat
-      COMPREPLY+=($(compgen -W "export import info gallery palette remap diff" -- "$cur"))
+      COMPREPLY+=($(compgen -W "export import info gallery palette remap diff sheet" -- "$cur"))
       ;;
     *) _filedir mat ;;
   esac

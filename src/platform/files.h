@@ -74,6 +74,8 @@ int RemoveFolder(const std::string& name);
 // system (0 at the root, or where it cannot be told); the programs never
 // change their working folder, so that it may be asked once a run.
 std::size_t WorkingFolderDepth();
+// The working folder's absolute path; empty where it cannot be told.
+std::string WorkingFolder();
 
 enum class EntryType { Missing, File, Directory };
 // What the name leads to, links followed.

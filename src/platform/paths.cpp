@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -28,7 +29,76 @@ std::size_t RootLength(const std::string& path) {
   return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
 }
 
+// An absolute path as its root and the parts below it, "." and ".." read.
+struct ReadPath {
+  std::string Root;
+  std::vector<std::string> Parts;
+};
+
+ReadPath ReadAbsolute(const std::string& path) {
+  const std::string whole = RootLength(path) == 0 ? JoinPath(WorkingFolder(), path) : path;
+  const std::size_t root = RootLength(whole);
+  ReadPath read{whole.substr(0, root), {}};
+  for (std::size_t start = root; start < whole.size();) {
+    std::size_t end = start;
+    while (end < whole.size() && !IsSeparator(whole[end])) ++end;
+    const std::string part = whole.substr(start, end - start);
+    if (part == "..") {
+      if (!read.Parts.empty()) read.Parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      read.Parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  return read;
+}
+
 }  // namespace
+
+std::optional<std::string> RelativePath(const std::string& folder, const std::string& path) {
+  const ReadPath from = ReadAbsolute(folder);
+  const ReadPath to = ReadAbsolute(path);
+  if (FileNameKey(from.Root) != FileNameKey(to.Root)) return std::nullopt;
+  std::size_t shared = 0;
+  while (shared < from.Parts.size() && shared < to.Parts.size() &&
+         FileNameKey(from.Parts[shared]) == FileNameKey(to.Parts[shared])) {
+    ++shared;
+  }
+  std::string relative;
+  const auto add = [&](const std::string& part) {
+    relative += (relative.empty() ? "" : "/") + part;
+  };
+  for (std::size_t i = shared; i < from.Parts.size(); ++i) add("..");
+  for (std::size_t i = shared; i < to.Parts.size(); ++i) add(to.Parts[i]);
+  return relative;
+}
+
+std::string FollowPath(const std::string& folder, const std::string& relative) {
+  const std::size_t root = RootLength(folder);
+  std::vector<std::string> parts;
+  const auto read = [&](const std::string& path, std::size_t from) {
+    for (std::size_t start = from; start <= path.size();) {
+      std::size_t end = start;
+      while (end < path.size() && !IsSeparator(path[end])) ++end;
+      const std::string part = path.substr(start, end - start);
+      if (part == ".." && !parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (part == ".." && root > 0) {
+        // Above a root is the root.
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      start = end + 1;
+    }
+  };
+  read(folder, root);
+  read(relative, 0);
+  std::string path = folder.substr(0, root);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    path += (i == 0 ? "" : std::string(1, PathSeparator)) + parts[i];
+  }
+  return path;
+}
 
 std::vector<std::string> FoldersAbove(const std::string& folder) {
   const std::size_t root = RootLength(folder);

@@ -2,6 +2,7 @@
 // folders they need made.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,17 @@ std::string WithoutCurrentFolder(std::string folder);
 // "../../" ... up to the root; "/x/y/" gives "/x/", "/". "." and ".." parts
 // of `folder` are taken as they read.
 std::vector<std::string> FoldersAbove(const std::string& folder);
+
+// `path` as reached from `folder`, both read as they are written (no link
+// followed, "." and ".." taken as they read, a relative one from the working
+// folder): its parts joined by '/', ".." where it climbs, "" for the folder
+// itself; none where the two lie below different roots (drives).
+std::optional<std::string> RelativePath(const std::string& folder, const std::string& path);
+
+// The `relative` path ('/'-joined parts, ".." among them) read from
+// `folder`, spelled as `folder` is and with this system's separator: each
+// ".." takes away a name before it ("edit/" and "../tex/a" give "tex/a").
+std::string FollowPath(const std::string& folder, const std::string& relative);
 
 // Makes the path's folder and the folders above it where they are missing;
 // the error number, 0 when it is there.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,28 @@ inline std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The matkit commands of the README's first block of commands after
+// `heading`, word for word, "matkit" left out.
+inline std::vector<std::vector<std::string>> ReadmeBlock(const std::string& heading) {
+  std::ifstream file(CORVANE_README);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string readme = text.str();
+  const std::size_t section = readme.find(heading);
+  const std::size_t start = readme.find("```sh\n", section);
+  const std::size_t end = readme.find("```", start + 6);
+  std::vector<std::vector<std::string>> commands;
+  std::istringstream lines(readme.substr(start + 6, end - start - 6));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("matkit ")) continue;
+    std::istringstream words(line.substr(0, line.find(" #")));
+    std::vector<std::string> command;
+    for (std::string word; words >> word;) command.push_back(word);
+    commands.push_back(std::vector<std::string>(command.begin() + 1, command.end()));
+  }
+  return commands;
 }
 
 // A test with a folder of its own, and sample MAT files written into it.

@@ -623,32 +623,10 @@ TEST_F(ShippedPack, ReRunsSeeThePaletteFileAndTheOptions) {
       << run.Output;
 }
 
-// The matkit commands of the README's loop, word for word: those of the
-// first block of its section.
-std::vector<std::vector<std::string>> ReadmeLoop() {
-  std::ifstream file(CORVANE_README);
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string readme = text.str();
-  const std::size_t section = readme.find("## The modder's loop");
-  const std::size_t start = readme.find("```sh\n", section);
-  const std::size_t end = readme.find("```", start + 6);
-  std::vector<std::vector<std::string>> commands;
-  std::istringstream lines(readme.substr(start + 6, end - start - 6));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("matkit ")) continue;
-    std::istringstream words(line.substr(0, line.find(" #")));
-    std::vector<std::string> command;
-    for (std::string word; words >> word;) command.push_back(word);
-    commands.push_back(std::vector<std::string>(command.begin() + 1, command.end()));
-  }
-  return commands;
-}
-
 // The README's loop run as it stands on the pack leaves every texture as it
 // was; an edit of one pixel changes that pixel alone.
 TEST_F(ShippedPack, TheReadmeLoopLeavesThePackAsItWas) {
-  const std::vector<std::vector<std::string>> loop = ReadmeLoop();
+  const std::vector<std::vector<std::string>> loop = ReadmeBlock("## The modder's loop");
   ASSERT_GE(loop.size(), 2U);
   std::filesystem::rename(Dir.Path() / "TEX", Dir.Path() / "textures");
   const std::map<std::string, Bytes> shipped = Snapshot("textures");

@@ -194,7 +194,9 @@ TEST_F(Matkit, UsageErrorsSayWhatIsWrongAndWhichHelpToRead) {
     std::string Error;
     std::string Help;
   } cases[] = {
-      {{}, "no command given (export, import, info, gallery, palette, remap or diff)", "matkit"},
+      {{},
+       "no command given (export, import, info, gallery, palette, remap, diff or sheet)",
+       "matkit"},
       {{"export"}, "no PATH given", "matkit export"},
       {{"-j", "0", "a.mat"},
        "--jobs: N must be a whole number of 1 or more, not 0",

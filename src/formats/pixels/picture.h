@@ -32,6 +32,7 @@ struct Picture {
   // file the MAT file names, its NAME's bytes.
   bool RowOrderRecorded = false;
   std::optional<std::string> RecordedPaletteName;
+  bool RecordsSheet = false;      // a PNG file's "MAT sheet" text: a sheet of many textures
   std::string Kind;               // "a 24-bit BMP file", "an RGB PNG file"
   std::vector<Problem> Warnings;  // noted, and the image read all the same
 

@@ -40,6 +40,9 @@ class Stream {
  public:
   explicit Stream(support::ByteSource& file) : File_(file) {}
 
+  // Whether a "MAT sheet" text was passed over.
+  bool SheetSeen() const { return SheetSeen_; }
+
   int Read(unsigned char* into, std::size_t length) {
     for (std::size_t done = 0; done < length;) {
       if (Position_ == NextChunk_) SkipUnread();
@@ -72,6 +75,7 @@ class Stream {
                                   static_cast<std::size_t>(std::min<std::int64_t>(size, got - 8)));
       const std::string_view keyword = data.substr(0, data.find('\0'));
       const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
+      if (text && keyword == MatSheetKeyword) SheetSeen_ = true;
       if (size > INT32_MAX || !text || keyword.size() == data.size() || keyword == MatRowsKeyword ||
           keyword == MatPaletteKeyword) {
         NextChunk_ = size > INT32_MAX ? INT64_MAX : Position_ + 12 + size;
@@ -82,6 +86,7 @@ class Stream {
   }
 
   support::ByteSource& File_;
+  bool SheetSeen_ = false;
   std::int64_t Position_ = 0;
   std::int64_t NextChunk_ = 8;  // after the signature
 };
@@ -204,6 +209,7 @@ class PngParser {
       Image_.Height = -Image_.Height;
       ReverseRows(Image_);
     }
+    Image_.RecordsSheet = Stream_.SheetSeen();
     return std::move(Image_);
   }
 

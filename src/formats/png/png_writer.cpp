@@ -44,7 +44,8 @@ Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int
                                                     std::span<const unsigned char> triplets,
                                                     std::span<const unsigned char> pixels,
                                                     bool flip, std::string_view paletteName,
-                                                    std::optional<unsigned char> transparent) {
+                                                    std::optional<unsigned char> transparent,
+                                                    std::string_view sheet) {
   std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!context) throw std::bad_alloc();
   spng_ctx* png = context.get();
@@ -82,17 +83,19 @@ Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int
   }
   std::string order = height > 0 ? "bottom-up" : "top-down";
   std::string name(paletteName);
-  spng_text texts[2]{};
+  std::string layout(sheet);
+  spng_text texts[3]{};
   const auto record = [](spng_text& text, std::string_view keyword, std::string& value) {
     std::copy(keyword.begin(), keyword.end(), text.keyword);
     text.type = SPNG_TEXT;
     text.length = value.size();
     text.text = value.data();
   };
-  record(texts[0], MatRowsKeyword, order);
-  const bool named = IsRecordableName(name);
-  if (named) record(texts[1], MatPaletteKeyword, name);
-  if (const int error = spng_set_text(png, texts, named ? 2 : 1)) return Fault(error);
+  std::uint32_t count = 0;
+  record(texts[count++], MatRowsKeyword, order);
+  if (IsRecordableName(name)) record(texts[count++], MatPaletteKeyword, name);
+  if (!layout.empty()) record(texts[count++], MatSheetKeyword, layout);
+  if (const int error = spng_set_text(png, texts, count)) return Fault(error);
 
   // PNG holds the top row first: a MAT file stored bottom-up is read from
   // its end, unless the picture is to be flipped.

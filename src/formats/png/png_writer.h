@@ -20,6 +20,8 @@ namespace formats {
 
 inline constexpr std::string_view MatRowsKeyword = "MAT rows";
 inline constexpr std::string_view MatPaletteKeyword = "MAT palette";
+// A sheet's layout (matkit sheet): where each texture stands on it.
+inline constexpr std::string_view MatSheetKeyword = "MAT sheet";
 
 // Whether `name` can stand in a PNG text as it is: 1 to 79 printable
 // Latin-1 characters (PNG's rule for keywords, kept for the text too, so
@@ -30,11 +32,13 @@ bool IsRecordableName(std::string_view name);
 // MAT file stores them (a positive height: the bottom row first), over
 // `triplets` (red, green, blue; 1 to 256 entries). With `flip` the picture
 // is upside down. A `paletteName` that IsRecordableName is recorded. A
-// `transparent` entry (below the entries) is see-through.
+// `transparent` entry (below the entries) is see-through. A `sheet` layout
+// (Latin-1 text) is recorded as "MAT sheet".
 Result<std::vector<unsigned char>> EncodeIndexedPng(std::int32_t width, std::int32_t height,
                                                     std::span<const unsigned char> triplets,
                                                     std::span<const unsigned char> pixels,
                                                     bool flip, std::string_view paletteName = {},
-                                                    std::optional<unsigned char> transparent = {});
+                                                    std::optional<unsigned char> transparent = {},
+                                                    std::string_view sheet = {});
 
 }  // namespace formats

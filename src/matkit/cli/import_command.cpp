@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "matkit/jobs/import_image.h"
+#include "matkit/jobs/problem_codes.h"
 #include "matkit/run/edit_choice.h"
+#include "matkit/run/sheet_tasks.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -64,15 +66,18 @@ int RunImport(const ImportOptions& options, Messages& messages) {
   if (options.Transparent->count() > 0) {
     mapping.TransparentIndex = static_cast<unsigned char>(options.TransparentIndex);
   }
+  const auto requestFor = [&](const FileTask& task) {
+    return ImportRequest{RequestFor(task, conversion),
+                         palette,
+                         mapping,
+                         options.Exact,
+                         options.SameSize,
+                         options.Rows,
+                         reserve};
+  };
   const auto convert = [&](const FileTask& task) {
     return ImportChosenEdit(task, options.Prefer, [&](const std::string& edit, bool dryRun) {
-      ImportRequest request{RequestFor(task, conversion),
-                            palette,
-                            mapping,
-                            options.Exact,
-                            options.SameSize,
-                            options.Rows,
-                            reserve};
+      ImportRequest request = requestFor(task);
       request.Source = edit;
       request.DryRun = request.DryRun || dryRun;
       return ImportImage(request);
@@ -106,11 +111,38 @@ int RunImport(const ImportOptions& options, Messages& messages) {
       task.Alike.clear();
     }
   }
+  ImportTasks tasks;
+  if (options.ToGiven->count() == 0) {
+    tasks = WithSheetsSplit(std::move(list), {conversion.Paths.begin(), conversion.Paths.end()},
+                            conversion.Output);
+  } else {
+    tasks.Pieces.resize(list.Tasks.size());
+    tasks.List = std::move(list);
+  }
   return RunTasks(
-      list, conversion,
+      tasks.List, conversion,
       [&](std::size_t i) {
-        if (auto problem = PrepareTarget(list.Tasks[i], conversion)) return *problem;
-        return convert(list.Tasks[i]);
+        const FileTask& task = tasks.List.Tasks[i];
+        const std::optional<SheetPiece>& piece = tasks.Pieces[i];
+        if (!piece) {
+          if (auto problem = PrepareTarget(task, conversion)) return *problem;
+          return convert(task);
+        }
+        if (!piece->Sheet) return Failure(piece->Unusable);
+        // A texture that is not there is refused before a folder is made for it.
+        if (platform::TypeOf(task.Target) == platform::EntryType::File) {
+          if (auto problem = PrepareTarget(task, conversion)) return *problem;
+        }
+        ConversionResult result = ImportSheetPiece(requestFor(task), *piece->Sheet, piece->Place);
+        if (piece->Place == 0 && result.Result == ConversionResult::Outcome::Converted) {
+          if (const std::size_t stray = piece->Sheet->StrayGapPixels(); stray > 0) {
+            result.Warnings.push_back(
+                {codes::SheetInvalid,
+                 "its gaps hold " + std::to_string(stray) + (stray == 1 ? " pixel" : " pixels") +
+                     " of another colour than the gap's, which no texture takes"});
+          }
+        }
+        return result;
       },
       messages);
 }

@@ -17,6 +17,7 @@
 #include "matkit/cli/info_command.h"
 #include "matkit/cli/palette_command.h"
 #include "matkit/cli/remap_command.h"
+#include "matkit/cli/sheet_command.h"
 #include "matkit/run/messages.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
@@ -27,7 +28,7 @@
 namespace {
 
 const std::vector<std::string> Commands{"export",  "import", "info", "gallery",
-                                        "palette", "remap",  "diff"};
+                                        "palette", "remap",  "diff", "sheet"};
 
 // How many letters to change, add or drop to make `a` into `b`.
 std::size_t EditDistance(const std::string& a, const std::string& b) {
@@ -107,7 +108,7 @@ std::string InOwnWords(const CLI::ParseError& error) {
       return "one of " + options + (tooMany ? " at most" : " is needed");
     }
     return text.find("subcommand") != std::string::npos
-               ? "no command given (export, import, info, gallery, palette, remap or diff)"
+               ? "no command given (export, import, info, gallery, palette, remap, diff or sheet)"
                : "no PATH given";
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
@@ -166,6 +167,7 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
   matkit::AddPaletteCommand(app, run);
   matkit::AddRemapCommand(app, run);
   matkit::AddDiffCommand(app, run);
+  matkit::AddSheetCommand(app, run);
 
   // CLI11 takes a vector of arguments last first, as it pops them off the back.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

@@ -62,7 +62,7 @@ std::optional<Problem> Compare(const Picture& picture, const Replaced& replaced,
                               support::SizeText(picture.Width, picture.Height);
     if (request.SameSize) {
       return Problem{ProblemCode::PaletteMismatch,
-                     "its size is not the texture's (" + sizes + "): --same-size refuses it"};
+                     "its size is not the texture's (" + sizes + "): " + request.SizeRefusal};
     }
     result.Against = ConversionResult::Change::Changed;
     NoteFirst(result, sizes);
@@ -294,6 +294,11 @@ ConversionResult Import(const ImportRequest& request) {
       bytes, formats::MaxMatPixels,
       large && asTheyStand ? formats::PixelReading::LeavePlainRows : formats::PixelReading::Read);
   if (!read.Ok()) return Failure(read.Error());
+  if (read->RecordsSheet) {
+    return Failure({codes::SheetInvalid,
+                    "a sheet of many textures (matkit sheet), whose sidecar is not beside it: "
+                    "matkit import naming it alone brings them back"});
+  }
   if (request.Palette.Source == PaletteChoice::From::Automatic && chosen->Own &&
       read->RecordedPaletteName && !target.ReplacesFile()) {
     chosen = RecordedPalette(request, *read->RecordedPaletteName);

@@ -56,6 +56,8 @@ struct ImportRequest : ConversionRequest {
   std::optional<formats::EntrySet> Reserve{};
   // What the refusal of Exact says of the option that asked for it.
   std::string ExactRefusal = "--exact refuses them";
+  // What the refusal of SameSize says of what asked for it.
+  std::string SizeRefusal = "--same-size refuses it";
 };
 
 // Never raises for a fault of the files: every one is a result.

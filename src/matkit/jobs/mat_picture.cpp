@@ -46,6 +46,7 @@ formats::Result<MatPicture> Read(const std::string& path, support::ByteSource& b
     read.PaletteName = *palette.Name;
     read.PaletteFile = palette.File;
   }
+  read.Transparent = palette.Use.Transparent;
   return read;
 }
 

@@ -15,10 +15,11 @@
 namespace matkit {
 
 struct MatPicture {
-  formats::Picture Picture;                // indexed, rows as the MAT file holds them
-  std::optional<std::string> PaletteName;  // the NAME, where the palette is a file
-  std::string PaletteFile;                 // the palette file found, for a NAME
-  std::size_t HeldEntries = 0;             // of its palette, before black ones are added
+  formats::Picture Picture;                  // indexed, rows as the MAT file holds them
+  std::optional<std::string> PaletteName;    // the NAME, where the palette is a file
+  std::string PaletteFile;                   // the palette file found, for a NAME
+  std::size_t HeldEntries = 0;               // of its palette, before black ones are added
+  std::optional<unsigned char> Transparent;  // the palette file's key colour (its sidecar's)
 };
 
 // Never raises for a fault of the files. A palette of more than 256 entries

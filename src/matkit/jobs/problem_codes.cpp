@@ -14,6 +14,7 @@ constexpr formats::ProblemCodeEntry Own[] = {
     {codes::TargetTaken, "target-taken"},         {codes::FolderNotMade, "folder-not-made"},
     {codes::TargetNotAFile, "target-not-a-file"}, {codes::TargetForeign, "target-foreign"},
     {codes::EditsDiffer, "edits-differ"},         {codes::KeyColourDropped, "key-colour-dropped"},
+    {codes::SheetInvalid, "sheet-invalid"},
 };
 
 constexpr std::size_t CodecCodes = static_cast<std::size_t>(formats::ProblemCode::FirstOwnCode);

@@ -28,6 +28,8 @@ inline constexpr formats::ProblemCode TargetForeign = Own(7);   // a file import
 inline constexpr formats::ProblemCode EditsDiffer = Own(8);  // two edits of a texture, both needed
 inline constexpr formats::ProblemCode KeyColourDropped =
     Own(9);  // the run's index beyond its palette
+// A sheet's layout that cannot be, or no longer fits its image or textures.
+inline constexpr formats::ProblemCode SheetInvalid = Own(10);
 
 }  // namespace codes
 

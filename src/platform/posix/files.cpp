@@ -374,17 +374,22 @@ bool IsSharedFolder(const std::string& folder) {
   return (status.st_mode & (S_IWOTH | S_ISVTX)) != 0 || status.st_uid != ::geteuid();
 }
 
+std::string WorkingFolder() {
+  std::vector<char> path(4096);
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE || path.size() > (1u << 20)) return {};
+    path.resize(2 * path.size());
+  }
+  return path.data();
+}
+
 std::size_t WorkingFolderDepth() {
   // Asked once a run: the programs never change their working folder.
   static const std::size_t depth = [] {
-    std::vector<char> path(4096);
-    while (::getcwd(path.data(), path.size()) == nullptr) {
-      if (errno != ERANGE || path.size() > (1u << 20)) return std::size_t{0};
-      path.resize(2 * path.size());
-    }
+    const std::string path = WorkingFolder();
     std::size_t folders = 0;
-    for (const char* c = path.data(); *c != '\0'; ++c) {
-      if (*c != '/' && (c == path.data() || c[-1] == '/')) ++folders;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      if (path[i] != '/' && (i == 0 || path[i - 1] == '/')) ++folders;
     }
     return folders;
   }();

@@ -194,10 +194,22 @@ bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& information
 
 }  // namespace
 
-std::size_t WorkingFolderDepth() {
+namespace {
+
+std::wstring WideWorkingFolder() {
   std::wstring path(::GetCurrentDirectoryW(0, nullptr), L'\0');
-  if (path.empty()) return 0;
+  if (path.empty()) return path;
   path.resize(::GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data()));
+  return path;
+}
+
+}  // namespace
+
+std::string WorkingFolder() { return win32::FromWide(WideWorkingFolder()); }
+
+std::size_t WorkingFolderDepth() {
+  const std::wstring path = WideWorkingFolder();
+  if (path.empty()) return 0;
   // Below the root: "C:\\" or "\\\\server\\share\\".
   std::size_t start = path.size() >= 2 && path[1] == L':' ? 2 : 0;
   if (start == 0 && path.rfind(L"\\\\", 0) == 0) {

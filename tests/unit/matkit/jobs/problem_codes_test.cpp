@@ -24,7 +24,7 @@ TEST(ProblemCodes, EachCodeHasItsOwnNameInTheOrderOfTheEnum) {
         << entry.Name;
     EXPECT_EQ(matkit::ProblemCodeName(entry.Code), entry.Name);
   }
-  EXPECT_EQ(index, static_cast<std::size_t>(codes::KeyColourDropped) + 1);
+  EXPECT_EQ(index, static_cast<std::size_t>(codes::SheetInvalid) + 1);
   // The codecs' own table stops where matkit's codes begin.
   EXPECT_EQ(formats::ProblemCodes().size(),
             static_cast<std::size_t>(formats::ProblemCode::FirstOwnCode));
