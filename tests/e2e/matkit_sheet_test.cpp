@@ -30,6 +30,13 @@ Bytes TopDown(const MatImage& image) {
   return mat;
 }
 
+// The palette file found by the NAME "base", as the lines name it: as it is
+// spelled on disk, or on Windows, whose names match whatever their case, as
+// it was looked for.
+std::string BaseFound() {
+  return Native(Target().Windows ? "TEX/pal/base.pal" : "TEX/PAL/BASE.PAL");
+}
+
 // A sheet's pixels as an editor holds them: red, green, blue, alpha.
 struct Rgba {
   std::uint32_t Width = 0;
@@ -99,21 +106,21 @@ TEST_F(SheetPack, ThePackComesBackByteForByte) {
       Joined(
           {"1 texture -> " + Native("edit/pack-FLOOR.png") + " (4 x 4, own colours of FLOOR.MAT)",
            "2 textures -> " + Native("edit/pack-SKY.png") + " (8 x 11, own colours of SKY.MAT)",
-           "4 textures -> " + Native("edit/pack-BASE.png") + " (256 x 14, palette " +
-               Native("TEX/PAL/BASE.PAL") + ")"}));
+           "4 textures -> " + Native("edit/pack-base.png") + " (256 x 14, palette " + BaseFound() +
+               ")"}));
   EXPECT_EQ(run.Errors, Joined({"3 sheets written"}));
   const std::vector<std::vector<std::string>> imports{
       {"import", "-f", Native("edit/pack-FLOOR.png"), Native("edit/pack-SKY.png"),
-       Native("edit/pack-BASE.png")},
+       Native("edit/pack-base.png")},
       {"import", "-f", Native("edit/pack-FLOOR.sheet.json"), Native("edit/pack-SKY.sheet.json"),
-       Native("edit/pack-BASE.sheet.json")},
+       Native("edit/pack-base.sheet.json")},
       {"import", "-r", "-f", "edit"}};
   for (const auto& arguments : imports) {
     run = RunMatkit(Dir.Path(), arguments);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(run.Errors, Joined({"7 converted (0 changed)"}));
-    EXPECT_NE(run.Output.find(Converted("edit/pack-BASE.png", "TEX/WALLS/DOWN.MAT") + " (palette " +
-                              Native("TEX/PAL/BASE.PAL") + "; unchanged)"),
+    EXPECT_NE(run.Output.find(Converted("edit/pack-base.png", "TEX/WALLS/DOWN.MAT") + " (palette " +
+                              BaseFound() + "; unchanged)"),
               std::string::npos)
         << run.Output;
     EXPECT_EQ(Snapshot(), before);
@@ -144,8 +151,8 @@ class SheetEdits : public SheetPack {
     SheetPack::SetUp();
     ASSERT_EQ(RunMatkit(Dir.Path(), {"sheet", "-r", "-o", Native("edit/pack.png"), "TEX"}).ExitCode,
               0);
-    Sheet = Decoded(Dir.Read("edit/pack-BASE.png"));
-    const Bytes sidecar = Dir.Read("edit/pack-BASE.sheet.json");
+    Sheet = Decoded(Dir.Read("edit/pack-base.png"));
+    const Bytes sidecar = Dir.Read("edit/pack-base.sheet.json");
     const nlohmann::json layout = nlohmann::json::parse(sidecar.begin(), sidecar.end());
     for (const auto& texture : layout["textures"]) {
       Places[texture["path"].get<std::string>()] = {texture["x"], texture["y"]};
@@ -169,16 +176,16 @@ TEST_F(SheetEdits, AnEditorsSaveChangesThePaintedTextureAlone) {
   const auto [x, y] = Places.at("WALLS/WIDE.MAT");
   Paint(x + 3, y + 1, 20);  // the wide texture's top row: its last row stored
   Paint(x, y + 2, 21);      // the gap below it
-  Dir.Write("edit/pack-BASE.png", SavedAsRgb(Sheet));
-  const RunResult run = RunMatkit(Dir.Path(), {"import", "-f", Native("edit/pack-BASE.png")});
+  Dir.Write("edit/pack-base.png", SavedAsRgb(Sheet));
+  const RunResult run = RunMatkit(Dir.Path(), {"import", "-f", Native("edit/pack-base.png")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Errors,
-            Joined({Problem("edit/pack-BASE.png",
+            Joined({Problem("edit/pack-base.png",
                             "warning: its gaps hold 1 pixel of another colour than the gap's, "
                             "which no texture takes"),
                     "4 converted (1 changed)"}));
-  EXPECT_NE(run.Output.find(Converted("edit/pack-BASE.png", "TEX/WALLS/WIDE.MAT") + " (palette " +
-                            Native("TEX/PAL/BASE.PAL") + "; 1 pixel changed)"),
+  EXPECT_NE(run.Output.find(Converted("edit/pack-base.png", "TEX/WALLS/WIDE.MAT") + " (palette " +
+                            BaseFound() + "; 1 pixel changed)"),
             std::string::npos)
       << run.Output;
   MatImage wide = matgen::SampleImage(256, 2, 16, "base");
@@ -191,11 +198,11 @@ TEST_F(SheetEdits, AnEditorsSaveChangesThePaintedTextureAlone) {
 TEST_F(SheetEdits, ASheetThatNoLongerFitsIsRefused) {
   Write("TEX/WALLS/POLE.MAT", 2, 7, 2, "base");
   const auto before = Snapshot();
-  RunResult run = RunMatkit(Dir.Path(), {"import", "-f", Native("edit/pack-BASE.png")});
+  RunResult run = RunMatkit(Dir.Path(), {"import", "-f", Native("edit/pack-base.png")});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(
       run.Errors,
-      Joined({Problem("edit/pack-BASE.png", Native("TEX/WALLS/POLE.MAT") +
+      Joined({Problem("edit/pack-base.png", Native("TEX/WALLS/POLE.MAT") +
                                                 ": its size is not the texture's (2 x 7 -> 1 x 7): "
                                                 "the sheet no longer fits it"),
               "3 converted (0 changed), 1 failed"}));
@@ -206,10 +213,10 @@ TEST_F(SheetEdits, ASheetThatNoLongerFitsIsRefused) {
     const auto from = Sheet.Pixels.begin() + 4 * std::ptrdiff_t{row} * Sheet.Width;
     narrower.Pixels.insert(narrower.Pixels.end(), from, from + 4 * narrower.Width);
   }
-  Dir.Write("edit/pack-BASE.png", SavedAsRgb(narrower));
-  run = RunMatkit(Dir.Path(), {"import", "-f", Native("edit/pack-BASE.png")});
+  Dir.Write("edit/pack-base.png", SavedAsRgb(narrower));
+  run = RunMatkit(Dir.Path(), {"import", "-f", Native("edit/pack-base.png")});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Errors, Joined({Problem("edit/pack-BASE.png",
+  EXPECT_EQ(run.Errors, Joined({Problem("edit/pack-base.png",
                                         "the sheet is 255 x 14, its layout 256 x 14: it no "
                                         "longer fits its layout"),
                                 "0 converted, 1 failed"}));
@@ -219,16 +226,16 @@ TEST_F(SheetEdits, ASheetThatNoLongerFitsIsRefused) {
 // A sheet found among edits whose sidecar is gone is refused, not made
 // into a texture of its own.
 TEST_F(SheetEdits, AWalkedSheetWithoutItsSidecarIsNoTexture) {
-  std::filesystem::remove(Dir.Path() / "edit/pack-BASE.sheet.json");
+  std::filesystem::remove(Dir.Path() / "edit/pack-base.sheet.json");
   const RunResult run = RunMatkit(Dir.Path(), {"import", "-f", "-o", "TEX", "edit"});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_NE(run.Errors.find(Problem("edit/pack-BASE.png",
+  EXPECT_NE(run.Errors.find(Problem("edit/pack-base.png",
                                     "a sheet of many textures (matkit sheet), whose sidecar is "
                                     "not beside it: matkit import naming it alone brings them "
                                     "back")),
             std::string::npos)
       << run.Errors;
-  EXPECT_FALSE(Dir.Exists("TEX/pack-BASE.mat"));
+  EXPECT_FALSE(Dir.Exists("TEX/pack-base.mat"));
 }
 
 // A layout no matkit wrote: every path a plain one below its root, every

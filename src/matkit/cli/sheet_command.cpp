@@ -90,7 +90,7 @@ void AddSheetCommand(CLI::App& app, CommandRun& run) {
       "Textures that share a palette stand on one indexed PNG file on it, in rows in name\n"
       "order, a pixel apart; its layout is recorded in the file and in SHEET.sheet.json\n"
       "beside it (editors may drop a PNG file's texts). Textures of other palettes go on\n"
-      "sheets of their own: SHEET-base.png after the palette file, SHEET-wall.png after\n"
+      "sheets of their own: SHEET-base.png after the palette's name, SHEET-wall.png after\n"
       "the first texture of its own colours. `matkit import -f SHEET.png` brings every\n"
       "texture back, as import brings back one image.\n"
       "\n"

@@ -170,7 +170,8 @@ SheetPlan PlanSheets(const SheetRequest& request) {
       group = &byPath.try_emplace(texture->PaletteFile, groups.size()).first->second;
     }
     if (*group == groups.size()) {
-      groups.push_back({StemOf(texture->PaletteName ? texture->PaletteFile : source),
+      // (After the NAME, not the file's spelling, which differs between systems.)
+      groups.push_back({texture->PaletteName ? *texture->PaletteName : StemOf(source),
                         texture->PaletteName,
                         texture->PaletteFile,
                         picture.Palette,

@@ -2,7 +2,7 @@
 // PNG file on that palette, with its layout recorded in the file and in its
 // sidecar (sheet_layout.h). The textures of each palette file, and those of
 // each set of own colours, get a sheet of their own: SHEET.png where all
-// share one palette, else SHEET-base.png after the palette file, or after
+// share one palette, else SHEET-base.png after the palette's name, or after
 // the first texture of own colours; a palette's textures that outgrow one
 // sheet go on to the next (SHEET-base-2.png).
 #pragma once
