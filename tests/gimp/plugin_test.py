@@ -345,6 +345,19 @@ def main():
         with open(os.path.join(work, "notes.mat"), "wb") as out:
             out.write(b"the pack's notes\n")
         commands.append(with_image("checker.mat", save_mat("notes.mat")))
+        # A sheet of the textures on p17.pal, top-down ones among them, saved by
+        # GIMP as it opened it (indexed) and in RGB, beside copies of its sidecar.
+        sheet_textures = [f"w{w}c17h{h}.mat" for w in (1, 3, 5) for h in (3, -4)]
+        if gimp.version == "2.10":
+            subprocess.run([matkit, "sheet", "-q", "-o", "sheet.png"] + sheet_textures, cwd=work,
+                           check=True)
+            for label, change in (("indexed", ""), ("rgb", gimp.to_rgb)):
+                shutil.copy(os.path.join(work, "sheet.sheet.json"),
+                            os.path.join(work, f"sheet-{label}.sheet.json"))
+                commands.append(
+                    '(let* ((image (car (file-png-load RUN-NONINTERACTIVE "sheet.png" '
+                    '"sheet.png"))) (drawable (car (gimp-image-get-active-drawable image)))) '
+                    f"{change} {save_png(f'sheet-{label}.png')})")
         output = run_gimp(gimp, work, commands, 4)
 
         for name in cases:
@@ -360,6 +373,16 @@ def main():
             again = open(os.path.join(work, stem + "-again.mat"), "rb").read()
             assert again == originals[name], f"{name}: saved unchanged, another MAT file"
             print(f"ok: {name}")
+        if gimp.version == "2.10":
+            for label in ("indexed", "rgb"):
+                run = subprocess.run([matkit, "import", "-f", "--exact", f"sheet-{label}.png"],
+                                     cwd=work, capture_output=True, text=True)
+                assert run.returncode == 0, f"GIMP's {label} save of a sheet: {run.stderr}"
+                assert run.stdout.count("(unchanged)") == len(sheet_textures), run.stdout
+                for name in sheet_textures:
+                    assert open(os.path.join(work, name), "rb").read() == originals[name], (
+                        f"GIMP's {label} save of a sheet: {name} changed")
+                print(f"ok: GIMP's {label} save of a sheet")
         for name, label, copy in overwritten:
             written = open(os.path.join(work, copy), "rb").read()
             if label not in ("painted", "layered"):

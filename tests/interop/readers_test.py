@@ -339,6 +339,46 @@ def check_edit_loop(matkit, matgen, work):
                 print(f"ok: {label}")
 
 
+def check_sheet_edits(matkit, matgen, work):
+    """What editors save of a sheet comes back onto its textures, each MAT file
+    byte for byte: a pack of a shared palette two folders up and textures of
+    their own colours, the saves indexed, re-sorted, RGB, RGBA and 16-bit,
+    with the sheet's texts or without (Pillow drops them), beside a copy of
+    the sidecar."""
+    pack = os.path.join(work, "sheets", "TEX")
+    os.makedirs(os.path.join(pack, "PAL"))
+    os.makedirs(os.path.join(pack, "WALLS", "BRICK"))
+    subprocess.run([matgen, "pal", os.path.join(pack, "PAL", "BASE.PAL"), "48"], check=True)
+    for folder, name, width, height, colours, palette in [
+            ("WALLS/BRICK", "BRICK01.MAT", 33, 9, 40, "base"), ("WALLS", "POLE.MAT", 1, 12, 3, "base"),
+            ("WALLS", "WIDE.MAT", 256, 3, 48, "base"), ("", "SKY.MAT", 17, 5, 200, None)]:
+        args = [matgen, "mat", os.path.join(pack, folder, name), str(width), str(height),
+                str(colours)] + ([palette] if palette else [])
+        subprocess.run(args, check=True)
+    textures = {}
+    for folder, _, files in os.walk(pack):
+        for name in files:
+            if name.endswith(".MAT"):
+                textures[os.path.join(folder, name)] = open(os.path.join(folder, name), "rb").read()
+    edit = os.path.join(work, "sheets", "edit")
+    subprocess.run([matkit, "sheet", "-q", "-r", "-o", os.path.join(edit, "pack.png"), pack],
+                   check=True)
+    for sheet in ("pack-base", "pack-SKY"):
+        layout = open(os.path.join(edit, sheet + ".sheet.json"), "rb").read()
+        for label, edited in edits(edit, os.path.join(edit, sheet + ".png")):
+            if not edited.endswith(".png"):
+                continue  # a sheet is a PNG file
+            with open(edited[:-4] + ".sheet.json", "wb") as out:
+                out.write(layout)
+            run = subprocess.run([matkit, "import", "-f", "--exact", edited],
+                                 capture_output=True, text=True)
+            assert run.returncode == 0, f"{label} of {sheet}: {run.stderr}"
+            assert " changed)" not in run.stdout, f"{label} of {sheet}: {run.stdout}"
+            for path, original in textures.items():
+                assert open(path, "rb").read() == original, f"{label} of {sheet}: {path}"
+            print(f"ok: {label} of the sheet {sheet}")
+
+
 def reader_versions():
     """The versions of the readers that decide this run, for its output."""
     magick = subprocess.run(CONVERT + ["-version"], capture_output=True, text=True).stdout
@@ -353,6 +393,7 @@ def main():
         check_matkit(matkit, matgen, work)
         check_import(matkit, work)
         check_edit_loop(matkit, matgen, work)
+        check_sheet_edits(matkit, matgen, work)
         os.mkdir(os.path.join(work, "pal"))
         for width, height, colours, palette_name in CASES:
             label = f"{width}x{height} {colours} colours " + (palette_name or "internal")
