@@ -87,7 +87,7 @@ endif()
 # each of matkit's commands, in git's way (matkit-import(1)).
 set(corvane_page_names ${corvane_programs})
 if(TARGET matkit)
-  foreach(command export import info palette gallery remap diff sheet)
+  foreach(command export import info palette gallery remap diff sheet watch)
     list(APPEND corvane_page_names matkit-${command})
   endforeach()
 endif()

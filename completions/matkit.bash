@@ -22,7 +22,7 @@ _matkit() {
   local command="" word
   for word in "${words[@]:1:cword-1}"; do
     case $word in
-      export | import | info | gallery | palette | remap | diff | sheet)
+      export | import | info | gallery | palette | remap | diff | sheet | watch)
         command=$word
         break
         ;;
@@ -95,6 +95,11 @@ _matkit() {
           --onto --to --prefer --dither --exact --same-size --rows --transparent-index --reserve" \
           -- "$cur"))
         ;;
+      watch)
+        COMPREPLY=($(compgen -W "$conversion $outcome -u --update --own-palette --palette-name --palette
+          --onto --to --prefer --dither --exact --same-size --rows --transparent-index --reserve
+          --gallery" -- "$cur"))
+        ;;
       info)
         COMPREPLY=($(compgen -W "-h --help -r --recursive --json -s --short --palette-dir" \
           -- "$cur"))
@@ -125,7 +130,7 @@ _matkit() {
     info | palette) _filedir '@(mat|pal|gpl|act|png|bmp)' ;;
     "")
       _filedir mat
-      COMPREPLY+=($(compgen -W "export import info gallery palette remap diff sheet" -- "$cur"))
+      COMPREPLY+=($(compgen -W "export import info gallery palette remap diff sheet watch" -- "$cur"))
       ;;
     *) _filedir mat ;;
   esac

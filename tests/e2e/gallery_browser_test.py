@@ -19,6 +19,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -489,6 +490,41 @@ class GalleryInBrowserTest(unittest.TestCase):
                          ["rgb(%d, %d, %d)" % tuple(triplets[i : i + 3])
                           for i in range(0, len(triplets), 3)])
 
+
+    def test_a_watched_page_shows_each_save_within_about_a_second(self):
+        watched = os.path.join(self.folder, "watched")
+        for folder in ("tex", "edit"):
+            os.makedirs(os.path.join(watched, folder))
+        for name, colours in (("wall", "16"), ("other", "5")):
+            subprocess.run([MATGEN, "mat", os.path.join(watched, "tex", name + ".mat"), "8", "8",
+                            colours], check=True)
+        subprocess.run([MATKIT, "export", "-q", "--format", "png", "-o", "edit", "tex"],
+                       cwd=watched, check=True)
+        watch = subprocess.Popen([MATKIT, "watch", "-o", "tex", "--gallery", "shown", "edit"],
+                                 cwd=watched, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(watch.communicate)
+        self.addCleanup(watch.terminate)
+        script = os.path.join(watched, "shown", "images", "watch.js")
+        started = time.monotonic()
+        while not os.path.exists(script) and time.monotonic() - started < 30:
+            time.sleep(0.02)
+        self.browser.call("POST", "/url", {"url": "file://" + os.path.join(watched, "shown",
+                                                                           "index.html")})
+        self.assertTrue(self.browser.wait_for("return document.readyState === 'complete'"))
+        self.browser.run("window.before = true")
+        wall = os.path.join(watched, "tex", "wall.mat")
+        with open(wall, "rb") as texture:
+            was = texture.read()
+        # Another picture saved as the wall's edit; once the wall holds it,
+        # the page shows it within about a second.
+        shutil.copy(os.path.join(watched, "edit", "other.png"),
+                    os.path.join(watched, "edit", "wall.png"))
+        while open(wall, "rb").read() == was and time.monotonic() - started < 30:
+            time.sleep(0.01)
+        changed = time.monotonic()
+        self.assertTrue(self.browser.wait_for(
+            "return window.before === undefined && document.readyState === 'complete'"))
+        self.assertLess(time.monotonic() - changed, 3)
 
     def test_a_large_pack_makes_its_tiles_as_they_come_into_view(self):
         self.browser.call("POST", "/url", {"url": self.many})

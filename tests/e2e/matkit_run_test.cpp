@@ -195,7 +195,7 @@ TEST_F(Matkit, UsageErrorsSayWhatIsWrongAndWhichHelpToRead) {
     std::string Help;
   } cases[] = {
       {{},
-       "no command given (export, import, info, gallery, palette, remap, diff or sheet)",
+       "no command given (export, import, info, gallery, palette, remap, diff, sheet or watch)",
        "matkit"},
       {{"export"}, "no PATH given", "matkit export"},
       {{"-j", "0", "a.mat"},

@@ -26,7 +26,7 @@ EXPECTED = {
     "share/man/man1/corvane.1",
     "share/man/man1/matkit.1",
     *("share/man/man1/matkit-" + command + ".1"
-      for command in ("export", "import", "info", "palette", "gallery", "remap", "diff", "sheet")),
+      for command in ("export", "import", "info", "palette", "gallery", "remap", "diff", "sheet", "watch")),
     "share/doc/corvane/README.md",
     "share/doc/corvane/NEWS.md",
     "share/doc/corvane/LICENSE",

@@ -1,5 +1,6 @@
 #include "matkit/cli/gallery_command.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,12 +25,6 @@
 namespace matkit {
 
 namespace {
-
-// What a gallery run is given: export's options and the images' format.
-struct GalleryOptions {
-  ConversionOptions Conversion;
-  ImageFormat Format = ImageFormat::Png;
-};
 
 // All images go into one folder: a name that an earlier file has taken
 // already, in any letter case (wall.png from two folders, WALL.png), gets a
@@ -204,8 +199,20 @@ GalleryRecord RecordOf(const TaskList& list, const ConversionOptions& options,
 
 // The files a run may write in the folder: its page, its images and their
 // bundles, as the record names them.
+// The script a page kept up to date by a watch loads again and again: the
+// moment of the run that wrote it, which the page reloads for.
+constexpr const char* WatchScript = "images/watch.js";
+
+std::vector<unsigned char> WatchStamp() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const std::string text =
+      "matkitWatched(" +
+      std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + ");\n";
+  return {text.begin(), text.end()};
+}
+
 std::vector<std::string> NamesWritten(const TaskList& list, std::size_t bundles) {
-  std::vector<std::string> names{"index.html"};
+  std::vector<std::string> names{"index.html", WatchScript};
   std::set<std::string> bundleNames;
   for (const FileTask& task : list.Tasks) {
     const std::string image = platform::BareName(task.Target);
@@ -237,8 +244,8 @@ int RecordWhatWasWritten(const PageFolder& folder, const TaskList& list,
   return 1;
 }
 
-// The exit code, as export's: 0 when every file was exported and the page
-// written, 1 when anything failed or was kept, 2 when a path leads to nothing.
+}  // namespace
+
 int RunGallery(const GalleryOptions& given, Messages& messages) {
   const ConversionOptions& options = given.Conversion;
   // Ctrl+C stops the export of the images; the record then says which were
@@ -296,6 +303,15 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
     ConversionResult result = target.Write(text);
     if (result.Result != ConversionResult::Outcome::Converted) return result;
     files.push_back({"index.html", WrittenFrom(text)});
+    // Once the page is whole: an open page reloads for it.
+    if (given.Watched) {
+      const std::vector<unsigned char> stamp = WatchStamp();
+      const WholeTarget watch(folder.PathOf(WatchScript), true);
+      if (auto refusal = watch.Refusal()) return *refusal;
+      const ConversionResult stamped = watch.Write(stamp);
+      if (stamped.Result != ConversionResult::Outcome::Converted) return stamped;
+      files.push_back({WatchScript, WrittenFrom(stamp)});
+    }
     const GalleryRecord now = RecordOf(list, options, tiles, made, std::move(files));
     const WholeTarget record(folder.RecordPath(), true);
     if (auto refusal = record.Refusal()) return *refusal;
@@ -312,8 +328,6 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   if (!options.Quiet) messages.Result(page);
   return code;
 }
-
-}  // namespace
 
 void AddGalleryCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<GalleryOptions>();

@@ -15,29 +15,6 @@ namespace matkit {
 
 namespace {
 
-struct ImportOptions {
-  ConversionOptions Conversion;
-  std::string PaletteName;
-  std::string PaletteFile;
-  std::string Onto;
-  bool OwnPalette = false;
-  bool Dither = false;
-  bool Exact = false;
-  bool SameSize = false;
-  RowOrder Rows = RowOrder::AsRecorded;
-  unsigned TransparentIndex = 0;
-  std::string Reserve;
-  std::string To;  // the one MAT file written, for an editor that names it
-  EditPreference Prefer = EditPreference::Automatic;
-  // Which options were given (an empty name is a usage error).
-  CLI::Option* Named = nullptr;
-  CLI::Option* FromFile = nullptr;
-  CLI::Option* OntoGiven = nullptr;
-  CLI::Option* Transparent = nullptr;
-  CLI::Option* Reserved = nullptr;
-  CLI::Option* ToGiven = nullptr;
-};
-
 PaletteChoice ChoiceOf(const ImportOptions& options) {
   using From = PaletteChoice::From;
   if (options.OwnPalette) return {From::Own, {}};
@@ -46,6 +23,8 @@ PaletteChoice ChoiceOf(const ImportOptions& options) {
   if (options.OntoGiven->count() > 0) return {From::Onto, options.Onto};
   return {From::Automatic, {}};
 }
+
+}  // namespace
 
 int RunImport(const ImportOptions& options, Messages& messages) {
   if (options.Named->count() > 0) {
@@ -147,11 +126,7 @@ int RunImport(const ImportOptions& options, Messages& messages) {
       messages);
 }
 
-}  // namespace
-
-void AddImportCommand(CLI::App& app, CommandRun& run) {
-  auto options = std::make_shared<ImportOptions>();
-  CLI::App* command = app.add_subcommand("import", "BMP and PNG files to MAT files");
+void DeclareImportOptions(CLI::App* command, ImportOptions* options) {
   DeclareConversion(*command, options->Conversion, "BMP or PNG", "MAT");
   DeclareJsonOutcome(*command, options->Conversion);
   command->footer(
@@ -226,6 +201,12 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
                                           "\"transparent\")")
                              ->type_name("N")
                              ->check(CLI::Range(0u, 255u).description(""));
+}
+
+void AddImportCommand(CLI::App& app, CommandRun& run) {
+  auto options = std::make_shared<ImportOptions>();
+  CLI::App* command = app.add_subcommand("import", "BMP and PNG files to MAT files");
+  DeclareImportOptions(command, options.get());
   command->callback([options, &run] { run.ExitCode = RunImport(*options, run.Out); });
 }
 

@@ -18,6 +18,7 @@
 #include "matkit/cli/palette_command.h"
 #include "matkit/cli/remap_command.h"
 #include "matkit/cli/sheet_command.h"
+#include "matkit/cli/watch_command.h"
 #include "matkit/run/messages.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
@@ -27,8 +28,8 @@
 
 namespace {
 
-const std::vector<std::string> Commands{"export",  "import", "info", "gallery",
-                                        "palette", "remap",  "diff", "sheet"};
+const std::vector<std::string> Commands{"export", "import", "info",  "gallery", "palette",
+                                        "remap",  "diff",   "sheet", "watch"};
 
 // How many letters to change, add or drop to make `a` into `b`.
 std::size_t EditDistance(const std::string& a, const std::string& b) {
@@ -108,7 +109,8 @@ std::string InOwnWords(const CLI::ParseError& error) {
       return "one of " + options + (tooMany ? " at most" : " is needed");
     }
     return text.find("subcommand") != std::string::npos
-               ? "no command given (export, import, info, gallery, palette, remap, diff or sheet)"
+               ? "no command given (export, import, info, gallery, palette, remap, diff, sheet or "
+                 "watch)"
                : "no PATH given";
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
@@ -168,6 +170,7 @@ int Run(const std::vector<std::string>& arguments, matkit::Messages& messages) {
   matkit::AddRemapCommand(app, run);
   matkit::AddDiffCommand(app, run);
   matkit::AddSheetCommand(app, run);
+  matkit::AddWatchCommand(app, run);
 
   // CLI11 takes a vector of arguments last first, as it pops them off the back.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

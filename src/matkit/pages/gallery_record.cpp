@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "support/checked_file.h"
 #include "support/errors.h"
+#include "support/file_digest.h"
 #include "support/sha256.h"
 #include "support/version.h"
 
@@ -22,9 +23,6 @@ using nlohmann::json;
 constexpr std::int64_t MostRecordBytes = 64 << 20;
 
 constexpr const char* Generator = "matkit";
-
-// Files read for their hash a piece at a time.
-constexpr std::int32_t HashPiece = 1 << 16;
 
 const char* KindName(PageKind kind) { return kind == PageKind::Gallery ? "gallery" : "difference"; }
 
@@ -169,22 +167,8 @@ bool IsAsWritten(const std::string& path, const WrittenFile& written) {
   if (platform::IsSymbolicLink(path) || platform::TypeOf(path) != platform::EntryType::File) {
     return false;
   }
-  try {
-    support::CheckedFile file(path);
-    file.Open();
-    if (file.Length() != written.Size) return false;
-    support::Sha256 hash;
-    std::vector<unsigned char> piece(static_cast<std::size_t>(HashPiece));
-    for (std::int64_t at = 0; at < written.Size;) {
-      const std::int32_t read = file.ReadAt(at, piece.data(), HashPiece);
-      if (read <= 0) return false;
-      hash.Add({piece.data(), static_cast<std::size_t>(read)});
-      at += read;
-    }
-    return hash.Finish() == written.Sha256;
-  } catch (const support::Exception&) {
-    return false;
-  }
+  const std::optional<support::FileDigest> digest = support::DigestOfFile(path, written.Size);
+  return digest && digest->Sha256 == written.Sha256;
 }
 
 }  // namespace matkit

@@ -190,13 +190,14 @@ int RunTasks(const TaskList& list, const ConversionOptions& options,
     return text;
   };
   if (reported < total) {
-    messages.Summary("interrupted: " + std::to_string(converted) +
-                     (options.DryRun ? " would be replaced" : " replaced") + others() + ", " +
-                     std::to_string(total - reported) + " not started");
+    if (options.Summary)
+      messages.Summary("interrupted: " + std::to_string(converted) +
+                       (options.DryRun ? " would be replaced" : " replaced") + others() + ", " +
+                       std::to_string(total - reported) + " not started");
     return 1;
   }
   // One closing line always, the counts that are not 0 after the first.
-  if (!options.Quiet) {
+  if (!options.Quiet && options.Summary) {
     std::string summary =
         std::to_string(converted) + (options.DryRun ? " would be converted" : " converted");
     if (compared) summary += " (" + std::to_string(changed) + " changed)";

@@ -28,7 +28,8 @@ struct ConversionOptions {
   bool DryRun = false;   // nothing written: what would be
   bool Verbose = false;  // the palette each file used
   bool Quiet = false;
-  bool Json = false;  // an object a file on standard output (export, import, remap)
+  bool Json = false;    // an object a file on standard output (export, import, remap)
+  bool Summary = true;  // the run's closing line (a watch says its own at its end)
   unsigned Workers = 1;
   std::vector<std::string> PaletteDirs;  // --palette-dir, searched before all other places
 };

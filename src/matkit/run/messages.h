@@ -36,6 +36,9 @@ class Messages {
   // could not be written to standard output (a line on standard error says
   // why).
   int Finish(int exitCode);
+  // Writes the lines held for standard output now: a long run's (a watch's)
+  // reach a pipe as they come.
+  void Flush();
 
   // Shows "done/total files, N files/s" in place, at most a few times a second.
   void ShowProgress(std::size_t done, std::size_t total);
@@ -43,7 +46,6 @@ class Messages {
 
  private:
   void ClearProgress();
-  void Flush();
 
   std::string Pending_;  // standard output not written yet
   int OutputError_ = 0;  // why a write to standard output failed, the first time
