@@ -12,6 +12,7 @@
 
 #include "platform/interrupts.h"
 #include "platform/paths.h"
+#include "platform/posix/test_hooks.h"
 #include "platform/search.h"
 
 namespace platform {
@@ -23,6 +24,7 @@ constexpr std::uint32_t FolderEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
 
 // File systems whose changes made elsewhere inotify never hears of.
 std::string Unheard(const std::string& folder) {
+  if (CORVANE_TEST_SETTING(ChangesUntold, false)) return "a test tells no changes";
   struct statfs system {};
   if (::statfs(folder.c_str(), &system) != 0) return {};
   switch (static_cast<unsigned long>(system.f_type)) {

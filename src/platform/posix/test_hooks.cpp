@@ -10,5 +10,6 @@ void (*BeforeWrite)() = nullptr;
 bool (*ReadFails)(std::intptr_t file) = nullptr;
 void (*BeforeNaming)() = nullptr;
 void (*BeforeRename)() = nullptr;
+bool ChangesUntold = false;
 
 }  // namespace platform::test_hooks

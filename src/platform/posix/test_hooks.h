@@ -37,6 +37,10 @@ extern bool (*ReadFails)(std::intptr_t file);
 extern void (*BeforeNaming)();
 extern void (*BeforeRename)();
 
+// When set: FolderWatch takes every folder for one whose file system tells
+// no changes (a network share), and looks at it instead.
+extern bool ChangesUntold;
+
 }  // namespace platform::test_hooks
 
 // Calls the hook where one is set; the value of a setting.
