@@ -491,6 +491,38 @@ class GalleryInBrowserTest(unittest.TestCase):
                           for i in range(0, len(triplets), 3)])
 
 
+    def test_a_sheet_shows_its_textures_outlined_and_opens_each(self):
+        # The textures of tex/ of their own colours, each on a sheet of its own.
+        subprocess.run([MATKIT, "sheet", "-q", "-o", "sheets/own.png", "tex"], cwd=self.folder,
+                       capture_output=True, check=False)  # (two of tex/ are broken)
+        run = subprocess.run([MATKIT, "gallery", "-q", "-o", "sheet-out", "tex",
+                              "sheets/own-wall.png"], cwd=self.folder, capture_output=True,
+                             text=True, check=False)
+        self.assertEqual(run.returncode, 1, run)  # the broken textures' tiles
+        self.browser.call("POST", "/url", {"url": "file://" + os.path.join(
+            self.folder, "sheet-out", "index.html")})
+        self.assertTrue(self.browser.wait_for("return document.readyState === 'complete'"))
+        self.assertTrue(self.browser.wait_for(
+            "const image = document.querySelector('.sheet img');"
+            "return image && image.complete && image.naturalWidth > 0"))
+        sheet = self.browser.run("""
+            const picture = document.querySelector('.sheet-picture').getBoundingClientRect();
+            return {caption: document.querySelector('.sheet figcaption').textContent,
+                    places: Array.from(document.querySelectorAll('.sheet .place'), (place) => {
+                      const box = place.getBoundingClientRect();
+                      return {title: place.title, left: box.left - picture.left,
+                              width: box.width, of: picture.width};
+                    })};""")
+        self.assertEqual(sheet["caption"], "sheets/own-wall.png \u00b7 1 texture")
+        self.assertEqual([place["title"] for place in sheet["places"]], ["tex/wall.mat"])
+        self.assertAlmostEqual(sheet["places"][0]["width"], sheet["places"][0]["of"], delta=1)
+        place = self.browser.element(".sheet .place")
+        self.browser.call("POST", "/element/%s/click" % place, {})
+        self.assertTrue(self.browser.wait_for("return document.getElementById('viewer').open"))
+        self.assertEqual(self.browser.run(
+            "return document.getElementById('caption').textContent.split(' \\u00b7 ')[0]"),
+            "tex/wall.mat")
+
     def test_a_watched_page_shows_each_save_within_about_a_second(self):
         watched = os.path.join(self.folder, "watched")
         for folder in ("tex", "edit"):

@@ -145,6 +145,26 @@ TEST_F(SheetPack, TheReadmeSheetBlockLeavesTheWallsAsTheyWere) {
   EXPECT_TRUE(Dir.Exists("edit/walls.sheet.json"));
 }
 
+// A sheet among a gallery's paths stands above its tiles, its picture
+// copied, each texture outlined under its tile's name; a gallery made
+// without it drops the copy.
+TEST_F(SheetPack, TheGalleryShowsASheet) {
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"sheet", "-q", "-r", "-o", Native("edit/pack.png"), "TEX"}).ExitCode,
+      0);
+  RunResult run = RunMatkit(
+      Dir.Path(), {"gallery", "-q", "-r", "-o", "shown", "TEX", Native("edit/pack-base.png")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Dir.Read("shown/images/pack-base.png"), Dir.Read("edit/pack-base.png"));
+  const std::string page = TextOf(Dir.Read("shown/index.html"));
+  for (const char* texture : {"TEX/WALLS/DOWN.MAT", "TEX/WALLS/BRICK/BRICK01.MAT"}) {
+    EXPECT_NE(page.find("title=\"" + Native(texture) + "\""), std::string::npos) << texture;
+  }
+  run = RunMatkit(Dir.Path(), {"gallery", "-q", "-r", "-o", "shown", "TEX"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_FALSE(Dir.Exists("shown/images/pack-base.png"));
+}
+
 class SheetEdits : public SheetPack {
  protected:
   void SetUp() override {

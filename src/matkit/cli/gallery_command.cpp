@@ -9,18 +9,22 @@
 #include "matkit/jobs/error_text.h"
 #include "matkit/jobs/export_mat.h"
 #include "matkit/jobs/problem_codes.h"
+#include "matkit/jobs/sheet_import.h"
 #include "matkit/jobs/whole_target.h"
 #include "matkit/pages/gallery_bundles.h"
 #include "matkit/pages/gallery_indices.h"
 #include "matkit/pages/gallery_page.h"
 #include "matkit/pages/gallery_record.h"
+#include "matkit/pages/gallery_sheets.h"
 #include "matkit/pages/page_folder.h"
+#include "platform/case_folding.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
 #include "platform/search.h"
 #include "platform/text.h"
 #include "platform/wildcard_match.h"
+#include "support/checked_file.h"
 
 namespace matkit {
 
@@ -244,6 +248,70 @@ int RecordWhatWasWritten(const PageFolder& folder, const TaskList& list,
   return 1;
 }
 
+// A sheet among the paths (sheet_making.h): shown above the tiles, its
+// picture copied into images/ as it is.
+struct SheetCopy {
+  std::string Source;  // its PNG file
+  ShownSheet Shown;
+};
+
+// The sheets among the tasks, taken out of the list and put back at its
+// end with their copies' names, for PlaceImages to number with the rest;
+// each place named as the gallery names its texture's tile.
+std::vector<SheetCopy> TakeSheets(TaskList& list, const std::string& images) {
+  std::vector<SheetCopy> sheets;
+  std::vector<FileTask> sheetTasks;
+  std::erase_if(list.Tasks, [&](const FileTask& task) {
+    const bool candidate =
+        IsSidecarName(task.Source) || platform::FoldedCase(task.Source).ends_with(".png");
+    if (!candidate) return false;
+    formats::Result<std::optional<FoundSheet>> found = FindSheet(task.Source, true);
+    if (!found.Ok() || !*found) return false;  // its tile says why it is no texture
+    const FoundSheet& sheet = **found;
+    const std::string root =
+        platform::FollowPath(platform::DirectoryPart(sheet.Image), sheet.Layout.Root);
+    SheetCopy copy{sheet.Image, {task.Source, {}, sheet.Layout.Width, sheet.Layout.Height, {}}};
+    for (const SheetPlace& place : sheet.Layout.Places) {
+      copy.Shown.Places.push_back(
+          {platform::FollowPath(root, place.Path), place.X, place.Y, place.Width, place.Height});
+    }
+    sheets.push_back(std::move(copy));
+    sheetTasks.push_back({task.Source,
+                          platform::JoinPath(images, platform::BareName(sheet.Image)),
+                          {},
+                          {},
+                          {},
+                          {},
+                          false});
+    return true;
+  });
+  // Put back in reverse, so that the last one taken off first is the first sheet.
+  list.Tasks.insert(list.Tasks.end(), sheetTasks.rbegin(), sheetTasks.rend());
+  return sheets;
+}
+
+// The sheet's picture copied into images/, recorded in `files`; false, with
+// the reason said, where it could not be.
+bool CopySheet(const SheetCopy& sheet, const PageFolder& folder, std::vector<RecordedFile>& files,
+               Messages& messages) {
+  const std::string name = "images/" + sheet.Shown.Image;
+  const ConversionResult copied = WithFaultsAsResults([&] {
+    const std::optional<std::vector<unsigned char>> bytes =
+        support::ReadSmallFile(sheet.Source, std::int64_t{1} << 30);
+    if (!bytes) return Failure({codes::SheetInvalid, "larger than a gallery copies"});
+    const WholeTarget target(folder.PathOf(name), true);
+    if (auto refusal = target.Refusal()) return *refusal;
+    ConversionResult result = target.Write(*bytes);
+    if (result.Result == ConversionResult::Outcome::Converted) {
+      files.push_back({name, WrittenFrom(*bytes)});
+    }
+    return result;
+  });
+  if (copied.Result == ConversionResult::Outcome::Converted) return true;
+  messages.Problem(sheet.Source, copied.Reason.Text);
+  return false;
+}
+
 }  // namespace
 
 int RunGallery(const GalleryOptions& given, Messages& messages) {
@@ -254,11 +322,17 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   const PageFolder folder(options.Output, PageKind::Gallery);
   TaskList list = CollectTasks(
       options.Paths, {{".mat"}, ExtensionOf(given.Format), folder.Images(), options.Recursive});
+  std::vector<SheetCopy> sheets = TakeSheets(list, folder.Images());
   PlaceImages(list, folder.Images());
-  const std::size_t bundles = IndexBundleCount(list.Tasks.size());
+  const std::size_t bundles = IndexBundleCount(list.Tasks.size() - sheets.size());
+  std::vector<std::string> names = NamesWritten(list, bundles);
+  for (SheetCopy& sheet : sheets) {
+    sheet.Shown.Image = platform::BareName(list.Tasks.back().Target);
+    list.Tasks.pop_back();
+  }
   // Nothing is written where the folder holds a file matkit did not write.
   if (list.Unusable.empty()) {
-    if (auto refusal = folder.Refusal(NamesWritten(list, bundles), options.Workers)) {
+    if (auto refusal = folder.Refusal(names, options.Workers)) {
       messages.Problem(refusal->File, refusal->Text);
       return 1;
     }
@@ -289,8 +363,12 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   std::vector<RecordedFile> files;
   if (!WriteIndexBundles(bundled, bundles, earlier, bundling, messages, files)) code = 1;
 
+  std::vector<ShownSheet> shown;
+  for (const SheetCopy& sheet : sheets) {
+    if (CopySheet(sheet, folder, files, messages)) shown.push_back(sheet.Shown);
+  }
   const std::string& page = folder.Page();
-  const std::vector<unsigned char> text = GalleryPage(tiles);
+  const std::vector<unsigned char> text = GalleryPage(tiles, {}, SheetsMarkup(shown));
   const ConversionResult written = WithFaultsAsResults([&] {
     if (const int error = platform::MakeFolderFor(page)) {
       return Failure({codes::FolderNotMade,

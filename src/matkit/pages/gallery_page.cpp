@@ -287,7 +287,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 }
 
 std::vector<unsigned char> GalleryPage(const std::vector<TileMarkup>& tiles,
-                                       const std::string& summary) {
+                                       const std::string& summary, std::string sheets) {
   PaletteTable palettes;
   const std::vector<Section> sections = Sections(tiles);
   // Each section is a heading over an empty grid: the page makes its tiles
@@ -316,6 +316,7 @@ std::vector<unsigned char> GalleryPage(const std::vector<TileMarkup>& tiles,
       {"summary", summary.empty() ? Summary(tiles) : HtmlText(summary)},
       {"folders", Folders(sections)},
       {"sections", std::move(markup)},
+      {"sheets", std::move(sheets)},
       {"tiles", std::move(table += "]")},
       {"palettes", palettes.Json()}};
 

@@ -51,9 +51,10 @@ class TilePalettes {
 TileMarkup MakeTile(const GalleryTile& tile, TilePalettes& palettes);
 
 // The page's bytes (UTF-8): the tiles in their order, a summary (by default
-// the number of textures and of broken ones), the folders.
+// the number of textures and of broken ones), the folders; `sheets`
+// (gallery_sheets.h) above the tiles.
 std::vector<unsigned char> GalleryPage(const std::vector<TileMarkup>& tiles,
-                                       const std::string& summary = {});
+                                       const std::string& summary = {}, std::string sheets = {});
 
 // Whether `a` comes before `b` in natural order: runs of digits by their
 // value (t2 before t10), the rest byte by byte.
