@@ -197,6 +197,12 @@ TEST_F(SheetEdits, AnEditorsSaveChangesThePaintedTextureAlone) {
   Paint(x + 3, y + 1, 20);  // the wide texture's top row: its last row stored
   Paint(x, y + 2, 21);      // the gap below it
   Dir.Write("edit/pack-base.png", SavedAsRgb(Sheet));
+  // -n says the same, and writes nothing.
+  const auto before = Snapshot();
+  const RunResult dry = RunMatkit(Dir.Path(), {"import", "-n", "-f", Native("edit/pack-base.png")});
+  EXPECT_EQ(dry.ExitCode, 0) << dry.Errors;
+  EXPECT_NE(dry.Output.find("; 1 pixel changed)"), std::string::npos) << dry.Output;
+  EXPECT_EQ(Snapshot(), before);
   const RunResult run = RunMatkit(Dir.Path(), {"import", "-f", Native("edit/pack-base.png")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Errors,
