@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "matkit/jobs/file_report.h"
 #include "matkit/jobs/problem_codes.h"
 #include "matkit/run/json_array_writer.h"
+#include "matkit/run/report_json.h"
 #include "matkit/run/task_list.h"
 #include "platform/text.h"
 #include "support/number_format.h"
@@ -15,38 +15,8 @@ namespace matkit {
 
 namespace {
 
-// Bytes as hex digits: a name exactly, where it is not UTF-8 text.
-std::string HexOf(const std::string& bytes) {
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    hex += Digits[byte >> 4];
-    hex += Digits[byte & 15];
-  }
-  return hex;
-}
-
 using formats::Problem;
 using iffreader::ChunkInfo;
-using nlohmann::json;
-
-std::string IdText(const ChunkInfo& entry) {
-  return platform::TextFromFile(iffreader::ChunkIdText(entry.ID));
-}
-
-// The texts of the problems, and beside them their codes, for scripts to match.
-json Texts(const std::vector<Problem>& problems) {
-  json texts = json::array();
-  for (const Problem& problem : problems) texts.push_back(problem.Text);
-  return texts;
-}
-
-json Codes(const std::vector<Problem>& problems) {
-  json codes = json::array();
-  for (const Problem& problem : problems) codes.push_back(matkit::ProblemCodeName(problem.Code));
-  return codes;
-}
 
 // A BMP or PNG file: what it is and what import does with it.
 std::string ImageText(const FileReport& report) {
@@ -98,7 +68,7 @@ void WriteText(const FileReport& report, Messages& messages) {
     messages.Result(used + " entries");
   }
   for (const ChunkInfo& entry : mat.Entries) {
-    messages.Result("  entry    " + IdText(entry) + (entry.HeaderSize == 12 ? " (FORM)" : "") +
+    messages.Result("  entry    " + EntryIdText(entry) + (entry.HeaderSize == 12 ? " (FORM)" : "") +
                     " at " + std::to_string(entry.Offset) + ", length " +
                     std::to_string(entry.Size));
   }
@@ -128,70 +98,6 @@ void WriteShort(const FileReport& report, Messages& messages) {
                   std::to_string(*mat.Height) + ", " + DescribedText(*report.Palette));
 }
 
-json ToJson(const FileReport& report) {
-  json file = {{"path", report.Path},
-               {"problems", Texts(report.Problems)},
-               {"problem_codes", Codes(report.Problems)}};
-  if (report.Image) {
-    file["image"] = {{"kind", report.Image->Kind},
-                     {"width", report.Image->Width},
-                     {"height", report.Image->Height},
-                     {"indexed", report.Image->Indexed}};
-  }
-  if (report.IsPaletteFile()) {
-    file["palette_file"] = {{"kind", report.Palette->Kind},
-                            {"colours", report.Palette->HeldEntries}};
-    for (const auto& [what, value] : report.Palette->Records) {
-      file["palette_file"]["records"][what] =
-          what == "palette" ? platform::TextFromFile(value) : value;
-    }
-  }
-  if (!report.Mat) return file;
-  const formats::MatDescription& mat = *report.Mat;
-  file["size"] = mat.FileSize;
-  file["mat"] = mat.IsMat;
-  file["warnings"] = Texts(mat.Warnings);
-  file["warning_codes"] = Codes(mat.Warnings);
-  if (mat.Width) file["width"] = *mat.Width;
-  if (mat.Height) file["height"] = *mat.Height;
-  if (mat.Pixels) file["pixel_bytes"] = mat.PixelBytes;
-  if (mat.Width && mat.Height) file["pixels"] = formats::PixelsNeeded(*mat.Width, *mat.Height);
-  if (report.Used) {
-    file["entries_used"] = report.Used->count();
-    file["entries_unused"] = report.Palette && !report.Palette->Fault
-                                 ? json(formats::EntryRangesText(formats::UnusedEntries(
-                                       *report.Used, report.Palette->Entries())))
-                                 : json(nullptr);
-  }
-  if (report.Palette) {
-    const PaletteSource& palette = *report.Palette;
-    json described = {{"colours", palette.HeldEntries}};
-    if (palette.Name) {
-      described["kind"] = "file";
-      described["name"] = *palette.Name;
-      described["name_hex"] = HexOf(*palette.Name);
-      described["file"] = palette.Search.Found.Ok() ? json(*palette.Search.Found) : json(nullptr);
-      described["looked_in"] = palette.Search.LookedIn;
-    } else {
-      described["kind"] = "internal";
-    }
-    described["reserved"] = formats::EntryRangesText(palette.Use.Reserved);
-    described["transparent"] =
-        palette.Use.Transparent ? json(*palette.Use.Transparent) : json(nullptr);
-    file["palette"] = described;
-  }
-  json entries = json::array();
-  for (const ChunkInfo& entry : mat.Entries) {
-    entries.push_back({{"id", IdText(entry)},
-                       {"form", entry.HeaderSize == 12},
-                       {"offset", entry.Offset},
-                       {"length", entry.Size}});
-  }
-  file["entries"] = entries;
-  file["entry_count"] = mat.EntryCount;
-  return file;
-}
-
 // The exit code: 0 when no file has a problem, 1 when any has, 2 when a
 // path leads to nothing.
 int RunInfo(const InfoOptions& options, Messages& messages) {
@@ -203,7 +109,7 @@ int RunInfo(const InfoOptions& options, Messages& messages) {
     const FileReport report = DescribeFile(task.Source, {options.PaletteDirs});
     anyProblem = anyProblem || !report.Problems.empty();
     if (options.Json) {
-      array.Add(ToJson(report));
+      array.Add(ReportJson(report));
     } else if (options.Short) {
       WriteShort(report, messages);
     } else {
