@@ -257,6 +257,10 @@ ConversionResult WritePicture(const ImportRequest& request, const WholeTarget& t
   const formats::MatContent content{picture.Width, picture.Height, palette.Triplets,
                                     platform::TextForFile(palette.Name), picture.Indices};
   if (request.DryRun) return result;
+  if (request.Encoded) {
+    *request.Encoded = formats::EncodeMat(content, false);
+    return result;
+  }
   // The same bytes as the file there: it is left as it is, its time too.
   if (replaced && !replaced->Bytes.empty() && !picture.Indices.empty() &&
       picture.Indices.size() <= ImportPieceSize &&

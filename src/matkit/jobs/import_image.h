@@ -58,6 +58,10 @@ struct ImportRequest : ConversionRequest {
   std::string ExactRefusal = "--exact refuses them";
   // What the refusal of SameSize says of what asked for it.
   std::string SizeRefusal = "--same-size refuses it";
+  // Where given, the MAT file's bytes go here and no file is written (a
+  // library's save into a stream it holds); Target is then read only as
+  // the MAT file replaced, where it names one.
+  std::vector<unsigned char>* Encoded = nullptr;
 };
 
 // Never raises for a fault of the files: every one is a result.
