@@ -37,6 +37,22 @@ std::map<std::string, FileStamp> FolderWatch::Scan() const {
   return files;
 }
 
+bool FolderWatch::WaitInSteps(std::chrono::milliseconds timeout, std::chrono::milliseconds step,
+                              const std::function<bool(std::chrono::milliseconds)>& waitOnce) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + timeout;
+  for (;;) {
+    if (StopAsked()) return false;
+    auto wait = step;
+    if (timeout.count() >= 0) {
+      wait = std::min(wait,
+                      std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
+      if (wait.count() < 0) return false;
+    }
+    if (waitOnce(wait)) return true;
+  }
+}
+
 std::vector<std::string> FolderWatch::Poll(std::chrono::milliseconds timeout) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point until = Clock::now() + timeout;

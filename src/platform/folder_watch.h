@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,11 @@ class FolderWatch {
   // The files of the folder and their stamps, for looking again.
   std::map<std::string, FileStamp> Scan() const;
   std::vector<std::string> Poll(std::chrono::milliseconds timeout);
+  // Waits with `waitOnce` (true: the system told a change) in steps of at
+  // most `step`, looking between them whether a stop was asked, up to
+  // `timeout` (negative: no end); whether a change came.
+  static bool WaitInSteps(std::chrono::milliseconds timeout, std::chrono::milliseconds step,
+                          const std::function<bool(std::chrono::milliseconds)>& waitOnce);
 
   std::string Folder_;
   bool Recursive_;

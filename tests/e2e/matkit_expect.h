@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +69,19 @@ inline std::vector<std::vector<std::string>> ReadmeBlock(const std::string& head
     commands.push_back(std::vector<std::string>(command.begin() + 1, command.end()));
   }
   return commands;
+}
+
+// Every file below `folder` of the test's folder, by its name there, with
+// its bytes.
+inline std::map<std::string, matgen::Bytes> FilesWithBytes(const TempDir& dir,
+                                                           const std::string& folder) {
+  std::map<std::string, matgen::Bytes> files;
+  for (const std::string& name : FilesIn(dir / folder)) {
+    if (!std::filesystem::is_directory(dir.Path() / folder / name)) {
+      files[name] = dir.Read(folder + "/" + name);
+    }
+  }
+  return files;
 }
 
 // A test with a folder of its own, and sample MAT files written into it.

@@ -52,13 +52,7 @@ class ShippedPack : public MatkitFolder {
 
   // Every file below `folder`, by name, with its bytes.
   std::map<std::string, Bytes> Snapshot(const std::string& folder = "TEX") const {
-    std::map<std::string, Bytes> files;
-    for (const std::string& name : FilesIn(Dir / folder)) {
-      if (!std::filesystem::is_directory(Dir.Path() / folder / name)) {
-        files[name] = Dir.Read(folder + "/" + name);
-      }
-    }
-    return files;
+    return FilesWithBytes(Dir, folder);
   }
 
   // An RGB PNG file of the texture as an editor shows it, with the pixel

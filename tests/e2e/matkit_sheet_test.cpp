@@ -85,13 +85,7 @@ class SheetPack : public MatkitFolder {
   }
 
   std::map<std::string, Bytes> Snapshot(const std::string& folder = "TEX") const {
-    std::map<std::string, Bytes> files;
-    for (const std::string& name : FilesIn(Dir / folder)) {
-      if (!std::filesystem::is_directory(Dir.Path() / folder / name)) {
-        files[name] = Dir.Read(folder + "/" + name);
-      }
-    }
-    return files;
+    return FilesWithBytes(Dir, folder);
   }
 };
 

@@ -94,21 +94,13 @@ FolderWatch::~FolderWatch() {
 std::vector<std::string> FolderWatch::Wait(std::chrono::milliseconds timeout) {
   if (!Events_) return Poll(timeout);
   std::vector<std::string> written;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + timeout;
   // poll() returns early on a signal (EINTR) whatever SA_RESTART says; an
   // interrupt just before it is seen within half a second.
-  for (;;) {
-    if (StopAsked()) return written;
-    auto wait = std::chrono::milliseconds(500);
-    if (timeout.count() >= 0) {
-      wait = std::min(wait,
-                      std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
-      if (wait.count() < 0) return written;
-    }
+  const bool told = WaitInSteps(timeout, std::chrono::milliseconds(500), [&](auto wait) {
     pollfd waiting{Events_->Descriptor, POLLIN, 0};
-    if (::poll(&waiting, 1, static_cast<int>(wait.count())) > 0) break;
-  }
+    return ::poll(&waiting, 1, static_cast<int>(wait.count())) > 0;
+  });
+  if (!told) return written;
   alignas(inotify_event) char buffer[64 * 1024];
   for (;;) {
     const ssize_t length = ::read(Events_->Descriptor, buffer, sizeof buffer);

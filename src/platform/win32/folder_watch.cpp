@@ -62,22 +62,12 @@ FolderWatch::~FolderWatch() {
 std::vector<std::string> FolderWatch::Wait(std::chrono::milliseconds timeout) {
   if (!Events_) return Poll(timeout);
   std::vector<std::string> written;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + timeout;
   // The console's Ctrl+C comes on a thread of its own: the wait looks for
   // the stop it asks a few times a second.
-  for (;;) {
-    if (StopAsked()) return written;
-    auto wait = std::chrono::milliseconds(250);
-    if (timeout.count() >= 0) {
-      wait = std::min(wait,
-                      std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
-      if (wait.count() < 0) return written;
-    }
-    if (::WaitForSingleObject(Events_->Done, static_cast<DWORD>(wait.count())) == WAIT_OBJECT_0) {
-      break;
-    }
-  }
+  const bool told = WaitInSteps(timeout, std::chrono::milliseconds(250), [&](auto wait) {
+    return ::WaitForSingleObject(Events_->Done, static_cast<DWORD>(wait.count())) == WAIT_OBJECT_0;
+  });
+  if (!told) return written;
   DWORD length = 0;
   const bool read = ::GetOverlappedResult(Events_->Folder, &Events_->Reading, &length, FALSE);
   ::ResetEvent(Events_->Done);
