@@ -215,3 +215,27 @@ def test_the_readme_script_runs(tmp_path):
                  "README.md", "exec"), {})
     assert (tmp_path / "textures" / "floor.mat").exists()
     assert (tmp_path / "wall-hd.png").exists()
+
+
+def test_palette_dir_is_looked_in_first(tmp_path):
+    (tmp_path / "palettes").mkdir()
+    subprocess.run([os.environ["MATGEN"], "pal", str(tmp_path / "palettes" / "far.pal"), "12"],
+                   check=True)
+    subprocess.run([os.environ["MATGEN"], "mat", str(tmp_path / "wall.mat"), "4", "4", "12",
+                    "far"], check=True)
+    os.chdir(tmp_path)
+    with pytest.raises(corvane.MatError) as error:
+        Image.open("wall.mat")
+    assert error.value.code == "palette-not-found"
+    wanted = corvane.read_palette(tmp_path / "palettes" / "far.pal")
+    with corvane.open("wall.mat", palette_dir="palettes") as im:
+        assert im.info["palette_file"] == os.path.join("palettes", "far.pal")
+        assert [tuple(im.getpalette()[i:i + 3]) for i in range(0, 36, 3)] == wanted
+        im.save("copy.mat", palette_dir="palettes")
+    assert (tmp_path / "copy.mat").read_bytes() == (tmp_path / "wall.mat").read_bytes()
+    corvane.register(palette_dir=tmp_path / "palettes")
+    try:
+        with Image.open("wall.mat") as im:
+            assert im.info["palette_name"] == "far"
+    finally:
+        corvane.register()
