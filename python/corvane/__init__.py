@@ -120,6 +120,9 @@ def _options(im, target, write, given):
     """The native save's options from Pillow's keyword arguments."""
     known = {"palette", "palette_name", "replace", "dither", "reserve", "transparent_index",
              "rows", "palette_dir"}
+    unknown = sorted(set(given) - known)
+    if unknown:
+        raise TypeError("corvane: no such option of a MAT file's save: " + ", ".join(unknown))
     palette = given.get("palette")
     palette_name = given.get("palette_name")
     replace = given.get("replace")
@@ -143,7 +146,6 @@ def _options(im, target, write, given):
         "transparent_index": given.get("transparent_index"),
         "top_down": None if rows is None else rows == "top-down",
         "palette_dirs": _folders(given.get("palette_dir")) or _palette_dirs,
-        "unknown": sorted(set(given) - known),
     }
 
 
@@ -156,9 +158,6 @@ def _same_file(a, b):
 
 def _encode(im, target, write, given):
     options = _options(im, target, write, given)
-    unknown = options.pop("unknown")
-    if unknown:
-        raise TypeError("corvane: no such option of a MAT file's save: " + ", ".join(unknown))
     replace = options["replace"]
     source = im.info.get("mat_source")
     if replace and target and _same_file(replace, target) and not write:

@@ -102,4 +102,8 @@ std::string FoldedCase(std::string_view name) {
   return folded;
 }
 
+bool EndsInAnyCase(std::string_view name, std::string_view end) {
+  return name.size() > end.size() && FoldedCase(name.substr(name.size() - end.size())) == end;
+}
+
 }  // namespace platform

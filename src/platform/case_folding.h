@@ -16,4 +16,8 @@ char32_t FoldedCharacter(char32_t character);
 // only in letter case.
 std::string FoldedCase(std::string_view name);
 
+// Whether `name` ends in `end` (in folded case, ".png") in any letter case,
+// with more before it: a file name of that extension.
+bool EndsInAnyCase(std::string_view name, std::string_view end);
+
 }  // namespace platform

@@ -70,10 +70,14 @@ std::vector<std::string> FolderWatch::Poll(std::chrono::milliseconds timeout) {
     }
     // Slept in short steps, so that a stop asked is seen at once.
     const Clock::time_point wake = timeout.count() >= 0 ? std::min(NextScan_, until) : NextScan_;
-    while (Clock::now() < wake) {
-      if (StopAsked()) return {};
-      std::this_thread::sleep_for(std::min<Clock::duration>(StopLookedFor, wake - Clock::now()));
-    }
+    // (Never a negative time: that would wait with no end.)
+    const auto left = std::max(std::chrono::milliseconds(0),
+                               std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()));
+    WaitInSteps(left, StopLookedFor, [](std::chrono::milliseconds step) {
+      std::this_thread::sleep_for(step);
+      return false;
+    });
+    if (StopAsked()) return {};
     if (timeout.count() >= 0 && Clock::now() >= until) return {};
   }
 }

@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/files.h"
@@ -29,6 +30,25 @@ std::size_t RootLength(const std::string& path) {
   return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
 }
 
+// The parts of `path` from `from` on, read onto `parts`: "." dropped, ".."
+// taking away the name before it. A ".." with no name before it climbs
+// above where the path starts, and is kept where `climbs`; else it is
+// dropped (above a root is the root).
+void ReadParts(const std::string& path, std::size_t from, bool climbs,
+               std::vector<std::string>& parts) {
+  for (std::size_t start = from; start < path.size();) {
+    std::size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::string part = path.substr(start, end - start);
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (part == ".." ? climbs : !part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+}
+
 // An absolute path as its root and the parts below it, "." and ".." read.
 struct ReadPath {
   std::string Root;
@@ -39,17 +59,7 @@ ReadPath ReadAbsolute(const std::string& path) {
   const std::string whole = RootLength(path) == 0 ? JoinPath(WorkingFolder(), path) : path;
   const std::size_t root = RootLength(whole);
   ReadPath read{whole.substr(0, root), {}};
-  for (std::size_t start = root; start < whole.size();) {
-    std::size_t end = start;
-    while (end < whole.size() && !IsSeparator(whole[end])) ++end;
-    const std::string part = whole.substr(start, end - start);
-    if (part == "..") {
-      if (!read.Parts.empty()) read.Parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      read.Parts.push_back(part);
-    }
-    start = end + 1;
-  }
+  ReadParts(whole, root, false, read.Parts);
   return read;
 }
 
@@ -76,23 +86,8 @@ std::optional<std::string> RelativePath(const std::string& folder, const std::st
 std::string FollowPath(const std::string& folder, const std::string& relative) {
   const std::size_t root = RootLength(folder);
   std::vector<std::string> parts;
-  const auto read = [&](const std::string& path, std::size_t from) {
-    for (std::size_t start = from; start <= path.size();) {
-      std::size_t end = start;
-      while (end < path.size() && !IsSeparator(path[end])) ++end;
-      const std::string part = path.substr(start, end - start);
-      if (part == ".." && !parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (part == ".." && root > 0) {
-        // Above a root is the root.
-      } else if (!part.empty() && part != ".") {
-        parts.push_back(part);
-      }
-      start = end + 1;
-    }
-  };
-  read(folder, root);
-  read(relative, 0);
+  ReadParts(folder, root, root == 0, parts);
+  ReadParts(relative, 0, root == 0, parts);
   std::string path = folder.substr(0, root);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     path += (i == 0 ? "" : std::string(1, PathSeparator)) + parts[i];
@@ -105,22 +100,11 @@ std::vector<std::string> FoldersAbove(const std::string& folder) {
   // The parts below the root, read: "a/./b/../" is "a/"; ".." left at the
   // start of a relative path climbs above the working folder.
   std::vector<std::string> parts;
-  std::size_t climbs = 0;
-  for (std::size_t start = root; start < folder.size();) {
-    std::size_t end = start;
-    while (end < folder.size() && !IsSeparator(folder[end])) ++end;
-    const std::string part = folder.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) {
-        parts.pop_back();
-      } else if (root == 0) {
-        ++climbs;
-      }
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
+  ReadParts(folder, root, root == 0, parts);
+  const auto names = std::find_if(parts.begin(), parts.end(),
+                                  [](const std::string& part) { return part != ".."; });
+  std::size_t climbs = static_cast<std::size_t>(names - parts.begin());
+  parts.erase(parts.begin(), names);
   const std::string up = std::string("..") + PathSeparator;
   const auto spelled = [&] {
     std::string path = folder.substr(0, root);
@@ -142,6 +126,12 @@ std::vector<std::string> FoldersAbove(const std::string& folder) {
 }
 
 std::string BareName(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
+
+std::string WithoutExtension(const std::string& path) {
+  const std::size_t folder = DirectoryPart(path).size();
+  const std::size_t dot = path.rfind('.');
+  return dot == std::string::npos || dot <= folder ? path : path.substr(0, dot);
+}
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;

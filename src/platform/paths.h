@@ -18,6 +18,9 @@ inline constexpr char PathSeparator = IsWindows ? '\\' : '/';
 std::string DirectoryPart(const std::string& path);
 // The path without its directory part.
 std::string BareName(const std::string& path);
+// The path without its name's extension: "tex/wall.png" gives "tex/wall";
+// a name without one ("wall", ".hidden") stays as it is.
+std::string WithoutExtension(const std::string& path);
 // The name in the folder; the name alone when the folder is empty.
 std::string JoinPath(const std::string& folder, const std::string& name);
 // The folder without leading "./" parts: "./tex/" is "tex/", "./" is "".

@@ -43,7 +43,8 @@ std::vector<std::string> Folders(const py::iterable& folders) {
   return paths;
 }
 
-py::dict Open(const std::string& path, const py::bytes& data, const py::iterable& paletteDirs) {
+py::dict Open(const py::object& name, const py::bytes& data, const py::iterable& paletteDirs) {
+  const std::string path = Bytes(name);
   const std::string bytes = data;
   const std::vector<std::string> folders = Folders(paletteDirs);
   formats::Result<python_module::OpenedTexture> opened{python_module::OpenedTexture{}};
@@ -79,6 +80,12 @@ std::optional<Value> Given(const py::object& value) {
   return value.cast<Value>();
 }
 
+// A name or path given, as its bytes.
+std::optional<std::string> GivenName(const py::object& value) {
+  if (value.is_none()) return std::nullopt;
+  return Bytes(value);
+}
+
 py::dict Save(const py::dict& picture, const py::dict& options) {
   const std::string pixels = picture["pixels"].cast<py::bytes>();
   python_module::SavedPicture saved;
@@ -100,13 +107,13 @@ py::dict Save(const py::dict& picture, const py::dict& options) {
   python_module::SaveOptions chosen;
   chosen.Target = Bytes(options["target"]);
   chosen.Write = options["write"].cast<bool>();
-  if (!options["palette_name"].is_none()) chosen.PaletteName = Bytes(options["palette_name"]);
-  if (!options["palette_file"].is_none()) chosen.PaletteFile = Bytes(options["palette_file"]);
+  chosen.PaletteName = GivenName(options["palette_name"]);
+  chosen.PaletteFile = GivenName(options["palette_file"]);
   if (!options["colours"].is_none()) {
     const std::string colours = options["colours"].cast<py::bytes>();
     chosen.Colours = std::vector<unsigned char>(colours.begin(), colours.end());
   }
-  if (!options["replace"].is_none()) chosen.Replace = Bytes(options["replace"]);
+  chosen.Replace = GivenName(options["replace"]);
   chosen.Dither = options["dither"].cast<bool>();
   chosen.Reserve = Given<std::string>(options["reserve"]);
   if (const auto index = Given<int>(options["transparent_index"])) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "formats/colour/palette_mapping.h"
-#include "formats/mat/mat_description.h"
 #include "formats/pixels/entry_ranges.h"
 #include "formats/pixels/highest_index.h"
 #include "matkit/jobs/file_report.h"
@@ -33,8 +32,7 @@ formats::Result<OpenedTexture> OpenTexture(const std::string& path,
   texture.Width = picture.Width;
   texture.Rows = static_cast<std::int32_t>(std::abs(std::int64_t{picture.Height}));
   texture.TopDown = picture.Height < 0;
-  // (The description read the pixels from there.)
-  texture.PixelsAt = std::int64_t{formats::DescribeMat(memory).Pixels->Offset} + 8;
+  texture.PixelsAt = read->PixelsAt;
   texture.Palette = std::move(picture.Palette);
   if (read->PaletteName) texture.PaletteName = platform::TextFromFile(*read->PaletteName);
   texture.PaletteFile = read->PaletteFile;

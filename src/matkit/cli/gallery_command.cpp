@@ -201,8 +201,6 @@ GalleryRecord RecordOf(const TaskList& list, const ConversionOptions& options,
   return record;
 }
 
-// The files a run may write in the folder: its page, its images and their
-// bundles, as the record names them.
 // The script a page kept up to date by a watch loads again and again: the
 // moment of the run that wrote it, which the page reloads for.
 constexpr const char* WatchScript = "images/watch.js";
@@ -215,6 +213,8 @@ std::vector<unsigned char> WatchStamp() {
   return {text.begin(), text.end()};
 }
 
+// The files a run may write in the folder: its page, its watch script, its
+// images and their bundles, as the record names them.
 std::vector<std::string> NamesWritten(const TaskList& list, std::size_t bundles) {
   std::vector<std::string> names{"index.html", WatchScript};
   std::set<std::string> bundleNames;
@@ -255,38 +255,37 @@ struct SheetCopy {
   ShownSheet Shown;
 };
 
-// The sheets among the tasks, taken out of the list and put back at its
-// end with their copies' names, for PlaceImages to number with the rest;
-// each place named as the gallery names its texture's tile.
+// The sheets among the tasks, taken out of the list and put at its end as
+// tasks of their copies, for PlaceImages to name with the images; each
+// place named as the gallery names its texture's tile.
 std::vector<SheetCopy> TakeSheets(TaskList& list, const std::string& images) {
   std::vector<SheetCopy> sheets;
-  std::vector<FileTask> sheetTasks;
-  std::erase_if(list.Tasks, [&](const FileTask& task) {
-    const bool candidate =
-        IsSidecarName(task.Source) || platform::FoldedCase(task.Source).ends_with(".png");
-    if (!candidate) return false;
+  std::vector<FileTask> textures;
+  std::vector<FileTask> copies;
+  for (FileTask& task : list.Tasks) {
     formats::Result<std::optional<FoundSheet>> found = FindSheet(task.Source, true);
-    if (!found.Ok() || !*found) return false;  // its tile says why it is no texture
+    if (!found.Ok() || !*found) {  // a texture, or its tile says why it is none
+      textures.push_back(std::move(task));
+      continue;
+    }
     const FoundSheet& sheet = **found;
-    const std::string root =
-        platform::FollowPath(platform::DirectoryPart(sheet.Image), sheet.Layout.Root);
+    const std::string root = TexturesFolder(sheet);
     SheetCopy copy{sheet.Image, {task.Source, {}, sheet.Layout.Width, sheet.Layout.Height, {}}};
     for (const SheetPlace& place : sheet.Layout.Places) {
       copy.Shown.Places.push_back(
           {platform::FollowPath(root, place.Path), place.X, place.Y, place.Width, place.Height});
     }
     sheets.push_back(std::move(copy));
-    sheetTasks.push_back({task.Source,
-                          platform::JoinPath(images, platform::BareName(sheet.Image)),
-                          {},
-                          {},
-                          {},
-                          {},
-                          false});
-    return true;
-  });
-  // Put back in reverse, so that the last one taken off first is the first sheet.
-  list.Tasks.insert(list.Tasks.end(), sheetTasks.rbegin(), sheetTasks.rend());
+    copies.push_back({task.Source,
+                      platform::JoinPath(images, platform::BareName(sheet.Image)),
+                      {},
+                      {},
+                      {},
+                      {},
+                      false});
+  }
+  list.Tasks = std::move(textures);
+  list.Tasks.insert(list.Tasks.end(), copies.begin(), copies.end());
   return sheets;
 }
 
@@ -324,12 +323,15 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
       options.Paths, {{".mat"}, ExtensionOf(given.Format), folder.Images(), options.Recursive});
   std::vector<SheetCopy> sheets = TakeSheets(list, folder.Images());
   PlaceImages(list, folder.Images());
-  const std::size_t bundles = IndexBundleCount(list.Tasks.size() - sheets.size());
-  std::vector<std::string> names = NamesWritten(list, bundles);
-  for (SheetCopy& sheet : sheets) {
-    sheet.Shown.Image = platform::BareName(list.Tasks.back().Target);
-    list.Tasks.pop_back();
+  // The sheets' copies named, their tasks taken off again.
+  const std::size_t textures = list.Tasks.size() - sheets.size();
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    sheets[i].Shown.Image = platform::BareName(list.Tasks[textures + i].Target);
   }
+  list.Tasks.resize(textures);
+  const std::size_t bundles = IndexBundleCount(list.Tasks.size());
+  std::vector<std::string> names = NamesWritten(list, bundles);
+  for (const SheetCopy& sheet : sheets) names.push_back("images/" + sheet.Shown.Image);
   // Nothing is written where the folder holds a file matkit did not write.
   if (list.Unusable.empty()) {
     if (auto refusal = folder.Refusal(names, options.Workers)) {

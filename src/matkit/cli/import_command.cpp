@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "matkit/jobs/import_image.h"
-#include "matkit/jobs/problem_codes.h"
 #include "matkit/run/edit_choice.h"
 #include "matkit/run/sheet_tasks.h"
 #include "platform/files.h"
@@ -112,16 +111,7 @@ int RunImport(const ImportOptions& options, Messages& messages) {
         if (platform::TypeOf(task.Target) == platform::EntryType::File) {
           if (auto problem = PrepareTarget(task, conversion)) return *problem;
         }
-        ConversionResult result = ImportSheetPiece(requestFor(task), *piece->Sheet, piece->Place);
-        if (piece->Place == 0 && result.Result == ConversionResult::Outcome::Converted) {
-          if (const std::size_t stray = piece->Sheet->StrayGapPixels(); stray > 0) {
-            result.Warnings.push_back(
-                {codes::SheetInvalid,
-                 "its gaps hold " + std::to_string(stray) + (stray == 1 ? " pixel" : " pixels") +
-                     " of another colour than the gap's, which no texture takes"});
-          }
-        }
-        return result;
+        return ImportSheetPiece(requestFor(task), *piece->Sheet, piece->Place);
       },
       messages);
 }

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "matkit/jobs/sheet_making.h"
-#include "platform/case_folding.h"
 #include "support/number_format.h"
 
 namespace matkit {
@@ -26,7 +25,7 @@ std::string Counted(std::size_t count, const std::string& one) {
 
 int RunSheet(const SheetOptions& options, Messages& messages) {
   const std::string& sheet = options.Sheet;
-  if (sheet.size() < 5 || platform::FoldedCase(sheet.substr(sheet.size() - 4)) != ".png") {
+  if (!IsPngName(sheet)) {
     messages.Note("-o SHEET.png names the sheet written, a PNG file: " + sheet);
     return UsageError;
   }

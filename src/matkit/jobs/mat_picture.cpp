@@ -30,7 +30,8 @@ formats::Result<MatPicture> Read(const std::string& path, support::ByteSource& b
   picture.Indices.resize(static_cast<std::size_t>(formats::PixelsNeeded(*mat.Width, *mat.Height)));
   const auto count = static_cast<std::int32_t>(picture.Indices.size());
   // The description found the pixels within the bytes.
-  if (bytes.ReadAt(std::int64_t{mat.Pixels->Offset} + 8, picture.Indices.data(), count) != count) {
+  read.PixelsAt = std::int64_t{mat.Pixels->Offset} + 8;
+  if (bytes.ReadAt(read.PixelsAt, picture.Indices.data(), count) != count) {
     throw support::EInOutError(support::CodeReadBeyondEnd);
   }
   picture.Highest = *std::max_element(picture.Indices.begin(), picture.Indices.end());

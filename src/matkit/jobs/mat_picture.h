@@ -20,6 +20,7 @@ struct MatPicture {
   std::string PaletteFile;                   // the palette file found, for a NAME
   std::size_t HeldEntries = 0;               // of its palette, before black ones are added
   std::optional<unsigned char> Transparent;  // the palette file's key colour (its sidecar's)
+  std::int64_t PixelsAt = 0;                 // where the rows stand in the file
 };
 
 // Never raises for a fault of the files. A palette of more than 256 entries

@@ -40,6 +40,7 @@ formats::Result<SheetLayout> SidecarLayout(const std::string& file) {
 
 formats::Result<std::optional<FoundSheet>> Find(const std::string& file, bool named) {
   const bool sidecar = IsSidecarName(file);
+  if (!sidecar && !IsPngName(file)) return std::optional<FoundSheet>();
   FoundSheet found{file, {}};
   if (sidecar) {
     formats::Result<SheetLayout> layout = SidecarLayout(file);
@@ -79,6 +80,10 @@ formats::Result<std::optional<FoundSheet>> Find(const std::string& file, bool na
 
 formats::Result<std::optional<FoundSheet>> FindSheet(const std::string& file, bool named) {
   return WithFaultsAsProblems([&] { return Find(file, named); });
+}
+
+std::string TexturesFolder(const FoundSheet& sheet) {
+  return platform::FollowPath(platform::DirectoryPart(sheet.Image), sheet.Layout.Root);
 }
 
 void SheetSource::Read() {
@@ -175,8 +180,20 @@ ConversionResult ImportSheetPiece(const ImportRequest& request, SheetSource& she
   each.SameSize = true;
   each.SizeRefusal = "the sheet no longer fits it";
   ConversionResult result = ImportPicture(each, std::move(*piece));
-  if (result.Result != ConversionResult::Outcome::Converted) named(result.Reason.Text);
+  if (result.Result != ConversionResult::Outcome::Converted) {
+    named(result.Reason.Text);
+    return result;
+  }
   for (formats::Problem& warning : result.Warnings) named(warning.Text);
+  // The sheet's own warning, once: on its first texture's line.
+  if (place == 0) {
+    if (const std::size_t stray = sheet.StrayGapPixels(); stray > 0) {
+      result.Warnings.push_back(
+          {codes::SheetInvalid, "its gaps hold " + std::to_string(stray) +
+                                    (stray == 1 ? " pixel" : " pixels") +
+                                    " of another colour than the gap's, which no texture takes"});
+    }
+  }
   return result;
 }
 

@@ -19,11 +19,16 @@ struct FoundSheet {
   SheetLayout Layout;
 };
 
-// The sheet `file` is, if it is one: a sidecar, or a PNG file with its
-// sidecar beside it or (where it was `named` on the command line) with its
-// layout recorded; the layout the PNG file records is taken before its
-// sidecar's. Why a sheet's layout cannot be used, where it cannot.
+// The sheet `file` is, if it is one (never for a file of another name): a
+// sidecar, or a PNG file with its sidecar beside it or (where it was `named`
+// on the command line) with its layout recorded; the layout the PNG file
+// records is taken before its sidecar's. Why a sheet's layout cannot be
+// used, where it cannot.
 formats::Result<std::optional<FoundSheet>> FindSheet(const std::string& file, bool named);
+
+// The folder the layout's texture paths stand below: its root, read from
+// the sheet's folder.
+std::string TexturesFolder(const FoundSheet& sheet);
 
 class SheetSource {
  public:
@@ -52,7 +57,7 @@ class SheetSource {
 
 // The texture at `request.Target`, which must be a MAT file of the place's
 // size, imported from its place on the sheet; the texture is named in a
-// refusal's text.
+// refusal's text. The first place's line warns of gaps painted over.
 ConversionResult ImportSheetPiece(const ImportRequest& request, SheetSource& sheet,
                                   std::size_t place);
 

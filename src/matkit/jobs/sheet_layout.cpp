@@ -7,6 +7,7 @@
 #include "matkit/jobs/palette_source.h"
 #include "matkit/jobs/problem_codes.h"
 #include "platform/case_folding.h"
+#include "platform/paths.h"
 
 namespace matkit {
 
@@ -16,11 +17,6 @@ using nlohmann::json;
 
 constexpr std::string_view SidecarEnd = ".sheet.json";
 constexpr int Version = 1;
-
-bool EndsInFolded(const std::string& name, std::string_view end) {
-  return name.size() > end.size() &&
-         platform::FoldedCase(name.substr(name.size() - end.size())) == end;
-}
 
 std::string Text(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', true, json::error_handler_t::replace);
@@ -66,7 +62,7 @@ SheetLayout FromJson(const json& whole) {
   if (whole.at("matkit sheet") != Version) throw std::out_of_range("is of another version");
   SheetLayout layout;
   layout.Image = String(whole, "image");
-  if (!IsBareFileName(layout.Image) || !EndsInFolded(layout.Image, ".png")) {
+  if (!IsBareFileName(layout.Image) || !IsPngName(layout.Image)) {
     throw std::out_of_range("names no PNG file beside it as its image");
   }
   layout.Width = Number(whole, "width", 1, INT32_MAX);
@@ -122,17 +118,16 @@ SheetLayout FromJson(const json& whole) {
 }  // namespace
 
 std::string SidecarName(const std::string& sheet) {
-  const std::size_t dot = sheet.rfind('.');
-  const std::size_t slash = sheet.find_last_of("/\\");
-  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (extension ? sheet.substr(0, dot) : sheet) + std::string(SidecarEnd);
+  return platform::WithoutExtension(sheet) + std::string(SidecarEnd);
 }
 
 bool IsLayoutPath(const std::string& path) {
-  return IsPlainRelative(path, false) && EndsInFolded(path, ".mat");
+  return IsPlainRelative(path, false) && platform::EndsInAnyCase(path, ".mat");
 }
 
-bool IsSidecarName(const std::string& name) { return EndsInFolded(name, SidecarEnd); }
+bool IsSidecarName(const std::string& name) { return platform::EndsInAnyCase(name, SidecarEnd); }
+
+bool IsPngName(const std::string& name) { return platform::EndsInAnyCase(name, ".png"); }
 
 std::string LayoutText(const SheetLayout& layout) {
   std::string text = "{\n  \"matkit sheet\": " + std::to_string(Version) + ",\n";

@@ -41,8 +41,9 @@ struct SheetLayout {
 
 // The sidecar's name for a sheet: "walls.png" has "walls.sheet.json".
 std::string SidecarName(const std::string& sheet);
-// Whether `name` is a sidecar's name, in any letter case.
+// Whether `name` is a sidecar's name, or a PNG file's, in any letter case.
 bool IsSidecarName(const std::string& name);
+bool IsPngName(const std::string& name);
 
 // Whether a texture's path can stand in a layout: '/'-joined parts, each
 // a bare file name (no "." or ".."), the last a MAT file's.

@@ -34,66 +34,37 @@ struct ReadTexture {
   MatPicture Read;
 };
 
-std::vector<std::string> Parts(const std::string& path) {
-  std::vector<std::string> parts;
-  for (std::size_t start = 0; start < path.size();) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
+// Whether a relative path (RelativePath's) climbs out of its folder.
+bool Climbs(const std::string& relative) { return relative == ".." || relative.starts_with("../"); }
 
-std::string Joined(const std::vector<std::string>& parts, std::size_t from, std::size_t to) {
-  std::string path;
-  for (std::size_t i = from; i < to; ++i) path += (path.empty() ? "" : "/") + parts[i];
-  return path;
-}
-
-// The folder of the paths named, from the sheet's folder: the deepest that
-// holds them all; none where one lies on another drive.
-std::optional<std::string> RootOf(const std::string& sheetFolder,
-                                  const std::vector<std::string>& paths) {
-  std::vector<std::string> folders;
-  std::size_t climbs = 0;
+// The folder of the paths named, the deepest that holds them all: as the
+// path to it from the sheet's folder, and as spelled from here; none where
+// one lies on another drive than the others or the sheet.
+std::optional<std::pair<std::string, std::string>> RootOf(const std::string& sheetFolder,
+                                                          const std::vector<std::string>& paths) {
+  std::optional<std::string> common;
   for (const std::string& path : paths) {
-    const bool folder = platform::TypeOf(path) == platform::EntryType::Directory;
-    const std::string named = folder ? path : platform::DirectoryPart(path);
-    std::optional<std::string> relative =
-        platform::RelativePath(sheetFolder, named.empty() ? "." : named);
-    if (!relative) return std::nullopt;
-    const std::vector<std::string> parts = Parts(*relative);
-    climbs = std::max<std::size_t>(
-        climbs, static_cast<std::size_t>(std::count(parts.begin(), parts.end(), "..")));
-    folders.push_back(named.empty() ? "." : named);
-  }
-  // From as far up as the highest climbs, the names they share.
-  std::string up;
-  for (std::size_t i = 0; i < climbs; ++i) up += i == 0 ? ".." : "/..";
-  const std::string base = platform::FollowPath(sheetFolder.empty() ? "." : sheetFolder, up);
-  std::optional<std::vector<std::string>> shared;
-  for (const std::string& folder : folders) {
-    const std::vector<std::string> parts = Parts(*platform::RelativePath(base, folder));
-    if (!shared) {
-      shared = parts;
+    const std::string folder = platform::TypeOf(path) == platform::EntryType::Directory
+                                   ? path
+                                   : platform::DirectoryPart(path);
+    if (!common) {
+      common = folder;
       continue;
     }
-    std::size_t same = 0;
-    while (same < shared->size() && same < parts.size() &&
-           platform::FileNameKey((*shared)[same]) == platform::FileNameKey(parts[same])) {
-      ++same;
+    for (;;) {
+      const std::optional<std::string> below = platform::RelativePath(*common, folder);
+      if (!below) return std::nullopt;
+      if (!Climbs(*below)) break;
+      common = platform::FollowPath(*common, "..");
     }
-    shared->resize(same);
   }
-  const std::string names = shared ? Joined(*shared, 0, shared->size()) : "";
-  return up.empty() ? names : names.empty() ? up : up + "/" + names;
+  const std::optional<std::string> root = platform::RelativePath(sheetFolder, common.value_or(""));
+  if (!root) return std::nullopt;
+  return std::pair{*root, common.value_or("")};
 }
 
 std::string StemOf(const std::string& path) {
-  const std::string bare = platform::BareName(path);
-  const std::size_t dot = bare.rfind('.');
-  return dot == std::string::npos || dot == 0 ? bare : bare.substr(0, dot);
+  return platform::BareName(platform::WithoutExtension(path));
 }
 
 bool IsUtf8(const std::string& text) {
@@ -126,18 +97,17 @@ std::optional<unsigned char> GapFor(const PaletteGroup& group, const std::vector
 SheetPlan PlanSheets(const SheetRequest& request) {
   SheetPlan plan;
   const std::string sheetFolder = platform::DirectoryPart(request.Sheet);
-  const std::optional<std::string> root = RootOf(sheetFolder, request.Paths);
+  const auto root = RootOf(sheetFolder, request.Paths);
   if (!root) {
     plan.Refusal = "the textures lie on another drive than the sheet";
     return plan;
   }
-  const std::string rootFolder =
-      platform::FollowPath(sheetFolder.empty() ? "." : sheetFolder, *root);
+  const auto& [rootFromSheet, rootFolder] = *root;
   std::vector<ReadTexture> read;
   std::vector<PaletteGroup> groups;
-  std::map<platform::FileIdentity, std::size_t> byFile;
-  std::map<std::string, std::size_t> byPath;     // where a palette file has no identity
-  std::map<std::string, std::size_t> byColours;  // the colours' bytes
+  // By what a group shares: the palette file (its identity, else its path),
+  // or the colours' bytes.
+  std::map<std::string, std::size_t> byPalette;
   for (const std::string& source : request.Sources) {
     const std::optional<std::string> path = platform::RelativePath(rootFolder, source);
     if (!path || !IsUtf8(*path) || !IsLayoutPath(*path)) {
@@ -159,16 +129,14 @@ SheetPlan PlanSheets(const SheetRequest& request) {
                                      " pixels a side): export it alone"}});
       continue;
     }
-    std::size_t* group = nullptr;
     platform::FileIdentity identity;
-    if (!texture->PaletteName) {
-      const std::string colours(picture.Palette.begin(), picture.Palette.end());
-      group = &byColours.try_emplace(colours, groups.size()).first->second;
-    } else if (platform::IdentityOf(texture->PaletteFile, identity)) {
-      group = &byFile.try_emplace(identity, groups.size()).first->second;
-    } else {
-      group = &byPath.try_emplace(texture->PaletteFile, groups.size()).first->second;
-    }
+    const std::string shared =
+        !texture->PaletteName
+            ? "colours " + std::string(picture.Palette.begin(), picture.Palette.end())
+        : platform::IdentityOf(texture->PaletteFile, identity)
+            ? "file " + std::to_string(identity.Volume) + ":" + std::to_string(identity.Index)
+            : "path " + texture->PaletteFile;
+    const std::size_t* group = &byPalette.try_emplace(shared, groups.size()).first->second;
     if (*group == groups.size()) {
       // (After the NAME, not the file's spelling, which differs between systems.)
       groups.push_back({texture->PaletteName ? *texture->PaletteName : StemOf(source),
@@ -218,11 +186,9 @@ SheetPlan PlanSheets(const SheetRequest& request) {
       }
       layout.PaletteName = group.Name;
       if (group.Name) {
-        layout.PaletteFile =
-            platform::RelativePath(sheetFolder.empty() ? "." : sheetFolder, group.File)
-                .value_or(group.File);
+        layout.PaletteFile = platform::RelativePath(sheetFolder, group.File).value_or(group.File);
       }
-      layout.Root = *root;
+      layout.Root = rootFromSheet;
       std::vector<SheetTexture> textures;
       for (std::size_t i = 0; i < members.size(); ++i) {
         const ReadTexture& texture = read[members[i]];

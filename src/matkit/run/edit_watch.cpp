@@ -1,5 +1,6 @@
 #include "matkit/run/edit_watch.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -17,11 +18,9 @@ namespace {
 bool IsImage(const std::string& path, const std::vector<std::string>& extensions) {
   const std::string name = platform::BareName(path);
   if (IsEditorsTemporary(name)) return false;
-  const std::string folded = platform::FoldedCase(name);
-  for (const std::string& extension : extensions) {
-    if (folded.size() > extension.size() && folded.ends_with(extension)) return true;
-  }
-  return false;
+  return std::any_of(extensions.begin(), extensions.end(), [&](const std::string& extension) {
+    return platform::EndsInAnyCase(name, extension);
+  });
 }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {

@@ -8,15 +8,6 @@
 
 namespace matkit {
 
-namespace {
-
-bool MayBeSheet(const std::string& source) {
-  return IsSidecarName(source) ||
-         (source.size() > 4 && platform::FoldedCase(source.substr(source.size() - 4)) == ".png");
-}
-
-}  // namespace
-
 ImportTasks WithSheetsSplit(TaskList list, const std::set<std::string>& named,
                             const std::string& output) {
   ImportTasks split;
@@ -24,8 +15,7 @@ ImportTasks WithSheetsSplit(TaskList list, const std::set<std::string>& named,
   split.List.LinksPassedOver = std::move(list.LinksPassedOver);
   for (FileTask& task : list.Tasks) {
     formats::Result<std::optional<FoundSheet>> found =
-        MayBeSheet(task.Source) ? FindSheet(task.Source, named.contains(task.Source))
-                                : formats::Result<std::optional<FoundSheet>>(std::nullopt);
+        FindSheet(task.Source, named.contains(task.Source));
     if (found.Ok() && !*found) {
       split.List.Tasks.push_back(std::move(task));
       split.Pieces.emplace_back();
@@ -37,10 +27,7 @@ ImportTasks WithSheetsSplit(TaskList list, const std::set<std::string>& named,
       continue;
     }
     FoundSheet& sheet = **found;
-    const std::string root =
-        output.empty()
-            ? platform::FollowPath(platform::DirectoryPart(sheet.Image), sheet.Layout.Root)
-            : output;
+    const std::string root = output.empty() ? TexturesFolder(sheet) : output;
     const auto source = std::make_shared<SheetSource>(sheet.Image, std::move(sheet.Layout));
     const std::vector<SheetPlace>& places = source->Layout().Places;
     for (std::size_t i = 0; i < places.size(); ++i) {

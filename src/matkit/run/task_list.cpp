@@ -16,9 +16,7 @@ namespace {
 // The name with its extension replaced: "wall.mat" gives "wall.bmp", and a
 // name without one ("wall", ".hidden") gets the extension added.
 std::string WithExtension(const std::string& bareName, const std::string& extension) {
-  const std::size_t dot = bareName.rfind('.');
-  const std::size_t stem = dot == std::string::npos || dot == 0 ? bareName.size() : dot;
-  return bareName.substr(0, stem) + extension;
+  return platform::WithoutExtension(bareName) + extension;
 }
 
 class Collector {
