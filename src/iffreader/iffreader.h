@@ -62,6 +62,7 @@ void IffWalk(support::ByteSource& bytes, Visit&& visit) {
   ChunkInfo info;
   while (walk::WalkStep(bytes, headers, position, info)) {
     if (!visit(static_cast<const ChunkInfo&>(info))) return;
+    if (!walk::WalkRun(headers, position, info, visit)) return;
   }
 }
 

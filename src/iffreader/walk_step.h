@@ -33,6 +33,15 @@ class HeaderReader {
   // Up to twelve bytes at `position`, as one read of the file there would give
   // them; the piece is read anew when it does not hold them. `header` points
   // at them: into the piece, or into `tail` near the end of the file.
+  // The piece as it stands: each position from Start below Start + Whole
+  // has its whole header in it.
+  struct Held {
+    const unsigned char* Bytes;
+    std::int32_t Start;
+    std::uint32_t Whole;
+  };
+  Held Piece() const { return {Piece_.get(), Start_, Whole_}; }
+
   std::int32_t HeaderAt(support::ByteSource& file, std::int32_t position,
                         unsigned char (&tail)[EntryHeaderSize], const unsigned char*& header) {
     // One comparison: a position before the piece wraps to a large number.
@@ -61,6 +70,14 @@ class HeaderReader {
 struct WalkPosition {
   std::int32_t Cursor = 0;
   bool Ended = false;  // a negative chunk length stopped the walk
+  // The last chunk's length field as it stands in the file, its length and
+  // the step past its data. A chunk of the same field steps on by it: the
+  // next header's place is then known without waiting for the read of this
+  // one's length, and a run of many entries of one length goes at the pace
+  // of the processor, not of its memory.
+  std::uint32_t LastField = 0;
+  std::int32_t LastSize = 0;
+  std::int32_t LastStep = 4;
 };
 
 // The errors of a step, raised out of line.
@@ -120,12 +137,24 @@ inline bool WalkStep(support::ByteSource& file, HeaderReader& headers, WalkPosit
       result = false;
     } else {
       if (got < 8) ErrorInChunk(id, offset);
-      size = MadeEven(support::GetBigEndian32(header + 4));
+      std::uint32_t field;
+      std::memcpy(&field, header + 4, sizeof field);
       headerSize = 8;
-      if (size < 0) {
-        ended = true;
+      if (__builtin_expect(field == walk.LastField, 1)) {
+        size = walk.LastSize;
+        pos = CheckedAdd(pos, walk.LastStep);
       } else {
-        pos = CheckedAdd(CheckedAdd(pos, size), 4);
+        size = MadeEven(support::GetBigEndian32(header + 4));
+        if (size < 0) {
+          ended = true;
+        } else {
+          pos = CheckedAdd(CheckedAdd(pos, size), 4);
+          if (size <= INT32_MAX - 4) {
+            walk.LastField = field;
+            walk.LastSize = size;
+            walk.LastStep = size + 4;
+          }
+        }
       }
     }
   }
@@ -137,6 +166,50 @@ inline bool WalkStep(support::ByteSource& file, HeaderReader& headers, WalkPosit
   walk.Cursor = pos;
   walk.Ended = ended;
   return result;
+}
+
+// After a chunk: the chunks that follow it in the piece with the same length
+// field, each handed to `visit`, in locals. A file of millions of entries of
+// one length (a hostile one, mostly) is walked at the pace of the
+// processor. Anything else (a FORM, the end, another length, a header
+// beyond the piece, a position past the largest) is left to WalkStep. False
+// where `visit` ended the walk.
+template <class Visit>
+inline bool WalkRun(const HeaderReader& headers, WalkPosition& walk, ChunkInfo& info,
+                    Visit& visit) {
+  if (walk.Ended || info.HeaderSize != 8) return true;
+  const HeaderReader::Held piece = headers.Piece();
+  const std::uint32_t field = walk.LastField;
+  const std::int32_t size = walk.LastSize;
+  const std::int32_t step = walk.LastStep + 4;  // from the header to the next
+  std::uint32_t form;
+  std::memcpy(&form, FormTag.data(), sizeof form);
+  std::int32_t pos = walk.Cursor;
+  bool going = true;
+  for (;;) {
+    const auto into = static_cast<std::uint32_t>(pos - piece.Start);
+    if (into >= piece.Whole) break;
+    const unsigned char* header = piece.Bytes + into;
+    std::uint32_t id;
+    std::uint32_t length;
+    std::memcpy(&id, header, sizeof id);
+    std::memcpy(&length, header + 4, sizeof length);
+    std::int32_t next;
+    if (header[0] == '\0' || id == form || length != field ||
+        __builtin_add_overflow(pos, step, &next)) {
+      break;
+    }
+    std::memcpy(info.ID.data(), header, 4);
+    info.Offset = pos;
+    info.Size = size;
+    pos = next;
+    if (!visit(static_cast<const ChunkInfo&>(info))) {
+      going = false;
+      break;
+    }
+  }
+  walk.Cursor = pos;
+  return going;
 }
 
 }  // namespace iffreader::walk

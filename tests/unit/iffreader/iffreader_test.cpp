@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "support/errors.h"
 #include "support/iff_fixtures.h"
@@ -235,6 +237,81 @@ TEST_F(IffReaderTest, NegativeChunkLengthIsReportedAndEndsTheWalk) {
   ASSERT_TRUE(IffNextChunk(formHandle, info));
   EXPECT_EQ(info.Size, -1);
   EXPECT_TRUE(IffFindChunk(formHandle, info, MakeChunkId("PXLS")));
+}
+
+// The walk as the layout reads, entry by entry from the bytes, for the
+// walks that step over runs of chunks of one length to be held against.
+std::vector<ChunkInfo> TextbookWalk(const Bytes& bytes) {
+  std::vector<ChunkInfo> entries;
+  const auto field = [&](std::size_t at) {
+    return static_cast<std::int32_t>(std::uint32_t{bytes[at]} << 24 |
+                                     std::uint32_t{bytes[at + 1]} << 16 |
+                                     std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3]);
+  };
+  std::size_t at = 0;
+  while (at + 4 <= bytes.size() && bytes[at] != 0) {
+    ChunkInfo info;
+    std::memcpy(info.ID.data(), &bytes[at], 4);
+    info.Offset = static_cast<std::int32_t>(at);
+    const bool form = SameId(info.ID, MakeChunkId("FORM"));
+    info.HeaderSize = form ? 12 : 8;
+    if (at + static_cast<std::size_t>(info.HeaderSize) > bytes.size()) break;  // (none here)
+    info.Size = field(at + 4);
+    if (info.Size > 0 && info.Size % 2 != 0) ++info.Size;
+    if (form) std::memcpy(info.ID.data(), &bytes[at + 8], 4);
+    entries.push_back(info);
+    if (info.Size < 0) break;
+    at += form ? 12 : 8 + static_cast<std::size_t>(info.Size);
+  }
+  return entries;
+}
+
+// Many chunks of one length are stepped over without reading each length
+// anew: what is met is what the layout says, wherever such a run ends (a
+// FORM, another length, an odd one, a NUL identifier, a negative length,
+// the end of a piece read ahead or of the file), for a walk over bytes and
+// for the steps of a slot alike.
+TEST_F(IffReaderTest, RunsOfChunksOfOneLengthAreWalkedAsTheLayoutSays) {
+  const auto run = [](const char* id, std::size_t count, std::size_t length) {
+    Bytes bytes;
+    for (std::size_t i = 0; i < count; ++i) bytes = bytes + Chunk(id, Bytes(length, 7));
+    return bytes;
+  };
+  const Bytes cases[] = {
+      Form("BITM", run("JUNK", 20000, 0) + Chunk("INFO", Bytes(8, 1))),  // across pieces
+      run("AAAA", 3, 4) + run("BBBB", 3, 4) + run("CCCC", 2, 6) + Chunk("ODD ", Bytes(3, 1)) +
+          run("EVEN", 3, 4) + Form("PAL ", run("CMAP", 3, 6)) + run("TAIL", 2, 6),
+      run("JUNK", 5, 4) + Form("EMPT", {}) + run("JUNK", 2, 4),  // a FORM of the run's length
+      run("JUNK", 100, 2) + ChunkWithLength("NEG ", 0xFFFFFFF0u, {}) + run("JUNK", 3, 2),
+      run("JUNK", 100, 0) + Bytes{0, 'N', 'U', 'L', 0, 0, 0, 0} + run("JUNK", 3, 0),
+      run("JUNK", 9000, 6) + Text("JU"),                  // the file ends inside a header
+      run("JUNK", 8191, 0) + Chunk("LAST", Bytes(2, 0)),  // (a piece's last whole header)
+  };
+  for (const Bytes& content : cases) {
+    SCOPED_TRACE(content.size());
+    const std::vector<ChunkInfo> expected = TextbookWalk(content);
+    std::vector<ChunkInfo> walked;
+    support::MemoryBytes bytes(content);
+    IffWalk(bytes, [&](const ChunkInfo& info) {
+      walked.push_back(info);
+      return true;
+    });
+    std::vector<ChunkInfo> stepped;
+    const std::int32_t handle = OpenBytes(content);
+    for (ChunkInfo info; IffNextChunk(handle, info);) stepped.push_back(info);
+    IffClose(handle);
+    for (const std::vector<ChunkInfo>* walk : {&walked, &stepped}) {
+      ASSERT_EQ(walk->size(), expected.size());
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ChunkInfo& a = (*walk)[i];
+        const ChunkInfo& b = expected[i];
+        ASSERT_TRUE(SameId(a.ID, b.ID) && a.Offset == b.Offset && a.Size == b.Size &&
+                    a.HeaderSize == b.HeaderSize)
+            << "entry " << i << ": " << ChunkIdText(a.ID) << " at " << a.Offset << ", expected "
+            << ChunkIdText(b.ID) << " at " << b.Offset;
+      }
+    }
+  }
 }
 
 TEST_F(IffReaderTest, MissingFileIsNoticedByTheFirstStep) {
