@@ -71,45 +71,50 @@ class Gallery : public MatkitFolder {
   }
 };
 
-// Two folders with the same names, a palette file, -r, --flip: every image is
-// the PNG file export writes of the same MAT file, and no name is written
-// twice.
+// Folders of textures, a palette file, -r, --flip: every image is the PNG
+// file export writes of the same MAT file, in a folder of images/ named as
+// the texture's folder, and no name is written twice in any letter case.
 TEST_F(Gallery, ImagesAreExportsFilesUnderDistinctNames) {
   Dir.MakeDirectory("a/pal");
   Dir.MakeDirectory("b/deep");
+  Dir.MakeDirectory("c/A");
   Dir.Write("a/pal/wood.pal", matgen::MakePaletteFile(matgen::SamplePalette(16)));
   Write("a/wall.mat", 5, 3, 256);
   Write("a/floor.mat", 8, 2, 16, "wood");
   Write("b/wall.mat", 7, 4, 40);
   Write("b/deep/WALL.mat", 3, 3, 2);
-  Write("b/wall-2.mat", 2, 2, 3);  // the name the second wall.mat would take
+  Write("b/wall-2.mat", 2, 2, 3);
+  Write("c/A/WALL.mat", 4, 1, 5);  // into a/ as well, in any letter case
 
   for (const bool flip : {false, true}) {
     SCOPED_TRACE(flip ? "--flip" : "as stored");
     std::filesystem::remove_all(Dir.Path() / "gallery");
-    std::vector<std::string> arguments{"gallery", "-r", "a", "b"};
+    std::vector<std::string> arguments{"gallery", "-r", "a", "b", "c"};
     if (flip) arguments.push_back("--flip");
     const RunResult run = RunMatkit(Dir.Path(), arguments);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-    EXPECT_EQ(run.Errors, Joined({"5 converted"}));
-    EXPECT_EQ(run.Output, Joined({Converted("a/floor.mat", "gallery/images/floor.png"),
-                                  Converted("a/wall.mat", "gallery/images/wall.png"),
-                                  Converted("b/wall-2.mat", "gallery/images/wall-2.png"),
-                                  Converted("b/wall.mat", "gallery/images/wall-3.png"),
-                                  // Apart from wall.png in any letter case: a page copied
-                                  // to a stick or served from Windows shows each.
-                                  Converted("b/deep/WALL.mat", "gallery/images/WALL-4.png"),
+    EXPECT_EQ(run.Errors, Joined({"6 converted"}));
+    EXPECT_EQ(run.Output, Joined({Converted("a/floor.mat", "gallery/images/a/floor.png"),
+                                  Converted("a/wall.mat", "gallery/images/a/wall.png"),
+                                  Converted("b/wall-2.mat", "gallery/images/b/wall-2.png"),
+                                  Converted("b/wall.mat", "gallery/images/b/wall.png"),
+                                  Converted("b/deep/WALL.mat", "gallery/images/deep/WALL.png"),
+                                  // Apart from a/wall.png in any letter case: a page
+                                  // copied to a stick or served from Windows shows each.
+                                  Converted("c/A/WALL.mat", "gallery/images/a/WALL-2.png"),
                                   Native("gallery/index.html")}));
 
-    std::vector<std::string> exportArguments{"export", "-f", "-r", "--format", "png", "a", "b"};
+    std::vector<std::string> exportArguments{"export", "-f", "-r", "--format",
+                                             "png",    "a",  "b",  "c"};
     if (flip) exportArguments.push_back("--flip");
     ASSERT_EQ(RunMatkit(Dir.Path(), exportArguments).ExitCode, 0);
     for (const auto& [image, exported] :
-         std::vector<std::pair<std::string, std::string>>{{"floor.png", "a/floor.png"},
-                                                          {"wall.png", "a/wall.png"},
-                                                          {"wall-2.png", "b/wall-2.png"},
-                                                          {"wall-3.png", "b/wall.png"},
-                                                          {"WALL-4.png", "b/deep/WALL.png"}}) {
+         std::vector<std::pair<std::string, std::string>>{{"a/floor.png", "a/floor.png"},
+                                                          {"a/wall.png", "a/wall.png"},
+                                                          {"b/wall-2.png", "b/wall-2.png"},
+                                                          {"b/wall.png", "b/wall.png"},
+                                                          {"deep/WALL.png", "b/deep/WALL.png"},
+                                                          {"a/WALL-2.png", "c/A/WALL.png"}}) {
       EXPECT_EQ(Dir.Read("gallery/images/" + image), Dir.Read(exported)) << image;
     }
   }
@@ -130,7 +135,7 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
   EXPECT_EQ(run.Output, "");
   const std::string page = TextOf(Dir.Read("gallery/index.html"));
   EXPECT_EQ(Count(page, "\"reason\":"), 2u);
-  EXPECT_EQ(Count(page, "\"image\":\"images/good.png\""), 1u);
+  EXPECT_EQ(Count(page, "\"image\":\"images/tex/good.png\""), 1u);
   EXPECT_NE(page.find("<h1>3 textures, 2 broken</h1>"), std::string::npos);
   EXPECT_NE(page.find("\"reason\":\"not a MAT file (no BITM entry)\""), std::string::npos);
   EXPECT_NE(page.find(Target().Windows ? "palette \\u0022lost\\u0022 not found (looked in tex, "
@@ -144,8 +149,8 @@ TEST_F(Gallery, BrokenFilesGetATileWithTheReason) {
             std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
   EXPECT_EQ(FilesIn(Dir.Path() / "gallery"),
-            (std::vector<std::string>{"images", "images/good.png", "images/indices-1-0.js",
-                                      "index.html", "matkit-gallery.json"}));
+            (std::vector<std::string>{"images", "images/indices-1-0.js", "images/tex",
+                                      "images/tex/good.png", "index.html", "matkit-gallery.json"}));
 }
 
 // The page and the images are kept without -f (and the run ends with 1),
@@ -287,6 +292,7 @@ TEST_F(Gallery, OnlyFilesTheRecordProvesItWroteAreRemoved) {
             0);
   std::filesystem::remove(Dir.Path() / "gone.mat");
   Dir.Write("keep.bmp", matgen::Text("mine"));
+  Dir.Write("g/keep.bmp", matgen::Text("mine too"));
   Dir.Write("g/images/notes.txt", matgen::Text("mine"));
   Dir.Write("g/images/edited.bmp", matgen::Text("mine, edited"));
   // A texture kept in images/ under an image's name, given as a source.
@@ -307,6 +313,7 @@ TEST_F(Gallery, OnlyFilesTheRecordProvesItWroteAreRemoved) {
        std::vector<std::pair<std::string, std::string>>{{"gone.bmp", "g/images/gone.bmp"},
                                                         {"notes.txt", "g/images/notes.txt"},
                                                         {"../../keep.bmp", "keep.bmp"},
+                                                        {"../keep.bmp", "g/keep.bmp"},
                                                         {"tex.bmp", "g/images/tex.bmp"}}) {
     record["images"].push_back(entry(name, file, ""));
   }
@@ -314,11 +321,13 @@ TEST_F(Gallery, OnlyFilesTheRecordProvesItWroteAreRemoved) {
   Dir.Write("g/matkit-gallery.json", matgen::Text(record.dump()));
   const RunResult run = RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g",
                                                "wall.mat", Native("g/images/tex.bmp")});
-  EXPECT_EQ(run.ExitCode, 1) << run.Errors;  // tex.bmp is its own target: refused
-  EXPECT_EQ(FilesIn(Dir.Path() / "g"),
-            (std::vector<std::string>{"images", "images/edited.bmp", "images/gone.bmp",
-                                      "images/indices-1-0.js", "images/notes.txt", "images/tex.bmp",
-                                      "images/wall.bmp", "index.html", "matkit-gallery.json"}));
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;  // tex.bmp's image goes into images/images/
+  EXPECT_EQ(
+      FilesIn(Dir.Path() / "g"),
+      (std::vector<std::string>{"images", "images/edited.bmp", "images/gone.bmp", "images/images",
+                                "images/images/tex.bmp", "images/indices-1-0.js",
+                                "images/notes.txt", "images/tex.bmp", "images/wall.bmp",
+                                "index.html", "keep.bmp", "matkit-gallery.json"}));
   EXPECT_TRUE(Dir.Exists("keep.bmp"));
 
   // Listed once, as written: removed.
@@ -333,24 +342,46 @@ TEST_F(Gallery, OnlyFilesTheRecordProvesItWroteAreRemoved) {
 }
 
 // An image is up to date only where the record says it was made from the
-// same texture: a.mat gone, b.mat takes the name wall.bmp and gets its own
-// picture there, and b's earlier image is removed.
+// same texture: x/a/wall.mat gone, y/a/wall.mat takes the name a/wall.bmp
+// and gets its own picture there, and its earlier image is removed, with
+// the folder it leaves empty.
 TEST_F(Gallery, AnImageMadeFromAnotherTextureIsMadeAgain) {
-  Dir.MakeDirectory("a");
-  Dir.MakeDirectory("b");
-  Write("a/wall.mat", 4, 2, 8);
-  const matgen::MatImage b = Write("b/wall.mat", 8, 2, 16);
-  ASSERT_EQ(
-      RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-o", "g", "a", "b"}).ExitCode, 0);
-  EXPECT_EQ(Dir.Read("g/images/wall-2.bmp"), matgen::ExpectedStandardBmp(b, b.Palette));
-  std::filesystem::remove(Dir.Path() / "a/wall.mat");
-  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-o", "g", "b"});
+  Dir.MakeDirectory("x/a");
+  Dir.MakeDirectory("y/a");
+  Write("x/a/wall.mat", 4, 2, 8);
+  const matgen::MatImage b = Write("y/a/wall.mat", 8, 2, 16);
+  ASSERT_EQ(RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-r", "-o", "g", "x", "y"})
+                .ExitCode,
+            0);
+  EXPECT_EQ(Dir.Read("g/images/a/wall-2.bmp"), matgen::ExpectedStandardBmp(b, b.Palette));
+  std::filesystem::remove(Dir.Path() / "x/a/wall.mat");
+  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-r", "-o", "g", "y"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Errors, Joined({"1 converted"}));
-  EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(b, b.Palette));
-  EXPECT_EQ(FilesIn(Dir.Path() / "g"),
-            (std::vector<std::string>{"images", "images/indices-1-0.js", "images/wall.bmp",
-                                      "index.html", "matkit-gallery.json"}));
+  EXPECT_EQ(Dir.Read("g/images/a/wall.bmp"), matgen::ExpectedStandardBmp(b, b.Palette));
+  EXPECT_EQ(
+      FilesIn(Dir.Path() / "g"),
+      (std::vector<std::string>{"images", "images/a", "images/a/wall.bmp", "images/indices-1-0.js",
+                                "index.html", "matkit-gallery.json"}));
+
+  // A folder of images/ left empty goes; one holding a file of someone else's stays.
+  Dir.Write("g/images/a/notes.txt", matgen::Text("mine"));
+  std::filesystem::remove(Dir.Path() / "y/a/wall.mat");
+  Write("y/wall.mat", 8, 2, 16);
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-r", "-o", "g", "y"}).ExitCode,
+      0);
+  EXPECT_EQ(FilesIn(Dir.Path() / "g/images"),
+            (std::vector<std::string>{"a", "a/notes.txt", "indices-1-0.js", "y", "y/wall.bmp"}));
+  std::filesystem::remove(Dir.Path() / "g/images/a/notes.txt");
+  std::filesystem::remove(Dir.Path() / "y/wall.mat");
+  Dir.MakeDirectory("z");
+  Write("z/wall.mat", 8, 2, 16);
+  ASSERT_EQ(
+      RunMatkit(Dir.Path(), {"gallery", "--format", "bmp", "-q", "-r", "-o", "g", "z"}).ExitCode,
+      0);
+  EXPECT_EQ(FilesIn(Dir.Path() / "g/images"),
+            (std::vector<std::string>{"a", "indices-1-0.js", "z", "z/wall.bmp"}));
 }
 
 // A bundle of indices is written again only where one of its images was,
@@ -474,21 +505,28 @@ TEST_F(Gallery, AnImageListedUnderAnotherSpellingIsKept) {
   EXPECT_EQ(Dir.Read("g/images/wall.bmp"), matgen::ExpectedStandardBmp(wall, wall.Palette));
 }
 
-// A gallery whose images folder is a link (a pack that ships images ->
-// ../../home) writes and removes nothing through it: the run is refused.
+// A gallery whose images folder, or a folder in it, is a link (a pack that
+// ships images -> ../../home) writes and removes nothing through it: the
+// run is refused.
 TEST_F(Gallery, AnImagesFolderThatIsALinkIsRefused) {
   if (Target().Windows) GTEST_SKIP() << "links need privileges there";
-  Write("wall.mat", 4, 2, 8);
+  Dir.MakeDirectory("tex");
+  Write("tex/wall.mat", 4, 2, 8);
   Dir.MakeDirectory("home");
   Dir.Write("home/victim.txt", matgen::Text("mine"));
-  Dir.MakeDirectory("g");
-  std::filesystem::create_directory_symlink("../home", Dir.Path() / "g/images");
-  const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "wall.mat"});
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Errors,
-            Joined({Problem("g/images", "is a link, not the page's own folder: nothing written")}));
-  EXPECT_EQ(FilesIn(Dir.Path() / "home"), std::vector<std::string>{"victim.txt"});
-  EXPECT_FALSE(Dir.Exists("g/index.html"));
+  for (const char* link : {"g/images", "g/images/tex"}) {
+    SCOPED_TRACE(link);
+    std::filesystem::remove_all(Dir.Path() / "g");
+    Dir.MakeDirectory(std::filesystem::path(link).parent_path().string());
+    std::filesystem::create_directory_symlink(
+        link == std::string("g/images") ? "../home" : "../../home", Dir.Path() / link);
+    const RunResult run = RunMatkit(Dir.Path(), {"gallery", "-o", "g", "tex"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Errors,
+              Joined({Problem(link, "is a link, not the page's own folder: nothing written")}));
+    EXPECT_EQ(FilesIn(Dir.Path() / "home"), std::vector<std::string>{"victim.txt"});
+    EXPECT_FALSE(Dir.Exists("g/index.html"));
+  }
 }
 
 }  // namespace

@@ -517,7 +517,7 @@ TEST_F(Matkit, AnInterruptIsToldAndTheGalleryGoesOn) {
     std::filesystem::remove_all(Dir / "g");
     RunningProgram run(Dir.Path(), {"gallery", "-q", "-j", "2", "-o", "g", "big"},
                        {.Command = &MatkitCommand()});
-    firstWritten("g/images", ".png");
+    firstWritten("g/images/big", ".png");
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
     run.Signal(SIGTERM);
     const int code = run.Wait().ExitCode;

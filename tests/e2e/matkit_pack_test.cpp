@@ -589,8 +589,8 @@ TEST_F(ShippedPack, ReRunsSeeThePaletteFileAndTheOptions) {
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     const bool gallery = c.Images != "edit";
     EXPECT_EQ(changed(c.Images, before),
-              (std::vector<std::string>{gallery ? "BRICK01.png" : "WALLS/BRICK/BRICK01.bmp",
-                                        gallery ? "WALL01.png" : "WALLS/WALL01.bmp"}))
+              (std::vector<std::string>{gallery ? "BRICK/BRICK01.png" : "WALLS/BRICK/BRICK01.bmp",
+                                        gallery ? "WALLS/WALL01.png" : "WALLS/WALL01.bmp"}))
         << run.Output;
     EXPECT_NE(run.Errors.find("2 converted, 1 up to date"), std::string::npos) << run.Errors;
     run = RunMatkit(Dir.Path(), c.Run);
@@ -613,7 +613,8 @@ TEST_F(ShippedPack, ReRunsSeeThePaletteFileAndTheOptions) {
   before = Snapshot("gal/images");
   run = RunMatkit(Dir.Path(),
                   {"gallery", "-r", "--flip", "--palette-dir", "other", "-o", "gal", "TEX"});
-  EXPECT_EQ(changed("gal/images", before), (std::vector<std::string>{"BRICK01.png", "WALL01.png"}))
+  EXPECT_EQ(changed("gal/images", before),
+            (std::vector<std::string>{"BRICK/BRICK01.png", "WALLS/WALL01.png"}))
       << run.Output;
 }
 

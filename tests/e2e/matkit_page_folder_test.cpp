@@ -68,9 +68,9 @@ TEST_F(PageFolder, WhatMatkitDidNotWriteStopsTheRunBeforeAnyWrite) {
   } cases[] = {
       {"someone's own page, and an image beside it",
        [this] {
-         Dir.MakeDirectory("site/images");
+         Dir.MakeDirectory("site/images/a");
          Dir.Write("site/index.html", matgen::Text("<p>my site</p>"));
-         Dir.Write("site/images/wall.png", matgen::Text("my picture"));
+         Dir.Write("site/images/a/wall.png", matgen::Text("my picture"));
        },
        false, "site/index.html",
        "is not a file matkit wrote there, as its record would prove" + Remedy},
@@ -112,25 +112,25 @@ TEST_F(PageFolder, WhatMatkitDidNotWriteStopsTheRunBeforeAnyWrite) {
       {"an image put in another's place, dated later",
        [this] {
          ASSERT_EQ(Gallery().ExitCode, 0);
-         const matgen::Bytes other = Dir.Read("site/images/wall.png");
+         const matgen::Bytes other = Dir.Read("site/images/a/wall.png");
          ASSERT_EQ(
              RunMatkit(Dir.Path(), {"export", "-q", "--format", "png", "-o", "x", "b"}).ExitCode,
              0);
-         Dir.Write("site/images/wall.png", Dir.Read("x/wall.png"));
-         ASSERT_NE(Dir.Read("site/images/wall.png"), other);
-         Later("site/images/wall.png");
+         Dir.Write("site/images/a/wall.png", Dir.Read("x/wall.png"));
+         ASSERT_NE(Dir.Read("site/images/a/wall.png"), other);
+         Later("site/images/a/wall.png");
        },
-       false, "site/images/wall.png",
+       false, "site/images/a/wall.png",
        "is not a file matkit wrote there, as its record would prove" + Remedy},
       {"an image changed in place, its size kept, dated later",
        [this] {
          ASSERT_EQ(Gallery().ExitCode, 0);
-         matgen::Bytes image = Dir.Read("site/images/wall.png");
+         matgen::Bytes image = Dir.Read("site/images/a/wall.png");
          image[image.size() - 20] ^= 1;
-         Dir.Write("site/images/wall.png", image);
-         Later("site/images/wall.png");
+         Dir.Write("site/images/a/wall.png", image);
+         Later("site/images/a/wall.png");
        },
-       false, "site/images/wall.png",
+       false, "site/images/a/wall.png",
        "is not a file matkit wrote there, as its record would prove" + Remedy},
       {"a diff over a gallery", [this] { ASSERT_EQ(Gallery().ExitCode, 0); }, true, "site",
        "holds a gallery, not the page of a diff: nothing written (choose another folder)"},

@@ -196,7 +196,7 @@ TEST_F(PaletteUse, TheKeyColourIsSeeThroughInPngFilesAndComesBack) {
   ASSERT_EQ(
       RunMatkit(Dir.Path(), {"gallery", "-q", "-o", "g", Native("TEX/WALLS/KEYED.MAT")}).ExitCode,
       0);
-  EXPECT_EQ(PngChunk(Dir.Read("g/images/KEYED.png"), "tRNS"), keyed);
+  EXPECT_EQ(PngChunk(Dir.Read("g/images/WALLS/KEYED.png"), "tRNS"), keyed);
 }
 
 }  // namespace

@@ -149,14 +149,14 @@ TEST_F(SheetPack, TheGalleryShowsASheet) {
   RunResult run = RunMatkit(
       Dir.Path(), {"gallery", "-q", "-r", "-o", "shown", "TEX", Native("edit/pack-base.png")});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(Dir.Read("shown/images/pack-base.png"), Dir.Read("edit/pack-base.png"));
+  EXPECT_EQ(Dir.Read("shown/images/edit/pack-base.png"), Dir.Read("edit/pack-base.png"));
   const std::string page = TextOf(Dir.Read("shown/index.html"));
   for (const char* texture : {"TEX/WALLS/DOWN.MAT", "TEX/WALLS/BRICK/BRICK01.MAT"}) {
     EXPECT_NE(page.find("title=\"" + Native(texture) + "\""), std::string::npos) << texture;
   }
   run = RunMatkit(Dir.Path(), {"gallery", "-q", "-r", "-o", "shown", "TEX"});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_FALSE(Dir.Exists("shown/images/pack-base.png"));
+  EXPECT_FALSE(Dir.Exists("shown/images/edit"));  // with the folder it leaves empty
 }
 
 class SheetEdits : public SheetPack {

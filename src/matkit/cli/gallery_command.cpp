@@ -1,5 +1,6 @@
 #include "matkit/cli/gallery_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -30,13 +31,17 @@ namespace matkit {
 
 namespace {
 
-// All images go into one folder: a name that an earlier file has taken
-// already, in any letter case (wall.png from two folders, WALL.png), gets a
-// number, wall-2.png, so that the page holds on any file system. The same
-// source named twice keeps export's conflict.
+// The images go into folders of images/, one for each folder of textures
+// by its name (ImageFolderFor), so that a pack's images are written into
+// as many folders as its textures are read from. Folders of one name in any
+// letter case are one. In a folder, a name that an earlier image has taken
+// already, in any letter case (wall.png from two packs' f000/, WALL.png),
+// gets a number, wall-2.png, so that the page holds on any file system. The
+// same source named twice keeps export's conflict.
 void PlaceImages(TaskList& list, const std::string& images) {
-  std::set<std::string> taken;                 // each image's name in lower case
+  std::set<std::string> taken;                 // each image's name in images/, in lower case
   std::map<std::string, int> tried;            // the last number tried, by the name
+  std::map<std::string, std::string> spelled;  // each folder as first spelled, by its lower case
   std::map<std::string, std::string> imageOf;  // by source
   for (FileTask& task : list.Tasks) {
     if (const auto earlier = imageOf.find(task.Source); earlier != imageOf.end()) {
@@ -44,21 +49,35 @@ void PlaceImages(TaskList& list, const std::string& images) {
       task.Conflict = task.Source;
       continue;
     }
+    const std::string own = ImageFolderFor(task.Source);
+    const std::string& folder = spelled.try_emplace(platform::FoldedCase(own), own).first->second;
     const std::string bare = platform::BareName(task.Target);
     const std::size_t dot = bare.rfind('.');
+    const auto key = [&](const std::string& name) {
+      return platform::FoldedCase(folder + "/" + name);
+    };
     std::string name = bare;
     // (A pack's folders often hold the same names: each is numbered on from
     // the last number it took, not from 2 again.)
-    int& number = tried.try_emplace(platform::FoldedCase(bare), 1).first->second;
-    while (taken.count(platform::FoldedCase(name)) != 0) {
+    int& number = tried.try_emplace(key(bare), 1).first->second;
+    while (taken.count(key(name)) != 0) {
       name = bare.substr(0, dot) + "-" + std::to_string(++number) + bare.substr(dot);
     }
-    taken.insert(platform::FoldedCase(name));
-    task.Target = platform::JoinPath(images, name);
+    taken.insert(key(name));
+    task.Target =
+        platform::JoinPath(folder.empty() ? images : platform::JoinPath(images, folder), name);
     task.Conflict.clear();
     task.Alike.clear();  // the folder is the gallery's: its names are as it made them
     imageOf.emplace(task.Source, task.Target);
   }
+}
+
+// The name in `images` of an image PlaceImages placed there, as the page and
+// its record name it: "f000/t000.png", or "t000.png" in images/ itself.
+std::string ImageNameOf(const std::string& target, const std::string& images) {
+  std::string name = target.substr(platform::JoinPath(images, "").size());
+  std::replace(name.begin(), name.end(), platform::PathSeparator, '/');
+  return name;
 }
 
 // What the record keeps of an image written or kept: the file, and the
@@ -88,14 +107,14 @@ bool MadeAsNow(const std::string& image, const RecordedImage* recorded, const Fi
 // the file's report when the export stopped early. The tile names the
 // bundle of its indices (of `bundles`).
 ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given,
-                               const GalleryRecord& earlier, std::size_t bundles,
-                               KeptIndices& keptIndices, TilePalettes& palettes, TileMarkup& markup,
-                               MadeImage& made) {
+                               const GalleryRecord& earlier, const std::string& images,
+                               std::size_t bundles, KeptIndices& keptIndices,
+                               TilePalettes& palettes, TileMarkup& markup, MadeImage& made) {
   // An image an earlier run made from another texture (a.mat gone, b.mat
   // taking its name) or with other options is no image of this one, however
   // new it is.
   ConversionOptions options = given.Conversion;
-  const RecordedImage* recorded = earlier.Find(platform::BareName(task.Target));
+  const RecordedImage* recorded = earlier.Find(ImageNameOf(task.Target, images));
   if ((recorded && recorded->Source != task.Source) || earlier.Flip != options.Flip) {
     options.Force = true;
   }
@@ -113,7 +132,7 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
     result = ExportMat({RequestFor(task, options), given.Format}, &exported);
   }
   if (result->Result == ConversionResult::Outcome::Converted) {
-    tile.Image = platform::BareName(task.Target);
+    tile.Image = ImageNameOf(task.Target, images);
     tile.Indices = IndexBundleName(tile.Image, bundles);
     if (!options.DryRun) {
       made = {{exported.Size, std::move(exported.Sha256)},
@@ -138,7 +157,7 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
   const bool shown = result->Result == ConversionResult::Outcome::UpToDate && recorded &&
                      tile.Report.Problems.empty() && task.Conflict.empty();
   if (shown) {
-    tile.Image = platform::BareName(task.Target);  // the image a run before wrote
+    tile.Image = ImageNameOf(task.Target, images);  // the image a run before wrote
     tile.Indices = IndexBundleName(tile.Image, bundles);
     made = {recorded->Written, PaletteFileUsed(tile.Report.Palette)};
   } else {
@@ -185,16 +204,16 @@ std::optional<ConversionResult> TargetIsASource(const std::string& target, Sourc
 
 // The record of the images this run shows, as their files are now in
 // images/, and of the bundles and the page that show them.
-GalleryRecord RecordOf(const TaskList& list, const ConversionOptions& options,
-                       const std::vector<TileMarkup>& tiles, const std::vector<MadeImage>& made,
-                       std::vector<RecordedFile> files) {
+GalleryRecord RecordOf(const TaskList& list, const std::string& images,
+                       const ConversionOptions& options, const std::vector<TileMarkup>& tiles,
+                       const std::vector<MadeImage>& made, std::vector<RecordedFile> files) {
   GalleryRecord record;
   record.Ours = true;
   record.Flip = options.Flip;
   for (std::size_t i = 0; i < list.Tasks.size(); ++i) {
     if (tiles[i].Broken || made[i].Written.Size < 0) continue;  // broken, or not reached
     const FileTask& task = list.Tasks[i];
-    record.Add({platform::BareName(task.Target), task.Source, made[i].Written, made[i].Palette,
+    record.Add({ImageNameOf(task.Target, images), task.Source, made[i].Written, made[i].Palette,
                 made[i].Indices.Bundle});
   }
   for (RecordedFile& file : files) record.Add(std::move(file));
@@ -215,11 +234,12 @@ std::vector<unsigned char> WatchStamp() {
 
 // The files a run may write in the folder: its page, its watch script, its
 // images and their bundles, as the record names them.
-std::vector<std::string> NamesWritten(const TaskList& list, std::size_t bundles) {
+std::vector<std::string> NamesWritten(const TaskList& list, const std::string& images,
+                                      std::size_t bundles) {
   std::vector<std::string> names{"index.html", WatchScript};
   std::set<std::string> bundleNames;
   for (const FileTask& task : list.Tasks) {
-    const std::string image = platform::BareName(task.Target);
+    const std::string image = ImageNameOf(task.Target, images);
     names.push_back("images/" + image);
     bundleNames.insert("images/" + IndexBundleName(image, bundles));
   }
@@ -232,7 +252,7 @@ std::vector<std::string> NamesWritten(const TaskList& list, std::size_t bundles)
 int RecordWhatWasWritten(const PageFolder& folder, const TaskList& list,
                          const ConversionOptions& options, const std::vector<TileMarkup>& tiles,
                          const std::vector<MadeImage>& made, Messages& messages) {
-  GalleryRecord record = RecordOf(list, options, tiles, made, {});
+  GalleryRecord record = RecordOf(list, folder.Images(), options, tiles, made, {});
   if (folder.Earlier().Flip == options.Flip) {
     for (const RecordedImage& image : folder.Earlier().Images()) record.Add(image);
   }
@@ -298,7 +318,12 @@ bool CopySheet(const SheetCopy& sheet, const PageFolder& folder, std::vector<Rec
     const std::optional<std::vector<unsigned char>> bytes =
         support::ReadSmallFile(sheet.Source, std::int64_t{1} << 30);
     if (!bytes) return Failure({codes::SheetInvalid, "larger than a gallery copies"});
-    const WholeTarget target(folder.PathOf(name), true);
+    const std::string path = folder.PathOf(name);
+    if (const int error = platform::MakeFolderFor(path)) {
+      return Failure(
+          {codes::FolderNotMade, "cannot make the folder of " + path + ": " + ErrorText(error)});
+    }
+    const WholeTarget target(path, true);
     if (auto refusal = target.Refusal()) return *refusal;
     ConversionResult result = target.Write(*bytes);
     if (result.Result == ConversionResult::Outcome::Converted) {
@@ -326,11 +351,11 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   // The sheets' copies named, their tasks taken off again.
   const std::size_t textures = list.Tasks.size() - sheets.size();
   for (std::size_t i = 0; i < sheets.size(); ++i) {
-    sheets[i].Shown.Image = platform::BareName(list.Tasks[textures + i].Target);
+    sheets[i].Shown.Image = ImageNameOf(list.Tasks[textures + i].Target, folder.Images());
   }
   list.Tasks.resize(textures);
   const std::size_t bundles = IndexBundleCount(list.Tasks.size());
-  std::vector<std::string> names = NamesWritten(list, bundles);
+  std::vector<std::string> names = NamesWritten(list, folder.Images(), bundles);
   for (const SheetCopy& sheet : sheets) names.push_back("images/" + sheet.Shown.Image);
   // Nothing is written where the folder holds a file matkit did not write.
   if (list.Unusable.empty()) {
@@ -347,8 +372,8 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   int code = RunTasks(
       list, options,
       [&](std::size_t i) {
-        return ExportForTile(list.Tasks[i], given, earlier, bundles, kept, palettes, tiles[i],
-                             made[i]);
+        return ExportForTile(list.Tasks[i], given, earlier, folder.Images(), bundles, kept,
+                             palettes, tiles[i], made[i]);
       },
       messages);
   if (code == 2 || options.DryRun) return code;
@@ -358,7 +383,7 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   for (std::size_t i = 0; i < list.Tasks.size(); ++i) {
     const FileTask& task = list.Tasks[i];
     if (!tiles[i].Broken)
-      bundled.push_back({platform::BareName(task.Target), task.Source, &made[i].Indices});
+      bundled.push_back({ImageNameOf(task.Target, folder.Images()), task.Source, &made[i].Indices});
   }
   const BundleOptions bundling{folder.Images(), options.Flip, options.Force, options.PaletteDirs,
                                options.Workers};
@@ -392,7 +417,8 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
       if (stamped.Result != ConversionResult::Outcome::Converted) return stamped;
       files.push_back({WatchScript, WrittenFrom(stamp)});
     }
-    const GalleryRecord now = RecordOf(list, options, tiles, made, std::move(files));
+    const GalleryRecord now =
+        RecordOf(list, folder.Images(), options, tiles, made, std::move(files));
     const WholeTarget record(folder.RecordPath(), true);
     if (auto refusal = record.Refusal()) return *refusal;
     if (auto source = TargetIsASource(folder.RecordPath(), sources)) return *source;

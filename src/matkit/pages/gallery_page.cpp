@@ -200,7 +200,16 @@ std::string UrlPath(const std::string& name) {
   return url;
 }
 
-std::string ImageAddress(const std::string& name) { return "images/" + UrlPath(name); }
+std::string ImageAddress(const std::string& name) {
+  // Each part escaped, the '/' between them kept.
+  std::string address = "images";
+  for (std::size_t from = 0;;) {
+    const std::size_t slash = name.find('/', from);
+    address += '/' + UrlPath(name.substr(from, slash - from));
+    if (slash == std::string::npos) return address;
+    from = slash + 1;
+  }
+}
 
 std::string JsonText(const std::string& text) {
   // < > & as escapes too: the text stands inside a <script> element.

@@ -73,7 +73,7 @@ std::string JsonText(const std::string& text);
 // percent-encoded.
 std::string UrlPath(const std::string& name);
 
-// The address on the page of a file in images/ of that name.
+// The address on the page of a file in images/ of that name ("f000/t0.png").
 std::string ImageAddress(const std::string& name);
 
 }  // namespace matkit

@@ -1,6 +1,9 @@
 #include "matkit/pages/page_folder.h"
 
+#include <set>
+
 #include "matkit/run/run_in_order.h"
+#include "platform/case_folding.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/search.h"
@@ -14,16 +17,42 @@ const char* KindText(PageKind kind) {
   return kind == PageKind::Gallery ? "a gallery" : "the page of a diff";
 }
 
-// Whether `name` is one a page writes: its page, or in images/ an image or
-// a script, a plain name that never leads out of the folder.
+bool IsImageFolderName(const std::string& name) {
+  const std::string folded = platform::FoldedCase(name);
+  return !name.empty() && name != "." && name != ".." && platform::IsPlainFileName(name) &&
+         platform::IsPathKeptAsSpelled(name) && !folded.ends_with(".js") &&
+         !folded.ends_with(".png") && !folded.ends_with(".bmp");
+}
+
+// The folder of an image in images/ ("f000" of "images/f000/t0.png"); empty
+// for a file of images/ itself.
+std::string ImageFolderOf(const std::string& name) {
+  const std::size_t slash = name.find('/', 7);
+  return slash == std::string::npos ? "" : name.substr(7, slash - 7);
+}
+
+// Whether `name` is one a page writes: its page; in images/ a script, or an
+// image there or in a folder of its own; plain names that never lead out of
+// the folder.
 bool IsOwnName(const std::string& name) {
   if (name == "index.html") return true;
   const std::string key = platform::FileNameKey(name);
-  return key.starts_with("images/") && platform::IsPlainFileName(name.substr(7)) &&
-         (key.ends_with(".png") || key.ends_with(".bmp") || key.ends_with(".js"));
+  if (!key.starts_with("images/")) return false;
+  const std::string folder = ImageFolderOf(name);
+  const std::string file = name.substr(folder.empty() ? 7 : 8 + folder.size());
+  const bool image = key.ends_with(".png") || key.ends_with(".bmp");
+  return platform::IsPlainFileName(file) &&
+         (folder.empty() ? image || key.ends_with(".js") : image && IsImageFolderName(folder));
 }
 
 }  // namespace
+
+std::string ImageFolderFor(const std::string& source) {
+  std::string folder = platform::DirectoryPart(source);
+  if (!folder.empty()) folder.pop_back();  // its separator
+  const std::string name = platform::BareName(folder);
+  return IsImageFolderName(name) ? name : "";
+}
 
 PageFolder::PageFolder(std::string folder, PageKind kind)
     : Folder_(std::move(folder)),
@@ -34,8 +63,11 @@ PageFolder::PageFolder(std::string folder, PageKind kind)
       Earlier_(ReadGalleryRecord(RecordPath_)) {}
 
 std::string PageFolder::PathOf(const std::string& name) const {
-  return name.starts_with("images/") ? platform::JoinPath(Images_, name.substr(7))
-                                     : platform::JoinPath(Folder_, name);
+  if (!name.starts_with("images/")) return platform::JoinPath(Folder_, name);
+  const std::string folder = ImageFolderOf(name);
+  return folder.empty() ? platform::JoinPath(Images_, name.substr(7))
+                        : platform::JoinPath(platform::JoinPath(Images_, folder),
+                                             name.substr(8 + folder.size()));
 }
 
 std::optional<FolderRefusal> PageFolder::Refusal(const std::vector<std::string>& names,
@@ -59,6 +91,19 @@ std::optional<FolderRefusal> PageFolder::Refusal(const std::vector<std::string>&
   // A folder that is not there holds nothing to prove (a first run's).
   const bool folderThere = platform::TypeOf(Folder_) != platform::EntryType::Missing;
   const bool imagesThere = folderThere && platform::TypeOf(Images_) != platform::EntryType::Missing;
+  if (imagesThere) {
+    std::set<std::string> folders;
+    for (const std::string& name : names) {
+      if (name.starts_with("images/")) folders.insert(ImageFolderOf(name));
+    }
+    folders.erase("");
+    for (const std::string& folder : folders) {
+      const std::string path = platform::JoinPath(Images_, folder);
+      if (platform::IsSymbolicLink(path)) {
+        return FolderRefusal{path, "is a link, not the page's own folder: nothing written"};
+      }
+    }
+  }
   RunInOrder<bool>(
       names.size(), workers,
       [&](std::size_t i) {
@@ -86,15 +131,22 @@ std::optional<FolderRefusal> PageFolder::Refusal(const std::vector<std::string>&
 }
 
 void PageFolder::RemoveStale(const GalleryRecord& now, const IsSource& isSource) const {
+  std::set<std::string> emptied;  // the folders in images/ that an image was removed from
   const auto remove = [&](const std::string& name, const WrittenFile& written) {
     if (!IsOwnName(name) || now.WrittenAs(name)) return;
     const std::string path = PathOf(name);
-    if (!isSource(path) && IsAsWritten(path, written)) platform::RemoveFile(path);
+    if (!isSource(path) && IsAsWritten(path, written) && platform::RemoveFile(path) == 0) {
+      emptied.insert(ImageFolderOf(name));
+    }
   };
   for (const RecordedImage& image : Earlier_.Images()) {
     remove("images/" + image.Name, image.Written);
   }
   for (const RecordedFile& file : Earlier_.Files()) remove(file.Name, file.Written);
+  emptied.erase("");
+  // Only a folder left empty goes: one holding anything else stays.
+  for (const std::string& folder : emptied)
+    platform::RemoveFolder(platform::JoinPath(Images_, folder));
 }
 
 }  // namespace matkit

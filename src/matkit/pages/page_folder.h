@@ -18,6 +18,15 @@ struct FolderRefusal {
   std::string Text;
 };
 
+// The folder in images/ that holds the images of the textures read from
+// `source`'s folder: that folder's own name ("f000" for "pack/f000/t0.mat"),
+// so that a pack's images are written into as many folders as its textures
+// are read from (a folder of tens of thousands of new files is one that
+// every writer waits on). None (images/ itself) where that name is none a
+// page may hold: the working folder, a root, "..", one that ends as the
+// page's own files do (".js", ".png", ".bmp").
+std::string ImageFolderFor(const std::string& source);
+
 class PageFolder {
  public:
   PageFolder(std::string folder, PageKind kind);
@@ -41,7 +50,7 @@ class PageFolder {
   using IsSource = std::function<bool(const std::string& path)>;
   void RemoveStale(const GalleryRecord& now, const IsSource& isSource) const;
 
-  // The path of a file named as the record names it.
+  // The path of a file named as the record names it ("images/f000/t0.png").
   std::string PathOf(const std::string& name) const;
 
  private:
