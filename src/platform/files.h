@@ -65,6 +65,12 @@ int RemoveFile(const std::string& name);
 // existing file (ErrorFileExists); closed without one, it is gone.
 int CreateUnnamedFile(const std::string& directory, NativeFile& file);
 int NameFile(NativeFile file, const std::string& name);
+// A file in `directory` for the program's own use for a while, for reading
+// and writing, that nobody else opens and that is gone once it is closed
+// or the program ends, however it ends: unnamed where the system has such
+// files, else (Windows) under a hidden name of its own, deleted on close.
+// ErrorNotSupported where neither can be.
+int CreateScratchFile(const std::string& directory, NativeFile& file);
 // Makes a directory; one that is there already is no error.
 int MakeDirectory(const std::string& name);
 // Removes an empty directory.

@@ -138,12 +138,8 @@ ConversionResult ExportForTile(const FileTask& task, const GalleryOptions& given
       made = {{exported.Size, std::move(exported.Sha256)},
               PaletteFileUsed(exported.Palette),
               {true, {}}};
-      if (const std::span<char> room = keptIndices.Take(IndexTextSize(exported.Indices.size()));
-          !room.empty()) {
-        WriteIndexText(*exported.Mat.Width, *exported.Mat.Height, options.Flip,
-                       std::move(exported.Indices), room.data());
-        made.Indices.Text = {room.data(), room.size()};
-      }
+      made.Indices.Kept = keptIndices.Keep(IndexText(*exported.Mat.Width, *exported.Mat.Height,
+                                                     options.Flip, std::move(exported.Indices)));
     }
     tile.Report = {
         task.Source, std::move(exported.Mat), std::move(exported.Palette), {}, exported.Used};
@@ -367,7 +363,7 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   const GalleryRecord& earlier = folder.Earlier();
   std::vector<TileMarkup> tiles(list.Tasks.size());
   std::vector<MadeImage> made(list.Tasks.size());
-  KeptIndices kept;
+  KeptIndices kept(folder.Images());
   TilePalettes palettes;
   int code = RunTasks(
       list, options,
@@ -388,7 +384,7 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   const BundleOptions bundling{folder.Images(), options.Flip, options.Force, options.PaletteDirs,
                                options.Workers};
   std::vector<RecordedFile> files;
-  if (!WriteIndexBundles(bundled, bundles, earlier, bundling, messages, files)) code = 1;
+  if (!WriteIndexBundles(bundled, bundles, earlier, kept, bundling, messages, files)) code = 1;
 
   std::vector<ShownSheet> shown;
   for (const SheetCopy& sheet : sheets) {

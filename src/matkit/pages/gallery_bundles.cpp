@@ -1,6 +1,7 @@
 #include "matkit/pages/gallery_bundles.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,19 +19,36 @@
 
 namespace matkit {
 
-std::span<char> KeptIndices::Take(std::size_t bytes) {
-  const std::lock_guard<std::mutex> hold(Lock_);
-  if (bytes == 0 || bytes > Left_) return {};
-  Left_ -= bytes;
-  if (bytes > Room_) {
-    Room_ = std::max(BlockSize, bytes);
-    Blocks_.push_back(std::make_unique_for_overwrite<char[]>(Room_));
-    Next_ = Blocks_.back().get();
+KeptIndices::~KeptIndices() {
+  if (File_ != platform::NoFile) platform::CloseFile(File_);
+}
+
+std::optional<KeptText> KeptIndices::Keep(std::string_view text) {
+  std::call_once(Made_, [this] {
+    if (platform::CreateScratchFile(Folder_, File_) != 0) File_ = platform::NoFile;
+  });
+  if (File_ == platform::NoFile || Failed_.load(std::memory_order_relaxed) ||
+      text.size() > std::size_t{INT32_MAX}) {
+    return std::nullopt;
   }
-  const std::span<char> room(Next_, bytes);
-  Next_ += bytes;
-  Room_ -= bytes;
-  return room;
+  const auto size = static_cast<std::int32_t>(text.size());
+  const KeptText kept{End_.fetch_add(size, std::memory_order_relaxed), size};
+  std::int32_t written = 0;
+  if (platform::WriteAll(File_, kept.At, text.data(), size, written) != 0 || written != size) {
+    Failed_.store(true, std::memory_order_relaxed);
+    return std::nullopt;
+  }
+  return kept;
+}
+
+std::optional<std::string> KeptIndices::Read(const KeptText& kept) const {
+  std::string text(static_cast<std::size_t>(kept.Size), '\0');
+  std::int32_t got = 0;
+  if (File_ == platform::NoFile ||
+      platform::ReadSome(File_, kept.At, text.data(), kept.Size, got) != 0 || got != kept.Size) {
+    return std::nullopt;
+  }
+  return text;
 }
 
 namespace {
@@ -50,8 +68,9 @@ bool AsItIs(const std::string& path, const std::vector<const BundledImage*>& mem
 }  // namespace
 
 bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bundles,
-                       const GalleryRecord& earlier, const BundleOptions& options,
-                       Messages& messages, std::vector<RecordedFile>& written) {
+                       const GalleryRecord& earlier, const KeptIndices& kept,
+                       const BundleOptions& options, Messages& messages,
+                       std::vector<RecordedFile>& written) {
   std::map<std::string, std::vector<const BundledImage*>> byBundle;
   for (const BundledImage& image : images) {
     byBundle[IndexBundleName(image.Name, bundles)].push_back(&image);
@@ -80,19 +99,19 @@ bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bund
       return std::nullopt;
     }
     std::vector<std::pair<std::string, std::string_view>> entries;
-    std::vector<std::string> readAgain;
-    readAgain.reserve(members.size());  // (the entries point into them)
+    std::vector<std::string> texts;
+    texts.reserve(members.size());  // (the entries point into them)
     std::vector<const BundledImage*> held;
     for (const BundledImage* image : members) {
-      std::string_view text = image->Indices->Text;
-      if (text.empty()) {
+      std::optional<std::string> text;
+      if (image->Indices->Kept) text = kept.Read(*image->Indices->Kept);
+      if (!text) {
         formats::Result<MatPicture> read = ReadMatPicture(image->Source, {options.PaletteDirs});
         if (!read.Ok()) continue;  // its tile tells no indices
         formats::Picture& picture = read->Picture;
-        text = readAgain.emplace_back(
-            IndexText(picture.Width, picture.Height, options.Flip, std::move(picture.Indices)));
+        text = IndexText(picture.Width, picture.Height, options.Flip, std::move(picture.Indices));
       }
-      entries.emplace_back(ImageAddress(image->Name), text);
+      entries.emplace_back(ImageAddress(image->Name), texts.emplace_back(std::move(*text)));
       held.push_back(image);
     }
     // Why not, as the bundle's own line says it (the line names the bundle).

@@ -2,46 +2,59 @@
 // images are: a bundle is written again only where one of its images was,
 // where its images are not those it held, or where it is gone, so that a run
 // over a pack where one texture changed writes one bundle. The indices of
-// the images a run writes are kept for their bundles, within a bound of
-// memory; an image beyond it, or up to date in a bundle written again, is
-// read again from its texture.
+// the images a run writes are kept for their bundles (KeptIndices); an image
+// up to date in a bundle written again is read again from its texture.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <mutex>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "matkit/pages/gallery_record.h"
 #include "matkit/run/messages.h"
+#include "platform/files.h"
 
 namespace matkit {
 
-struct IndicesMade {
-  bool Written = false;     // the image was written this run
-  std::string_view Text{};  // its IndexText, where it was kept (in KeptIndices)
-  std::string Bundle{};     // the bundle that holds them, once it is as the page needs it
+// Where KeptIndices kept a text.
+struct KeptText {
+  std::int64_t At = 0;
+  std::int32_t Size = 0;
 };
 
-// The memory for the indices kept, shared by a run's workers: blocks taken
-// as they fill, within a bound. (Each text in a string of its own grew each
-// worker's heap a page at a time, with a call of the system each.)
+struct IndicesMade {
+  bool Written = false;            // the image was written this run
+  std::optional<KeptText> Kept{};  // its IndexText, where it was kept
+  std::string Bundle{};            // the bundle that holds them, once it is as the page needs it
+};
+
+// The indices of the images a run writes, kept for their bundles in a
+// scratch file beside them (platform::CreateScratchFile), not in memory: a
+// pack's indices are as many bytes as its pixels. Shared by a run's
+// workers, each text written at a place taken for it. A text that cannot be
+// kept (no such file there, a full disk) is read again from its texture.
 class KeptIndices {
  public:
-  // Room for `bytes` more, kept as long as this is; none (empty) where the
-  // bound is reached.
-  std::span<char> Take(std::size_t bytes);
+  explicit KeptIndices(std::string folder) : Folder_(std::move(folder)) {}
+  ~KeptIndices();
+  KeptIndices(const KeptIndices&) = delete;
+  KeptIndices& operator=(const KeptIndices&) = delete;
+
+  std::optional<KeptText> Keep(std::string_view text);
+  // The text kept there; none where it cannot be read back.
+  std::optional<std::string> Read(const KeptText& kept) const;
 
  private:
-  static constexpr std::size_t BlockSize = std::size_t{1} << 20;
-  std::mutex Lock_;
-  std::vector<std::unique_ptr<char[]>> Blocks_;
-  char* Next_ = nullptr;
-  std::size_t Room_ = 0;  // from Next_ to the end of the last block
-  std::size_t Left_ = std::size_t{64} << 20;
+  std::string Folder_;
+  std::once_flag Made_;  // the file, made at the first text kept
+  platform::NativeFile File_ = platform::NoFile;
+  std::atomic<std::int64_t> End_{0};
+  std::atomic<bool> Failed_{false};  // a write failed: none is tried again
 };
 
 struct BundledImage {
@@ -63,7 +76,8 @@ struct BundleOptions {
 // `written` receives the bundles the page loads, for the record. False
 // where a bundle could not be written, told on `messages`.
 bool WriteIndexBundles(const std::vector<BundledImage>& images, std::size_t bundles,
-                       const GalleryRecord& earlier, const BundleOptions& options,
-                       Messages& messages, std::vector<RecordedFile>& written);
+                       const GalleryRecord& earlier, const KeptIndices& kept,
+                       const BundleOptions& options, Messages& messages,
+                       std::vector<RecordedFile>& written);
 
 }  // namespace matkit

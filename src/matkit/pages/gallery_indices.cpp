@@ -72,20 +72,13 @@ std::string IndexBundleName(const std::string& image, std::size_t bundles) {
   return "indices-" + std::to_string(bundles) + "-" + std::to_string(hash % bundles) + ".js";
 }
 
-std::size_t IndexTextSize(std::size_t pixels) { return (pixels + 2) / 3 * 4; }
-
-void WriteIndexText(std::int32_t width, std::int32_t height, bool flip,
-                    std::vector<unsigned char> indices, char* out) {
+std::string IndexText(std::int32_t width, std::int32_t height, bool flip,
+                      std::vector<unsigned char> indices) {
   // The image shows the top row first: a MAT file stored bottom-up is read
   // from its end, unless the image was flipped.
   if ((height > 0) != flip) formats::ReverseRows(indices, static_cast<std::size_t>(width));
-  Base64(indices, out);
-}
-
-std::string IndexText(std::int32_t width, std::int32_t height, bool flip,
-                      std::vector<unsigned char> indices) {
-  std::string text(IndexTextSize(indices.size()), '\0');
-  WriteIndexText(width, height, flip, std::move(indices), text.data());
+  std::string text((indices.size() + 2) / 3 * 4, '\0');
+  Base64(indices, text.data());
   return text;
 }
 

@@ -30,10 +30,6 @@ std::string IndexBundleName(const std::string& image, std::size_t bundles);
 // written as the image was (`flip`).
 std::string IndexText(std::int32_t width, std::int32_t height, bool flip,
                       std::vector<unsigned char> indices);
-// The same into `out`, of IndexTextSize(indices.size()) bytes.
-std::size_t IndexTextSize(std::size_t pixels);
-void WriteIndexText(std::int32_t width, std::int32_t height, bool flip,
-                    std::vector<unsigned char> indices, char* out);
 
 // A bundle: each image's address on the page with its IndexText.
 std::vector<unsigned char> IndexBundle(

@@ -90,7 +90,8 @@ std::optional<FolderRefusal> PageFolder::Refusal(const std::vector<std::string>&
   std::optional<FolderRefusal> refusal;
   // A folder that is not there holds nothing to prove (a first run's).
   const bool folderThere = platform::TypeOf(Folder_) != platform::EntryType::Missing;
-  const bool imagesThere = folderThere && platform::TypeOf(Images_) != platform::EntryType::Missing;
+  if (!folderThere) return std::nullopt;
+  const bool imagesThere = platform::TypeOf(Images_) != platform::EntryType::Missing;
   if (imagesThere) {
     std::set<std::string> folders;
     for (const std::string& name : names) {
@@ -107,7 +108,7 @@ std::optional<FolderRefusal> PageFolder::Refusal(const std::vector<std::string>&
   RunInOrder<bool>(
       names.size(), workers,
       [&](std::size_t i) {
-        if (!(names[i].starts_with("images/") ? imagesThere : folderThere)) return true;
+        if (!imagesThere && names[i].starts_with("images/")) return true;
         const std::string path = PathOf(names[i]);
         bool taken = false;
         bool plain = false;

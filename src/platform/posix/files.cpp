@@ -273,6 +273,20 @@ int CreateUnnamedFile(const std::string& directory, NativeFile& file) {
   return 0;
 }
 
+int CreateScratchFile(const std::string& directory, NativeFile& file) {
+  file = NoFile;
+  if (CORVANE_TEST_SETTING(UnnamedFilesUnsupported, false)) return ErrorNotSupported;
+  // O_EXCL: never given a name afterwards.
+  const int descriptor = ::open(directory.empty() ? "." : directory.c_str(),
+                                O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (descriptor < 0) {
+    return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? ErrorNotSupported
+                                                                     : MapErrno(errno, directory);
+  }
+  file = descriptor;
+  return 0;
+}
+
 namespace {
 // Whether the system names a file by its descriptor alone: it does for a
 // program that may search every folder (and, on newer systems, for the one

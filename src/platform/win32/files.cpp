@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 
+#include "platform/paths.h"
 #include "platform/search.h"
 #include "platform/win32/text.h"
 
@@ -106,6 +108,26 @@ int CreateUnnamedFile(const std::string&, NativeFile& file) {
 }
 
 int NameFile(NativeFile, const std::string&) { return ErrorNotSupported; }
+
+int CreateScratchFile(const std::string& directory, NativeFile& file) {
+  file = NoFile;
+  static std::atomic<unsigned> made{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name =
+        JoinPath(directory, "~matkit-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                std::to_string(made++) + ".tmp");
+    const HANDLE handle = ::CreateFileW(
+        win32::Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      file = reinterpret_cast<NativeFile>(handle);
+      return 0;
+    }
+    const int error = LastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
+  }
+  return ErrorFileExists;
+}
 
 int RemoveFile(const std::string& name) {
   return ::DeleteFileW(win32::Wide(name).c_str()) ? 0 : LastError();
