@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,14 +44,19 @@ void PlaceImages(TaskList& list, const std::string& images) {
   std::map<std::string, int> tried;            // the last number tried, by the name
   std::map<std::string, std::string> spelled;  // each folder as first spelled, by its lower case
   std::map<std::string, std::string> imageOf;  // by source
+  std::string directory = "\n";  // (no path's) the last source's folder, and its images' folder
+  std::string folder;
   for (FileTask& task : list.Tasks) {
     if (const auto earlier = imageOf.find(task.Source); earlier != imageOf.end()) {
       task.Target = earlier->second;
       task.Conflict = task.Source;
       continue;
     }
-    const std::string own = ImageFolderFor(task.Source);
-    const std::string& folder = spelled.try_emplace(platform::FoldedCase(own), own).first->second;
+    if (std::string source = platform::DirectoryPart(task.Source); source != directory) {
+      directory = std::move(source);
+      const std::string own = ImageFolderFor(task.Source);
+      folder = spelled.try_emplace(platform::FoldedCase(own), own).first->second;
+    }
     const std::string bare = platform::BareName(task.Target);
     const std::size_t dot = bare.rfind('.');
     const auto key = [&](const std::string& name) {
@@ -383,15 +389,21 @@ int RunGallery(const GalleryOptions& given, Messages& messages) {
   }
   const BundleOptions bundling{folder.Images(), options.Flip, options.Force, options.PaletteDirs,
                                options.Workers};
-  std::vector<RecordedFile> files;
-  if (!WriteIndexBundles(bundled, bundles, earlier, kept, bundling, messages, files)) code = 1;
-
+  std::vector<RecordedFile> copies;
   std::vector<ShownSheet> shown;
   for (const SheetCopy& sheet : sheets) {
-    if (CopySheet(sheet, folder, files, messages)) shown.push_back(sheet.Shown);
+    if (CopySheet(sheet, folder, copies, messages)) shown.push_back(sheet.Shown);
   }
+  // The page needs nothing of the bundles: with workers, it is made while
+  // they are written.
+  const auto makePage = [&] { return GalleryPage(tiles, {}, SheetsMarkup(shown)); };
+  std::future<std::vector<unsigned char>> madePage;
+  if (options.Workers > 1) madePage = std::async(std::launch::async, makePage);
+  std::vector<RecordedFile> files;
+  if (!WriteIndexBundles(bundled, bundles, earlier, kept, bundling, messages, files)) code = 1;
+  files.insert(files.end(), copies.begin(), copies.end());
   const std::string& page = folder.Page();
-  const std::vector<unsigned char> text = GalleryPage(tiles, {}, SheetsMarkup(shown));
+  const std::vector<unsigned char> text = madePage.valid() ? madePage.get() : makePage();
   const ConversionResult written = WithFaultsAsResults([&] {
     if (const int error = platform::MakeFolderFor(page)) {
       return Failure({codes::FolderNotMade,
