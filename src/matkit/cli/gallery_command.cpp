@@ -44,7 +44,9 @@ void PlaceImages(TaskList& list, const std::string& images) {
   std::map<std::string, int> tried;            // the last number tried, by the name
   std::map<std::string, std::string> spelled;  // each folder as first spelled, by its lower case
   std::map<std::string, std::string> imageOf;  // by source
-  std::string directory = "\n";  // (no path's) the last source's folder, and its images' folder
+  // The last source's folder ("\n" before the first: no path's) and the
+  // folder of its images: a pack's sources come a folder at a time.
+  std::string directory = "\n";
   std::string folder;
   for (FileTask& task : list.Tasks) {
     if (const auto earlier = imageOf.find(task.Source); earlier != imageOf.end()) {
