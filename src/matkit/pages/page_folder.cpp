@@ -1,6 +1,8 @@
 #include "matkit/pages/page_folder.h"
 
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "matkit/run/run_in_order.h"
 #include "platform/case_folding.h"
@@ -24,11 +26,20 @@ bool IsImageFolderName(const std::string& name) {
          !folded.ends_with(".png") && !folded.ends_with(".bmp");
 }
 
-// The folder of an image in images/ ("f000" of "images/f000/t0.png"); empty
-// for a file of images/ itself.
-std::string ImageFolderOf(const std::string& name) {
-  const std::size_t slash = name.find('/', 7);
-  return slash == std::string::npos ? "" : name.substr(7, slash - 7);
+// A name in images/ taken apart: "images/f000/t0.png" is f000 and t0.png,
+// "images/x.js" no folder and x.js (images/ spelled as the file system
+// takes names). None for a name outside images/.
+struct InImages {
+  std::string Folder;  // empty: images/ itself
+  std::string File;
+};
+std::optional<InImages> PartsInImages(const std::string& name) {
+  constexpr std::string_view Prefix = "images/";
+  if (platform::FileNameKey(name.substr(0, Prefix.size())) != Prefix) return std::nullopt;
+  const std::string rest = name.substr(Prefix.size());
+  const std::size_t slash = rest.find('/');
+  if (slash == std::string::npos) return InImages{"", rest};
+  return InImages{rest.substr(0, slash), rest.substr(slash + 1)};
 }
 
 // Whether `name` is one a page writes: its page; in images/ a script, or an
@@ -37,13 +48,15 @@ std::string ImageFolderOf(const std::string& name) {
 bool IsOwnName(const std::string& name) {
   if (name == "index.html") return true;
   const std::string key = platform::FileNameKey(name);
-  if (!key.starts_with("images/")) return false;
-  const std::string folder = ImageFolderOf(name);
-  const std::string file = name.substr(folder.empty() ? 7 : 8 + folder.size());
+  const std::optional<InImages> parts = PartsInImages(name);
+  if (!parts) return false;
   const bool image = key.ends_with(".png") || key.ends_with(".bmp");
-  return platform::IsPlainFileName(file) &&
-         (folder.empty() ? image || key.ends_with(".js") : image && IsImageFolderName(folder));
+  return platform::IsPlainFileName(parts->File) &&
+         (parts->Folder.empty() ? image || key.ends_with(".js")
+                                : image && IsImageFolderName(parts->Folder));
 }
+
+const char* const LinkRefused = "is a link, not the page's own folder: nothing written";
 
 }  // namespace
 
@@ -63,18 +76,17 @@ PageFolder::PageFolder(std::string folder, PageKind kind)
       Earlier_(ReadGalleryRecord(RecordPath_)) {}
 
 std::string PageFolder::PathOf(const std::string& name) const {
-  if (!name.starts_with("images/")) return platform::JoinPath(Folder_, name);
-  const std::string folder = ImageFolderOf(name);
-  return folder.empty() ? platform::JoinPath(Images_, name.substr(7))
-                        : platform::JoinPath(platform::JoinPath(Images_, folder),
-                                             name.substr(8 + folder.size()));
+  const std::optional<InImages> parts = PartsInImages(name);
+  if (!parts) return platform::JoinPath(Folder_, name);
+  return platform::JoinPath(
+      parts->Folder.empty() ? Images_ : platform::JoinPath(Images_, parts->Folder), parts->File);
 }
 
 std::optional<FolderRefusal> PageFolder::Refusal(const std::vector<std::string>& names,
                                                  unsigned workers) const {
   const std::string remedy = ": nothing written (remove it, or choose another folder)";
   if (platform::IsSymbolicLink(Images_)) {
-    return FolderRefusal{Images_, "is a link, not the page's own folder: nothing written"};
+    return FolderRefusal{Images_, LinkRefused};
   }
   if (Earlier_.Foreign) {
     return FolderRefusal{RecordPath_,
@@ -95,13 +107,13 @@ std::optional<FolderRefusal> PageFolder::Refusal(const std::vector<std::string>&
   if (imagesThere) {
     std::set<std::string> folders;
     for (const std::string& name : names) {
-      if (name.starts_with("images/")) folders.insert(ImageFolderOf(name));
+      if (const std::optional<InImages> parts = PartsInImages(name)) folders.insert(parts->Folder);
     }
     folders.erase("");
     for (const std::string& folder : folders) {
       const std::string path = platform::JoinPath(Images_, folder);
       if (platform::IsSymbolicLink(path)) {
-        return FolderRefusal{path, "is a link, not the page's own folder: nothing written"};
+        return FolderRefusal{path, LinkRefused};
       }
     }
   }
@@ -137,7 +149,7 @@ void PageFolder::RemoveStale(const GalleryRecord& now, const IsSource& isSource)
     if (!IsOwnName(name) || now.WrittenAs(name)) return;
     const std::string path = PathOf(name);
     if (!isSource(path) && IsAsWritten(path, written) && platform::RemoveFile(path) == 0) {
-      emptied.insert(ImageFolderOf(name));
+      if (const std::optional<InImages> parts = PartsInImages(name)) emptied.insert(parts->Folder);
     }
   };
   for (const RecordedImage& image : Earlier_.Images()) {
